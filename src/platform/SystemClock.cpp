@@ -1,0 +1,49 @@
+#include "platform/SystemClock.h"
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+struct Seams {
+    std::function<void(int)> sleep;
+    std::optional<QDateTime> now;
+};
+
+Seams &seams()
+{
+    static Seams s;
+    return s;
+}
+
+} // namespace
+
+void SystemClock::Sleep(int milliseconds)
+{
+    if (seams().sleep) {
+        seams().sleep(milliseconds);
+        return;
+    }
+    if (milliseconds > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+QDate SystemClock::today()
+{
+    return now().date();
+}
+
+QDateTime SystemClock::now()
+{
+    return seams().now ? *seams().now : QDateTime::currentDateTime();
+}
+
+void SystemClock::setSleepHandler(std::function<void(int)> handler)
+{
+    seams().sleep = std::move(handler);
+}
+
+void SystemClock::setFixedNow(std::optional<QDateTime> now)
+{
+    seams().now = std::move(now);
+}

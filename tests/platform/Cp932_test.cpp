@@ -1,0 +1,31 @@
+#include <gtest/gtest.h>
+
+#include "platform/Cp932.h"
+
+TEST(Cp932, RoundTripsJapaneseAndCountsBytes)
+{
+    const QString name = QStringLiteral("東京駅前ｱｲ(A)");
+    bool ok = false;
+    const QByteArray bytes = Cp932::encode(name, &ok);
+    EXPECT_TRUE(ok);
+    // Four full-width characters, two half-width katakana and three ASCII.
+    EXPECT_EQ(bytes.size(), 4 * 2 + 2 + 3);
+    EXPECT_EQ(Cp932::decode(bytes), name);
+}
+
+TEST(Cp932, RefusesWhatShiftJisCannotHold)
+{
+    bool ok = true;
+    Cp932::encode(QStringLiteral("バス😀"), &ok);
+    EXPECT_FALSE(ok);
+}
+
+TEST(Cp932, DamagedBytesDecodeToReplacementsWithoutOverrun)
+{
+    // A lead byte at the very end and a stray byte in the middle.
+    const QByteArray damaged("\x82\xA0\xFF" "A\x82", 5);
+    const QString text = Cp932::decode(damaged);
+    EXPECT_TRUE(text.startsWith(QStringLiteral("あ")));
+    EXPECT_TRUE(text.contains(QLatin1Char('A')));
+    EXPECT_TRUE(text.endsWith(QChar(0xFFFD)));
+}
