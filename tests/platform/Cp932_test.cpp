@@ -23,9 +23,34 @@ TEST(Cp932, RefusesWhatShiftJisCannotHold)
 TEST(Cp932, DamagedBytesDecodeToReplacementsWithoutOverrun)
 {
     // A lead byte at the very end and a stray byte in the middle.
-    const QByteArray damaged("\x82\xA0\xFF" "A\x82", 5);
+    const QByteArray damaged("\x82\xA0\xFF"
+                             "A\x82",
+        5);
     const QString text = Cp932::decode(damaged);
     EXPECT_TRUE(text.startsWith(QStringLiteral("あ")));
     EXPECT_TRUE(text.contains(QLatin1Char('A')));
     EXPECT_TRUE(text.endsWith(QChar(0xFFFD)));
+}
+
+TEST(Cp932, CharactersTypedOnLinuxMapToTheirShiftJisForms)
+{
+    // Input methods here give the wave dash and the minus sign; both must
+    // reach a fare data file as the bytes a Shift-JIS editor writes.
+    struct Case
+    {
+        QString text;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {QStringLiteral("〜"), QByteArray("\x81\x60")},
+        {QStringLiteral("～"), QByteArray("\x81\x60")},
+        {QStringLiteral("−"), QByteArray("\x81\x7C")},
+        {QStringLiteral("髙"), QByteArray("\xFB\xFC")},
+        {QStringLiteral("①"), QByteArray("\x87\x40")},
+    };
+    for (const Case &c : cases) {
+        bool ok = false;
+        EXPECT_EQ(Cp932::encode(c.text, &ok), c.bytes) << c.text.toStdString();
+        EXPECT_TRUE(ok);
+    }
 }

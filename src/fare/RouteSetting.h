@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+
+// The rules of a route setting that do not depend on any window: how the
+// entered texts become numbers, where the fare data file is, and which
+// counts refuse the route.
+namespace RouteSetting {
+
+// The numeric value of a text by its leading digits, after leading blanks
+// and an optional sign; "" and text without digits count as 0.
+qint64 leadingNumber(const QString &text);
+
+// The section clamped to 1 ... 300 (0 becomes 1, 301 and above become 300).
+qint16 startSectionFrom(const QString &sectionText);
+
+// The route number as the file is named: 00012 gives "12", "" gives "0".
+QString routeNumberString(const QString &routeText);
+
+// A folder with its separator appended when it is not empty and lacks one.
+QString withSeparator(const QString &folder);
+
+QString fareFilePath(const QString &fareFolder, const QString &routeNumber);
+
+enum class Refusal { None, ZeroCount, SectionTooHigh, TooManyStops };
+
+// The checks on the record count, in their order.
+Refusal checkCount(qint16 count, qint16 startSection);
+
+// The message box text of a refusal.
+QString refusalMessage(Refusal refusal);
+QString missingFileMessage();
+
+} // namespace RouteSetting

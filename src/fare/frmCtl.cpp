@@ -1,0 +1,627 @@
+#include "fare/frmCtl.h"
+
+#include "app/KirevoApp.h"
+#include "display/ChimeiCtl_B.h"
+#include "display/Form1.h"
+#include "display/M_Degit.h"
+#include "display/PanelPicture.h"
+#include "fare/BoardRefresh.h"
+#include "fare/DataIo.h"
+#include "fare/FareFile.h"
+#include "fare/PicturePane.h"
+#include "fare/RouteSetting.h"
+#include "fare/Stepping.h"
+#include "options/ColourButton.h"
+#include "options/OptionCheck.h"
+#include "options/OptionChoice.h"
+#include "options/frmOption.h"
+#include "platform/AppInfo.h"
+#include "platform/MessageBox.h"
+#include "platform/SystemClock.h"
+#include "platform/VersionBox.h"
+#include "sound/mdlM_Tape.h"
+#include "sound/mdlSndAPI.h"
+#include "ticket/mdlSeiriken.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+
+#include <stdexcept>
+
+namespace {
+
+// The largest fare data file route setting reads: 301 records with the
+// longest names there can be. Anything beyond is never looked at.
+constexpr qint64 MaxFareFileBytes = 2 + qint64(DataIo::RowCount) * (304 + 65535);
+
+// A route setting that cannot go on; its text is what the box shows.
+struct RouteError : std::runtime_error {
+    explicit RouteError(const QString &text) : std::runtime_error(text.toStdString()) {}
+};
+
+QRegion keyOutline()
+{
+    // (2, 2) to (28, 25), right and bottom exclusive, with a 2 x 2 corner.
+    QPainterPath path;
+    path.addRoundedRect(QRectF(2, 2, 26, 23), 1, 1);
+    return QRegion(path.toFillPolygon().toPolygon());
+}
+
+template <typename W>
+W *place(W *widget, const QString &name, int x, int y, int w, int h)
+{
+    widget->setObjectName(name);
+    widget->setGeometry(x, y, w, h);
+    return widget;
+}
+
+QString selectedDigit(const QListWidget *list)
+{
+    const QListWidgetItem *item = list->currentItem();
+    return item && item->isSelected() ? item->text() : QString();
+}
+
+} // namespace
+
+frmCtl::frmCtl(KirevoApp &app) : QWidget(nullptr), m_app(app)
+{
+    setObjectName(QStringLiteral("frmCtl"));
+    setWindowTitle(QStringLiteral("集中操作盤"));
+    // A fixed dialog frame with only a close box, kept out of the task bar.
+    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                   | Qt::WindowCloseButtonHint);
+    setFixedSize(InitialWidth, PanelHeight);
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::black);
+    pal.setColor(QPalette::WindowText, Qt::white);
+    setPalette(pal);
+    buildControls();
+    load();
+}
+
+frmCtl::~frmCtl() = default;
+
+void frmCtl::buildControls()
+{
+    const QString yellow = QStringLiteral("background-color: #ffff00; color: black;");
+    const QString green = QStringLiteral("background-color: #00c000; color: black;");
+
+    // Entry panels stacked in one place; the keypad lies in front at start.
+    for (int k = 0; k < 2; ++k) {
+        Frame1[k] = place(new QFrame(this), QStringLiteral("Frame1(%1)").arg(k), 2, 2, 131, 169);
+        Frame1[k]->setFrameShape(QFrame::Box);
+        Frame1[k]->setAutoFillBackground(true);
+        Frame1[k]->installEventFilter(this);
+    }
+
+    // The list panel.
+    QFrame *lists = Frame1[0];
+    Label5 = place(new QLabel(QStringLiteral("系統設定"), lists), QStringLiteral("Label5"), 4, 2, 120, 14);
+    Label6 = place(new QLabel(QStringLiteral("系　統"), lists), QStringLiteral("Label6"), 4, 17, 70, 14);
+    Label7 = place(new QLabel(QStringLiteral("区間"), lists), QStringLiteral("Label7"), 84, 17, 44, 14);
+    QStringList digits;
+    for (int d = 0; d <= 9; ++d)
+        digits.append(QString::number(d));
+    auto makeList = [&](const QString &name, int x) {
+        auto *list = place(new QListWidget(lists), name, x, 32, 15, 112);
+        list->addItems(digits);
+        list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        list->setUniformItemSizes(true);
+        list->setStyleSheet(QStringLiteral("QListWidget { font-size: 9px; } QListWidget::item { height: 11px; }"));
+        list->setCurrentRow(-1);
+        list->clearSelection();
+        return list;
+    };
+    for (int k = 0; k < 5; ++k) {
+        List2[k] = makeList(QStringLiteral("List2(%1)").arg(k), 4 + 15 * k);
+        List2[k]->raise(); // each list lies above the one to its left
+        connect(List2[k], &QListWidget::itemClicked, this, [this, k] { List2_Click(k); });
+    }
+    for (int k = 0; k < 3; ++k) {
+        List3[k] = makeList(QStringLiteral("List3(%1)").arg(k), 84 + 15 * k);
+        connect(List3[k], &QListWidget::itemClicked, this, [this, k] { List3_Click(k); });
+    }
+    Command1[0] = place(new QPushButton(QStringLiteral("リセット"), lists), QStringLiteral("Command1(0)"), 4, 146, 123, 20);
+
+    // The keypad panel.
+    QFrame *keys = Frame1[1];
+    Label9 = place(new QFrame(keys), QStringLiteral("Label9"), 4, 4, 123, 24);
+    Label9->setFrameShape(QFrame::Box);
+    const QString orange = QStringLiteral("color: #ff8c00; font-weight: bold; font-size: 15px;");
+    Label2[0] = place(new QLabel(Label9), QStringLiteral("Label2(0)"), 2, 2, 64, 20);
+    Label2[1] = place(new QLabel(QStringLiteral("-"), Label9), QStringLiteral("Label2(1)"), 68, 2, 10, 20);
+    Label2[2] = place(new QLabel(Label9), QStringLiteral("Label2(2)"), 80, 2, 40, 20);
+    for (int i = 0; i < 3; ++i) {
+        Label2[i]->setStyleSheet(orange);
+        Label2[i]->setAlignment(i == 1 ? Qt::AlignCenter : Qt::AlignRight | Qt::AlignVCenter);
+        Label2[i]->setAccessibleName(QStringLiteral("Label2(%1)").arg(i));
+        Label2[i]->setAccessibleDescription(Label2[i]->text());
+    }
+    // Keys 7 8 9 / 4 5 6 / 1 2 3 / 0 系統 区間, 450 x 390 twips each (0: 405).
+    const int column[12] = {0, 0, 1, 2, 0, 1, 2, 0, 1, 2, 1, 2};
+    const int row[12] = {3, 2, 2, 2, 1, 1, 1, 0, 0, 0, 3, 3};
+    for (int i = 0; i < 12; ++i) {
+        const QString caption = i < 10 ? QString::number(i)
+                                       : (i == 10 ? QStringLiteral("系統") : QStringLiteral("区間"));
+        CommandButton1[i] = place(new QPushButton(caption, keys), QStringLiteral("CommandButton1(%1)").arg(i),
+                                  19 + 31 * column[i], 32 + 27 * row[i], 30, i == 0 ? 27 : 26);
+        if (i >= 10)
+            CommandButton1[i]->setStyleSheet(yellow);
+        connect(CommandButton1[i], &QPushButton::clicked, this, [this, i] { CommandButton1_Click(i); });
+    }
+    Command1[1] = place(new QPushButton(QStringLiteral("リセット"), keys), QStringLiteral("Command1(1)"), 4, 144, 123, 22);
+    for (int k = 0; k < 2; ++k)
+        connect(Command1[k], &QPushButton::clicked, this, [this, k] { Command1_Click(k); });
+
+    // Middle column: display clear, stepping, announcements.
+    Check1 = place(new QPushButton(QStringLiteral("表示消去"), this), QStringLiteral("Check1"), 138, 4, 90, 22);
+    Check1->setCheckable(true);
+    Check1->setEnabled(false);
+    connect(Check1, &QPushButton::clicked, this, [this] { Check1_Click(); });
+    Command2[0] = place(new QPushButton(QStringLiteral("データ戻し"), this), QStringLiteral("Command2(0)"), 138, 30, 90, 26);
+    Command2[1] = place(new QPushButton(QStringLiteral("データ送り"), this), QStringLiteral("Command2(1)"), 138, 58, 90, 26);
+    for (int k = 0; k < 2; ++k) {
+        Command2[k]->setStyleSheet(yellow);
+        Command2[k]->setEnabled(false);
+        connect(Command2[k], &QPushButton::clicked, this, [this, k] { Command2_Click(k); });
+    }
+    grpM_Tape = place(new QGroupBox(QStringLiteral("音合使用不可"), this), QStringLiteral("grpM_Tape"), 138, 88, 90, 82);
+    grpM_Tape->setStyleSheet(QStringLiteral("QGroupBox { color: #c0c0c0; }"));
+    grpM_Tape->setEnabled(false);
+    cmdTapeBack = place(new QPushButton(QStringLiteral("戻し"), grpM_Tape), QStringLiteral("cmdTapeBack"), 4, 18, 40, 28);
+    cmdTapeNext = place(new QPushButton(QStringLiteral("送り"), grpM_Tape), QStringLiteral("cmdTapeNext"), 46, 18, 40, 28);
+    cmdTapeStop = place(new QPushButton(QStringLiteral("■"), grpM_Tape), QStringLiteral("cmdTapeStop"), 4, 50, 40, 26);
+    cmdTapeSet = place(new QPushButton(QStringLiteral("調整"), grpM_Tape), QStringLiteral("cmdTapeSet"), 46, 50, 40, 26);
+    cmdTapeBack->setStyleSheet(green);
+    cmdTapeNext->setStyleSheet(green);
+    connect(cmdTapeBack, &QPushButton::clicked, this, &frmCtl::cmdTapeBack_Click);
+    connect(cmdTapeNext, &QPushButton::clicked, this, &frmCtl::cmdTapeNext_Click);
+    connect(cmdTapeStop, &QPushButton::clicked, this, &frmCtl::cmdTapeStop_Click);
+    connect(cmdTapeSet, &QPushButton::clicked, this, &frmCtl::cmdTapeSet_Click);
+
+    // Right column: backlight, sliders, late-night fare, settings, version.
+    Frame2 = place(new QGroupBox(QStringLiteral("バックライト"), this), QStringLiteral("Frame2"), 231, 2, 96, 40);
+    const QStringList states = {QStringLiteral("OFF"), QStringLiteral("ON1"), QStringLiteral("ON2")};
+    for (int i = 0; i < 3; ++i) {
+        Option4[i] = place(new QRadioButton(states[i], Frame2), QStringLiteral("Option4(%1)").arg(i), 2 + 31 * i, 18, 31, 18);
+        Option4[i]->setStyleSheet(QStringLiteral("font-size: 9px;"));
+        connect(Option4[i], &QRadioButton::clicked, this, [this, i] { Option4_Click(i); });
+    }
+    Option4[0]->setChecked(true);
+
+    Frame6 = place(new QFrame(this), QStringLiteral("Frame6"), 231, 44, 120, 84);
+    const QStringList sliderCaptions = {QStringLiteral("ｽｸﾛｰﾙ速度"), QStringLiteral("ｽｸﾛｰﾙ間隔")};
+    for (int i = 0; i < 2; ++i) {
+        Label3[i] = place(new QLabel(sliderCaptions[i], Frame6), QStringLiteral("Label3(%1)").arg(i), 2, 2 + 32 * i, 70, 14);
+        Label1[i] = place(new QLabel(Frame6), QStringLiteral("Label1(%1)").arg(i), 72, 2 + 32 * i, 44, 14);
+        Label1[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        Label1[i]->setAccessibleName(QStringLiteral("Label1(%1)").arg(i));
+        HScroll1[i] = place(new QScrollBar(Qt::Horizontal, Frame6), QStringLiteral("HScroll1(%1)").arg(i), 2, 17 + 32 * i, 114, 14);
+        HScroll1[i]->setAccessibleName(sliderCaptions[i]);
+        // The left end is the slow end: the largest value sits at the left.
+        HScroll1[i]->setInvertedAppearance(true);
+    }
+    HScroll1[0]->setRange(1, 2000);
+    HScroll1[0]->setValue(1);
+    HScroll1[1]->setRange(0, 3000);
+    HScroll1[1]->setValue(0);
+    HScroll1[0]->setPageStep(100);
+    HScroll1[1]->setPageStep(250);
+    for (int i = 0; i < 2; ++i) {
+        Label1[i]->setText(QString::number(HScroll1[i]->value()));
+        Label1[i]->setAccessibleDescription(Label1[i]->text());
+        connect(HScroll1[i], &QScrollBar::valueChanged, this, [this, i] { HScroll1_Change(i); });
+    }
+    Check2 = place(new QCheckBox(QStringLiteral("深夜料金"), Frame6), QStringLiteral("Check2"), 2, 66, 110, 16);
+
+    Command4 = place(new QPushButton(QStringLiteral("設定..."), this), QStringLiteral("Command4"), 231, 134, 58, 30);
+    Command8 = place(new QPushButton(QStringLiteral("ﾊﾞｰｼﾞｮﾝ"), this), QStringLiteral("Command8"), 292, 134, 59, 30);
+    connect(Command4, &QPushButton::clicked, this, &frmCtl::Command4_Click);
+    connect(Command8, &QPushButton::clicked, this, &frmCtl::Command8_Click);
+    Check4 = place(new QPushButton(QStringLiteral(">>"), this), QStringLiteral("Check4"), 329, 2, 22, 20);
+    Check4->setCheckable(true);
+    Check4->setToolTip(QStringLiteral("整理券プレビューを開きます"));
+    connect(Check4, &QPushButton::clicked, this, &frmCtl::Check4_Click);
+
+    // The preview area, beyond the closed window's right edge.
+    Label4 = place(new QLabel(QStringLiteral("整理券プレビュー"), this), QStringLiteral("Label4"), 361, 4, 200, 14);
+    picSeirikenPrev = place(new PicturePane(this), QStringLiteral("picSeirikenPrev"), 361, 20, 232, 120);
+    picSeirikenPrev->setAccessibleName(QStringLiteral("picSeirikenPrev"));
+    Combo1 = place(new QComboBox(this), QStringLiteral("Combo1"), 362, 144, 231, 22);
+    MnuHide = new QMenu(this);
+    MnuHide->setObjectName(QStringLiteral("MnuHide"));
+    MnuHideCopy = MnuHide->addAction(QStringLiteral("コピー(&C)"));
+    MnuHideCopy->setObjectName(QStringLiteral("MnuHideCopy"));
+    connect(MnuHideCopy, &QAction::triggered, this, &frmCtl::MnuHideCopy_Click);
+    connect(picSeirikenPrev, &PicturePane::mousePressed, this, [this](Qt::MouseButton button) {
+        if (button == Qt::RightButton)
+            MnuHide->popup(QCursor::pos());
+    });
+
+    Frame1[1]->raise();
+}
+
+void frmCtl::load()
+{
+    Form1 &board = m_app.board();
+    board.setWindowTitle(QStringLiteral("Kirevo - 型番:") + AppInfo::executableBaseName());
+    const QRegion outline = keyOutline();
+    for (QPushButton *key : CommandButton1)
+        key->setMask(outline);
+    const bool speech = m_app.tape().InitTape();
+    grpM_Tape->setEnabled(speech);
+    if (speech)
+        grpM_Tape->setTitle(QStringLiteral("音声合成放送"));
+}
+
+void frmCtl::closeEvent(QCloseEvent *event)
+{
+    if (!m_app.confirmShutdown())
+        event->ignore();
+    else
+        event->accept();
+}
+
+bool frmCtl::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonDblClick) {
+        for (int k = 0; k < 2; ++k) {
+            if (watched == Frame1[k]) {
+                Frame1_DblClick(k);
+                return true;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void frmCtl::CommandButton1_Click(int index)
+{
+    frmOption &options = m_app.options();
+    m_app.sound().PlaySnd(options.txtSelectSound[1]->text(), QStringLiteral("S1"), 0, 0);
+    if (index == 10) {
+        KeyEntryMode = -1;
+        Label2[0]->clear();
+    } else if (index == 11) {
+        KeyEntryMode = 0;
+        Label2[2]->clear();
+    } else if (index >= 0 && index <= 9) {
+        QLabel *target = KeyEntryMode == -1 ? Label2[0] : Label2[2];
+        const int room = KeyEntryMode == -1 ? 5 : 3;
+        if (target->text().size() < room)
+            target->setText(target->text() + QString::number(index));
+    }
+    for (QLabel *label : Label2)
+        label->setAccessibleDescription(label->text());
+}
+
+void frmCtl::List2_Click(int)
+{
+    m_app.sound().PlaySnd(m_app.options().txtSelectSound[1]->text(), QStringLiteral("S1"), 0, 0);
+}
+
+void frmCtl::List3_Click(int)
+{
+    m_app.sound().PlaySnd(m_app.options().txtSelectSound[0]->text(), QStringLiteral("S1"), 0, 0);
+}
+
+void frmCtl::Frame1_DblClick(int index)
+{
+    if (index < 0 || index > 1)
+        return;
+    EntryPanel = qint16(index);
+    Frame1[index]->lower();
+}
+
+void frmCtl::Command1_Click(int index)
+{
+    routeSetting(index);
+}
+
+bool frmCtl::routeSetting(int index)
+{
+    frmOption &options = m_app.options();
+    DataIo &data = m_app.dataIo();
+
+    const QString fareFolder = RouteSetting::withSeparator(options.Text2[0]->text());
+    const QString tapeFolder = RouteSetting::withSeparator(options.Text2[1]->text());
+    m_app.sound().PlaySnd(options.txtSelectSound[0]->text(), QStringLiteral("S1"), 0, 0);
+
+    QString sectionText;
+    data.RouteNoText.clear();
+    if (index != 0) {
+        data.RouteNoText = Label2[0]->text();
+        sectionText = Label2[2]->text();
+    } else {
+        for (QListWidget *list : List2)
+            data.RouteNoText += selectedDigit(list);
+        for (QListWidget *list : List3)
+            sectionText += selectedDigit(list);
+    }
+    data.StartSection = RouteSetting::startSectionFrom(sectionText);
+    const QString routeNumber = RouteSetting::routeNumberString(data.RouteNoText);
+
+    auto refuse = [this](const QString &message) {
+        MessageBox::show(this, message, QString(), MessageBox::Ok, MessageBox::NoIcon);
+        return false;
+    };
+
+    try {
+        m_app.tape().LoadTapeList(tapeFolder, routeNumber);
+
+        const QString path = RouteSetting::fareFilePath(fareFolder, routeNumber);
+        const QFileInfo info(path);
+        if (!info.exists()) {
+            const QString folder = info.absolutePath();
+            if (!QFileInfo(folder).isDir())
+                throw RouteError(QStringLiteral("フォルダーが見つかりません：%1").arg(QDir::toNativeSeparators(folder)));
+            return refuse(RouteSetting::missingFileMessage());
+        }
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            throw RouteError(QStringLiteral("ファイルを開けません：%1（%2）").arg(path, file.errorString()));
+        const QByteArray bytes = file.read(MaxFareFileBytes);
+        file.close();
+        if (bytes.size() < 2)
+            throw RouteError(QStringLiteral("運賃データが壊れています：%1").arg(path));
+
+        const FareFile::ReadResult read = FareFile::read(bytes);
+        const RouteSetting::Refusal refusal = RouteSetting::checkCount(read.count, data.StartSection);
+        if (refusal != RouteSetting::Refusal::None)
+            return refuse(RouteSetting::refusalMessage(refusal));
+        // A file cut short loads the stops that are complete; the route is
+        // only as long as they are, so stepping never reaches a row that was
+        // not loaded.
+        const auto complete = qint16(read.records.size());
+        if (complete <= data.StartSection)
+            return refuse(RouteSetting::refusalMessage(RouteSetting::Refusal::SectionTooHigh));
+
+        data.StopCount = complete;
+        data.CurStopIndex = qint16(data.StartSection - 1);
+        data.loadRecords(read.records);
+
+        Form1 &board = m_app.board();
+        board.ChimeiCtl()->SetChimei(QStringLiteral("系統選別中"));
+        for (int i = 1; i <= 32; ++i)
+            board.Degit(i)->ResetDegit(true);
+        QCoreApplication::processEvents();
+        SystemClock::Sleep(3000);
+        for (int i = 1; i <= 32; ++i)
+            board.Degit(i)->setValue(QVariant::fromValue<qint16>(0));
+
+        Command2[0]->setEnabled(true);
+        Command2[1]->setEnabled(true);
+        Check1->setEnabled(true);
+
+        if (options.Option4[0]->isSet() || options.Option4[1]->isSet())
+            TicketDate = BoardRefresh::dateText(SystemClock::today());
+        else
+            TicketDate = options.Label10->text();
+
+        DispData(qint16(data.CurStopIndex + 1));
+    } catch (const std::exception &error) {
+        return refuse(QString::fromUtf8(error.what()));
+    }
+    return true;
+}
+
+void frmCtl::DispData(qint16 n)
+{
+    frmOption &options = m_app.options();
+    DataIo &data = m_app.dataIo();
+    Form1 &board = m_app.board();
+    const FareRow &row = data.row(n);
+
+    BoardRefresh::InfoOptions info;
+    info.stopOrder = {options.Check3[0]->value() == 1, options.Combo4[0]->currentIndex()};
+    info.countFromZero = options.Check3[4]->value() == 1;
+    info.ticketNumber = {options.Check3[1]->value() == 1, options.Combo4[1]->currentIndex()};
+    info.routeNumber = {options.Check3[2]->value() == 1, options.Combo4[2]->currentIndex()};
+    info.dataColumn = {options.Check3[3]->value() == 1, options.Combo4[3]->currentIndex()};
+    info.columnIndex = options.Combo4[4]->currentIndex();
+    const auto writes = BoardRefresh::boxWrites(row, n, data.StartSection,
+                                                [this] { return Check2->isChecked(); },
+                                                data.RouteNoText, info);
+    for (const BoardRefresh::BoxWrite &write : writes)
+        board.Degit(write.box)->setValue(write.value);
+
+    BoardRefresh::DateChoice choice = BoardRefresh::DateChoice::Fixed;
+    if (options.Option4[0]->isSet())
+        choice = BoardRefresh::DateChoice::Today;
+    else if (options.Option4[1]->isSet())
+        choice = BoardRefresh::DateChoice::AtRouteSetting;
+    const QString date = BoardRefresh::ticketDate(choice, SystemClock::today(), TicketDate,
+                                                  options.Label10->text());
+
+    picSeirikenPrev->clear();
+    if (options.chkUseSeiriPrev->value() == 1) {
+        m_app.seiriken().Kirevo_DrawSeiriken(
+            options.txtSeiriPlgDir->text(), picSeirikenPrev->image(), row.StopName, date,
+            SystemClock::now().toString(QStringLiteral("HH:mm:ss")),
+            qint32(RouteSetting::leadingNumber(data.RouteNoText)), row.TicketNo, n,
+            Combo1->currentIndex());
+        picSeirikenPrev->update();
+    }
+
+    QCoreApplication::processEvents();
+    board.ChimeiCtl()->SetChimei(row.StopName);
+}
+
+void frmCtl::refreshCurrentStop()
+{
+    try {
+        DispData(qint16(m_app.dataIo().CurStopIndex + 1));
+    } catch (const std::exception &error) {
+        MessageBox::show(this, QString::fromUtf8(error.what()));
+    }
+}
+
+void frmCtl::Command2_Click(int index)
+{
+    DataIo &data = m_app.dataIo();
+    const auto next = Stepping::nextIndex(data.CurStopIndex, data.StopCount, index == 1);
+    if (!next)
+        return;
+    data.CurStopIndex = *next;
+
+    frmOption &options = m_app.options();
+    const bool always = options.Option2[0]->isSet();
+    std::optional<qint16> columnValue;
+    const int column = options.Combo1->currentIndex() + 1;
+    if (!always && column >= 1 && column <= DataIo::FareCount)
+        columnValue = data.row(data.CurStopIndex + 1).fare(column);
+    if (const auto field = Stepping::soundField(always, columnValue)) {
+        m_app.sound().PlaySnd(options.txtSelectSound[*field]->text(), QStringLiteral("S2"),
+                              options.Option6[0]->value(), 0);
+    }
+    refreshCurrentStop();
+}
+
+void frmCtl::Check1_Click()
+{
+    Form1 &board = m_app.board();
+    if (Check1->isChecked()) {
+        board.ChimeiCtl()->SetChimei(QString());
+        for (int i = 1; i <= 32; ++i)
+            board.Degit(i)->ResetDegit(false);
+        board.Timer1()->stop();
+        board.TimeDegit(0)->setValue(QString());
+        board.TimeDegit(1)->setValue(QString());
+        for (QWidget *w : {static_cast<QWidget *>(Frame1[0]), static_cast<QWidget *>(Frame1[1]),
+                           static_cast<QWidget *>(Command2[0]), static_cast<QWidget *>(Command2[1]),
+                           static_cast<QWidget *>(grpM_Tape), static_cast<QWidget *>(Frame6)})
+            w->setEnabled(false);
+        return;
+    }
+    for (QWidget *w : {static_cast<QWidget *>(Frame1[0]), static_cast<QWidget *>(Frame1[1]),
+                       static_cast<QWidget *>(Command2[0]), static_cast<QWidget *>(Command2[1]),
+                       static_cast<QWidget *>(Frame6)})
+        w->setEnabled(true);
+    if (!board.TimeDegit(0)->isHidden())
+        board.Timer1()->start();
+    grpM_Tape->setEnabled(m_app.tape().SpeechAvailable());
+    refreshCurrentStop();
+}
+
+void frmCtl::Check4_Click()
+{
+    if (Check4->isChecked()) {
+        setFixedSize(PreviewOpenWidth, PanelHeight);
+        Check4->setText(QStringLiteral("<<"));
+        Check4->setToolTip(QStringLiteral("整理券プレビューを隠します"));
+    } else {
+        setFixedSize(PreviewClosedWidth, PanelHeight);
+        Check4->setText(QStringLiteral(">>"));
+        Check4->setToolTip(QStringLiteral("整理券プレビューを開きます"));
+    }
+}
+
+void frmCtl::HScroll1_Change(int index)
+{
+    Label1[index]->setText(QString::number(HScroll1[index]->value()));
+    Label1[index]->setAccessibleDescription(Label1[index]->text());
+    ChimeiCtl_B *chimei = m_app.board().ChimeiCtl();
+    chimei->setSpeed(qint16(HScroll1[0]->value()));
+    chimei->setScrollStartWait(qint32(HScroll1[1]->value()));
+}
+
+void frmCtl::Command4_Click()
+{
+    Form1 &board = m_app.board();
+    board.setEnabled(false);
+    setEnabled(false);
+    m_app.options().exec();
+    board.setEnabled(true);
+    setEnabled(true);
+    board.ChimeiCtl()->SetChimei(QString());
+    board.ChimeiCtl()->SetChimei(m_app.dataIo().row(m_app.dataIo().CurStopIndex + 1).StopName);
+}
+
+QString frmCtl::versionText(int currentYear)
+{
+    const QString crlf = QStringLiteral("\r\n");
+    return QStringLiteral("型番：") + AppInfo::executableBaseName() + crlf
+           + QStringLiteral("バージョン：%1.%2.%3")
+                 .arg(AppInfo::versionMajor())
+                 .arg(AppInfo::versionMinor())
+                 .arg(AppInfo::versionRevision())
+           + crlf + crlf + QStringLiteral("配布：KirevoVoz4 プロジェクト") + crlf
+           + QStringLiteral("開発：KirevoVoz4 開発チーム 2025-%1").arg(currentYear) + crlf;
+}
+
+void frmCtl::Command8_Click()
+{
+    Form1 &board = m_app.board();
+    board.setEnabled(false);
+    Call_dlg110(this, 1, versionText(SystemClock::today().year()));
+    board.setEnabled(true);
+}
+
+void frmCtl::MnuHideCopy_Click()
+{
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    clipboard->clear();
+    clipboard->setImage(picSeirikenPrev->image());
+}
+
+void frmCtl::cmdTapeNext_Click()
+{
+    mdlM_Tape &tape = m_app.tape();
+    tape.TapeNext();
+    if (tape.GetTapeStepFlag(tape.GetTapePos()) == 1)
+        Command2_Click(1);
+}
+
+void frmCtl::cmdTapeBack_Click()
+{
+    mdlM_Tape &tape = m_app.tape();
+    tape.TapeBack();
+    if (tape.GetTapeStepFlag(tape.GetTapePos()) == 1)
+        Command2_Click(0);
+}
+
+void frmCtl::cmdTapeStop_Click()
+{
+    m_app.tape().StopTape();
+}
+
+void frmCtl::cmdTapeSet_Click()
+{
+    m_app.tape().AdjustTape(this);
+}
+
+void frmCtl::Option4_Click(int index)
+{
+    if (index < 0 || index > 2)
+        return;
+    frmOption &options = m_app.options();
+    // The user-panel button of each state: OFF, ON1, ON2.
+    constexpr int userPanelChoice[3] = {6, 2, 5};
+    const bool useUserPanel = options.Option3[1]->isSet()
+                              && options.Option3[userPanelChoice[index]]->isSet();
+    const int code = m_app.board().applyBacklight(
+        index, useUserPanel, options.txtSelectPanel[index]->text(),
+        ColourButton::toQColor(options.Command5[index]->BackColor()));
+    if (code != 0) {
+        MessageBox::show(this, PanelPicture::errorMessage(code), QStringLiteral("エラー"),
+                         MessageBox::Ok, MessageBox::Critical);
+    }
+}

@@ -1,0 +1,117 @@
+#pragma once
+
+#include <QWidget>
+
+#include <array>
+
+class KirevoApp;
+class PicturePane;
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QListWidget;
+class QMenu;
+class QPushButton;
+class QRadioButton;
+class QScrollBar;
+
+// The driver's control panel: route entry by keypad or digit lists, reset,
+// stepping, display clear, late-night fare, backlight, the scroll sliders,
+// the announcement buttons and the ticket preview.
+class frmCtl : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit frmCtl(KirevoApp &app);
+    ~frmCtl() override;
+
+    // Entry panels: Frame1[1] keypad, Frame1[0] digit lists.
+    std::array<QFrame *, 2> Frame1{};
+    QFrame *Label9 = nullptr;
+    std::array<QLabel *, 3> Label2{};
+    std::array<QPushButton *, 12> CommandButton1{};
+    std::array<QPushButton *, 2> Command1{};
+    QLabel *Label5 = nullptr;
+    QLabel *Label6 = nullptr;
+    QLabel *Label7 = nullptr;
+    std::array<QListWidget *, 5> List2{};
+    std::array<QListWidget *, 3> List3{};
+
+    QPushButton *Check1 = nullptr; // display clear, a check box in button style
+    std::array<QPushButton *, 2> Command2{};
+    QGroupBox *grpM_Tape = nullptr;
+    QPushButton *cmdTapeBack = nullptr;
+    QPushButton *cmdTapeNext = nullptr;
+    QPushButton *cmdTapeStop = nullptr;
+    QPushButton *cmdTapeSet = nullptr;
+
+    QGroupBox *Frame2 = nullptr;
+    std::array<QRadioButton *, 3> Option4{};
+    QFrame *Frame6 = nullptr;
+    std::array<QScrollBar *, 2> HScroll1{};
+    std::array<QLabel *, 2> Label3{};
+    std::array<QLabel *, 2> Label1{};
+    QCheckBox *Check2 = nullptr;
+    QPushButton *Command4 = nullptr;
+    QPushButton *Command8 = nullptr;
+    QPushButton *Check4 = nullptr; // preview toggle, a check box in button style
+    QLabel *Label4 = nullptr;
+    PicturePane *picSeirikenPrev = nullptr;
+    QComboBox *Combo1 = nullptr;
+    QMenu *MnuHide = nullptr;
+    QAction *MnuHideCopy = nullptr;
+
+    // -1: the digit keys enter the route; 0: they enter the section.
+    qint16 KeyEntryMode = 0;
+    // The entry panel last sent to the back: 0 lists, 1 keypad.
+    qint16 EntryPanel = 0;
+    // The ticket date fixed at the last route setting.
+    QString TicketDate;
+
+    // Window sizes in pixels (5295 x 2595 twips; 9000 and 5385 with the
+    // preview open and closed).
+    static constexpr int InitialWidth = 353;
+    static constexpr int PanelHeight = 173;
+    static constexpr int PreviewOpenWidth = 600;
+    static constexpr int PreviewClosedWidth = 359;
+
+    // Handlers, named after their controls.
+    void CommandButton1_Click(int index);
+    void List2_Click(int index);
+    void List3_Click(int index);
+    void Frame1_DblClick(int index);
+    void Command1_Click(int index);
+    void Command2_Click(int index);
+    void Check1_Click();
+    void Check4_Click();
+    void HScroll1_Change(int index);
+    void Command4_Click();
+    void Command8_Click();
+    void MnuHideCopy_Click();
+    void cmdTapeBack_Click();
+    void cmdTapeNext_Click();
+    void cmdTapeStop_Click();
+    void cmdTapeSet_Click();
+    void Option4_Click(int index);
+
+    // Shows stop n (FareTable row) on the whole board.
+    void DispData(qint16 n);
+
+    // The five lines of the version box.
+    static QString versionText(int currentYear);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildControls();
+    void load();
+    void refreshCurrentStop();
+    bool routeSetting(int index);
+
+    KirevoApp &m_app;
+};

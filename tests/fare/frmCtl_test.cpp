@@ -1,0 +1,359 @@
+#include "TestSeams.h"
+
+#include "app/KirevoApp.h"
+#include "display/ChimeiCtl_B.h"
+#include "display/Form1.h"
+#include "display/M_Degit.h"
+#include "fare/DataIo.h"
+#include "fare/frmCtl.h"
+#include "options/OptionCheck.h"
+#include "options/OptionChoice.h"
+#include "options/frmOption.h"
+#include "platform/Cp932.h"
+#include "platform/MessageBox.h"
+#include "platform/SystemClock.h"
+#include "platform/VersionBox.h"
+#include "sound/mdlM_Tape.h"
+
+#include <QComboBox>
+#include <QCheckBox>
+#include <QDir>
+#include <QGroupBox>
+#include "fare/PicturePane.h"
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// A route of `stops` stops whose fare for ticket k at stop n is 100 n + k,
+// named "停留所n", with ticket number n.
+QByteArray routeBytes(int stops, int declaredCount = -1, int cutBytes = 0)
+{
+    QByteArray out;
+    auto put16 = [&out](int v) {
+        out.append(char(v & 0xFF));
+        out.append(char((v >> 8) & 0xFF));
+    };
+    put16(declaredCount < 0 ? stops : declaredCount);
+    for (int n = 1; n <= stops; ++n) {
+        const QByteArray name = Cp932::encode(QStringLiteral("停留所%1").arg(n));
+        put16(int(name.size()));
+        out.append(name);
+        put16(n);
+        for (int k = 1; k <= 150; ++k)
+            put16(100 * n + k);
+    }
+    out.chop(cutBytes);
+    return out;
+}
+
+class PanelTest : public SeamedTest
+{
+protected:
+    void SetUp() override
+    {
+        SeamedTest::SetUp();
+        ASSERT_TRUE(dir.isValid());
+        app = std::make_unique<KirevoApp>();
+        app->setExitHandler([] {});
+        app->start();
+        options().Text2[0]->setText(dir.path());
+    }
+
+    void writeRoute(const QString &name, const QByteArray &bytes)
+    {
+        QFile f(dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+
+    void keypad(const QString &route, const QString &section)
+    {
+        click(panel().CommandButton1[10]);
+        for (QChar c : route)
+            click(panel().CommandButton1[c.digitValue()]);
+        click(panel().CommandButton1[11]);
+        for (QChar c : section)
+            click(panel().CommandButton1[c.digitValue()]);
+    }
+
+    static void click(QPushButton *button) { QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(15, 12)); }
+
+    frmCtl &panel() { return app->panel(); }
+    frmOption &options() { return app->options(); }
+    DataIo &data() { return app->dataIo(); }
+    QVariant box(int i) { return app->board().Degit(i)->Value(); }
+    QString shownName() { return app->board().ChimeiCtl()->accessibleDescription(); }
+
+    QTemporaryDir dir;
+    std::unique_ptr<KirevoApp> app;
+};
+
+} // namespace
+
+TEST_F(PanelTest, KeypadEntersRouteAndSectionWithinTheirRoom)
+{
+    frmCtl &p = panel();
+    // Digits before the first 系統 key go to the section.
+    click(p.CommandButton1[4]);
+    EXPECT_EQ(p.Label2[2]->text(), QStringLiteral("4"));
+    keypad(QStringLiteral("123456"), QStringLiteral("1234"));
+    EXPECT_EQ(p.Label2[0]->text(), QStringLiteral("12345"));
+    EXPECT_EQ(p.Label2[2]->text(), QStringLiteral("123"));
+    EXPECT_EQ(p.Label2[0]->accessibleDescription(), QStringLiteral("12345"));
+    EXPECT_EQ(p.KeyEntryMode, 0);
+    click(p.CommandButton1[10]);
+    EXPECT_EQ(p.KeyEntryMode, -1);
+    EXPECT_EQ(p.Label2[0]->text(), QString());
+}
+
+TEST_F(PanelTest, RouteSettingRunsTheLampTestThenShowsTheStartingStop)
+{
+    writeRoute(QStringLiteral("12.hy3"), routeBytes(10));
+    keypad(QStringLiteral("00012"), QStringLiteral("3"));
+    click(panel().Command1[1]);
+
+    EXPECT_TRUE(MessageBox::shownBoxes().isEmpty());
+    EXPECT_EQ(sleeps, QList<int>{3000});
+    EXPECT_EQ(data().RouteNoText, QStringLiteral("00012"));
+    EXPECT_EQ(data().StopCount, 10);
+    EXPECT_EQ(data().CurStopIndex, 2);
+    EXPECT_EQ(data().StartSection, 3);
+    EXPECT_EQ(app->tape().lastRoute, QStringLiteral("12"));
+    EXPECT_EQ(box(1).toInt(), 0);
+    EXPECT_EQ(box(2).toInt(), 0);
+    EXPECT_EQ(box(3).toInt(), 303);
+    EXPECT_EQ(box(32).toInt(), 332);
+    EXPECT_EQ(shownName(), QStringLiteral("停留所3"));
+    EXPECT_TRUE(panel().Command2[0]->isEnabled());
+    EXPECT_TRUE(panel().Command2[1]->isEnabled());
+    EXPECT_TRUE(panel().Check1->isEnabled());
+}
+
+TEST_F(PanelTest, ListsEnterTheRouteDigitByDigit)
+{
+    writeRoute(QStringLiteral("12.hy3"), routeBytes(4));
+    const char *route = "00012";
+    for (int k = 0; k < 5; ++k)
+        panel().List2[k]->setCurrentRow(route[k] - '0');
+    panel().List3[2]->setCurrentRow(2);
+    panel().Command1_Click(0);
+    EXPECT_TRUE(MessageBox::shownBoxes().isEmpty());
+    EXPECT_EQ(data().RouteNoText, QStringLiteral("00012"));
+    EXPECT_EQ(data().StartSection, 2);
+}
+
+TEST_F(PanelTest, RefusalsShowTheirMessageAndKeepTheEarlierRoute)
+{
+    writeRoute(QStringLiteral("1.hy3"), routeBytes(5));
+    writeRoute(QStringLiteral("2.hy3"), routeBytes(0));
+    writeRoute(QStringLiteral("3.hy3"), routeBytes(10));
+    writeRoute(QStringLiteral("4.hy3"), routeBytes(2, 302));
+    keypad(QStringLiteral("1"), QStringLiteral("1"));
+    click(panel().Command1[1]);
+    ASSERT_TRUE(MessageBox::shownBoxes().isEmpty());
+
+    struct Case {
+        const char *route;
+        const char *section;
+        QString message;
+    } cases[] = {
+        {"9", "1", QStringLiteral("指定した系統のデータがありません...")},
+        {"2", "1", QStringLiteral("指定した系統はデータの数が0(未登録)の可能性があります...")},
+        {"3", "10", QStringLiteral("指定した区間はデータの数よりも多いです...\r\n  解決法：正しい区間を入力して下さい.")},
+        {"3", "999", QStringLiteral("指定した区間はデータの数よりも多いです...\r\n  解決法：正しい区間を入力して下さい.")},
+        {"4", "1", QStringLiteral("指定した系統のデータが多すぎます（最大301件）...")},
+    };
+    for (const Case &c : cases) {
+        MessageBox::clearTestState();
+        keypad(QString::fromUtf8(c.route), QString::fromUtf8(c.section));
+        click(panel().Command1[1]);
+        ASSERT_EQ(MessageBox::shownBoxes().size(), 1) << c.route;
+        const MessageBox::Shown &shown = MessageBox::shownBoxes().front();
+        EXPECT_EQ(shown.text, c.message) << c.route;
+        EXPECT_EQ(shown.title, QStringLiteral("KirevoVoz4"));
+        EXPECT_EQ(shown.buttons, MessageBox::Ok);
+        EXPECT_EQ(shown.icon, MessageBox::NoIcon);
+        EXPECT_EQ(data().StopCount, 5) << c.route;
+    }
+
+    // The earlier route still steps within its own five stops.
+    for (int i = 0; i < 10; ++i)
+        click(panel().Command2[1]);
+    EXPECT_EQ(data().CurStopIndex, 4);
+    EXPECT_EQ(shownName(), QStringLiteral("停留所5"));
+}
+
+TEST_F(PanelTest, AMissingFolderIsReportedAsSuch)
+{
+    options().Text2[0]->setText(dir.filePath(QStringLiteral("nowhere")));
+    keypad(QStringLiteral("1"), QStringLiteral("1"));
+    click(panel().Command1[1]);
+    ASSERT_EQ(MessageBox::shownBoxes().size(), 1);
+    EXPECT_TRUE(MessageBox::shownBoxes().front().text.contains(QStringLiteral("nowhere")));
+}
+
+TEST_F(PanelTest, ATruncatedFileLoadsOnlyItsCompleteStops)
+{
+    // Six stops counted, the last one cut short.
+    writeRoute(QStringLiteral("5.hy3"), routeBytes(6, 6, 10));
+    keypad(QStringLiteral("5"), QStringLiteral("1"));
+    click(panel().Command1[1]);
+    EXPECT_TRUE(MessageBox::shownBoxes().isEmpty());
+    EXPECT_EQ(data().StopCount, 5);
+    for (int i = 0; i < 8; ++i)
+        click(panel().Command2[1]);
+    EXPECT_EQ(data().CurStopIndex, 4);
+
+    // Nothing complete beyond the starting section: the section is refused.
+    MessageBox::clearTestState();
+    keypad(QStringLiteral("5"), QStringLiteral("5"));
+    click(panel().Command1[1]);
+    ASSERT_EQ(MessageBox::shownBoxes().size(), 1);
+    EXPECT_TRUE(MessageBox::shownBoxes().front().text.startsWith(QStringLiteral("指定した区間")));
+}
+
+TEST_F(PanelTest, SteppingMovesOneStopAndIgnoresTheEnds)
+{
+    writeRoute(QStringLiteral("1.hy3"), routeBytes(10));
+    keypad(QStringLiteral("1"), QStringLiteral("1"));
+    click(panel().Command1[1]);
+    click(panel().Command2[0]);
+    EXPECT_EQ(data().CurStopIndex, 0);
+    for (int i = 0; i < 9; ++i)
+        click(panel().Command2[1]);
+    EXPECT_EQ(data().CurStopIndex, 9);
+    EXPECT_EQ(box(1).toInt(), 1001);
+    click(panel().Command2[1]);
+    EXPECT_EQ(data().CurStopIndex, 9);
+    click(panel().Command2[0]);
+    EXPECT_EQ(data().CurStopIndex, 8);
+    EXPECT_EQ(shownName(), QStringLiteral("停留所9"));
+}
+
+TEST_F(PanelTest, LateNightShowsAtTheNextRefreshOnly)
+{
+    writeRoute(QStringLiteral("1.hy3"), routeBytes(3));
+    keypad(QStringLiteral("1"), QStringLiteral("1"));
+    click(panel().Command1[1]);
+    panel().Check2->setChecked(true);
+    EXPECT_EQ(box(1).toInt(), 101);
+    click(panel().Command2[1]);
+    EXPECT_EQ(box(1).toInt(), 402);
+}
+
+TEST_F(PanelTest, DisplayClearBlanksAndLocksThenRestores)
+{
+    writeRoute(QStringLiteral("1.hy3"), routeBytes(3));
+    keypad(QStringLiteral("1"), QStringLiteral("2"));
+    click(panel().Command1[1]);
+    frmCtl &p = panel();
+
+    click(p.Check1);
+    EXPECT_TRUE(p.Check1->isChecked());
+    EXPECT_EQ(box(5).toString(), QString());
+    EXPECT_EQ(shownName(), QString());
+    for (QWidget *w : {static_cast<QWidget *>(p.Frame1[0]), static_cast<QWidget *>(p.Frame1[1]),
+                       static_cast<QWidget *>(p.Command2[0]), static_cast<QWidget *>(p.Command2[1]),
+                       static_cast<QWidget *>(p.Frame6)})
+        EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+    for (QWidget *w : {static_cast<QWidget *>(p.Command4), static_cast<QWidget *>(p.Command8),
+                       static_cast<QWidget *>(p.Check4), static_cast<QWidget *>(p.Check1),
+                       static_cast<QWidget *>(p.Frame2)})
+        EXPECT_TRUE(w->isEnabled()) << w->objectName().toStdString();
+
+    p.Check2->setChecked(true);
+    click(p.Check1);
+    EXPECT_TRUE(p.Command2[1]->isEnabled());
+    EXPECT_FALSE(p.grpM_Tape->isEnabled()); // no speech engine
+    EXPECT_EQ(box(5).toInt(), 2 * 205);
+    // Boxes below the starting section stay blank: no refresh writes them.
+    EXPECT_EQ(box(1).toString(), QString());
+    EXPECT_EQ(shownName(), QStringLiteral("停留所2"));
+}
+
+TEST_F(PanelTest, EntryPanelsSwapOnADoubleClick)
+{
+    frmCtl &p = panel();
+    // The panel a user sees at a point: the top-level child of the window there.
+    auto frontAt = [&p](QPoint point) {
+        QWidget *w = p.childAt(point);
+        while (w && w->parentWidget() != &p)
+            w = w->parentWidget();
+        return w;
+    };
+    const QPoint inside = p.Frame1[1]->geometry().center();
+    EXPECT_EQ(frontAt(inside), p.Frame1[1]);
+    QTest::mouseDClick(p.Frame1[1], Qt::LeftButton, {}, QPoint(126, 140));
+    EXPECT_EQ(p.EntryPanel, 1);
+    EXPECT_EQ(frontAt(inside), p.Frame1[0]);
+    QTest::mouseDClick(p.Frame1[0], Qt::LeftButton, {}, QPoint(126, 140));
+    EXPECT_EQ(p.EntryPanel, 0);
+    EXPECT_EQ(frontAt(inside), p.Frame1[1]);
+}
+
+TEST_F(PanelTest, PreviewToggleWidensThePanel)
+{
+    frmCtl &p = panel();
+    click(p.Check4);
+    EXPECT_EQ(p.width(), 600);
+    EXPECT_EQ(p.Check4->text(), QStringLiteral("<<"));
+    EXPECT_EQ(p.Check4->toolTip(), QStringLiteral("整理券プレビューを隠します"));
+    click(p.Check4);
+    EXPECT_EQ(p.width(), 359);
+    EXPECT_EQ(p.Check4->text(), QStringLiteral(">>"));
+    EXPECT_EQ(p.Check4->toolTip(), QStringLiteral("整理券プレビューを開きます"));
+    // Closed, every button of the right column lies inside the window.
+    for (QWidget *w : {static_cast<QWidget *>(p.Command4), static_cast<QWidget *>(p.Command8),
+                       static_cast<QWidget *>(p.Frame2), static_cast<QWidget *>(p.Check4)})
+        EXPECT_LE(w->geometry().right(), p.width() - 1) << w->objectName().toStdString();
+    EXPECT_GE(p.picSeirikenPrev->x(), 359);
+}
+
+TEST_F(PanelTest, SlidersSetBothScrollPropertiesOnEveryChange)
+{
+    frmCtl &p = panel();
+    EXPECT_EQ(p.Label1[0]->text(), QStringLiteral("1"));
+    EXPECT_EQ(p.Label1[1]->text(), QStringLiteral("0"));
+    p.HScroll1[0]->setValue(750);
+    EXPECT_EQ(p.Label1[0]->text(), QStringLiteral("750"));
+    EXPECT_EQ(p.Label1[0]->accessibleDescription(), QStringLiteral("750"));
+    ChimeiCtl_B *chimei = app->board().ChimeiCtl();
+    EXPECT_EQ(chimei->Speed(), 750);
+    EXPECT_EQ(chimei->ScrollStartWait(), 0);
+    p.HScroll1[1]->setValue(2500);
+    EXPECT_EQ(chimei->Speed(), 750);
+    EXPECT_EQ(chimei->ScrollStartWait(), 2500);
+    EXPECT_EQ(p.HScroll1[0]->maximum(), 2000);
+    EXPECT_EQ(p.HScroll1[0]->minimum(), 1);
+    EXPECT_EQ(p.HScroll1[1]->maximum(), 3000);
+    EXPECT_TRUE(p.HScroll1[0]->invertedAppearance());
+}
+
+TEST_F(PanelTest, VersionBoxHasFiveLines)
+{
+    QString shown;
+    qint32 kind = 0;
+    setCall_dlg110Handler([&](QWidget *, qint32 k, const QString &text) {
+        kind = k;
+        shown = text;
+        EXPECT_FALSE(app->board().isEnabled());
+    });
+    SystemClock::setFixedNow(QDateTime(QDate(2031, 5, 6), QTime(9, 0)));
+    click(panel().Command8);
+    setCall_dlg110Handler({});
+    EXPECT_EQ(kind, 1);
+    EXPECT_TRUE(app->board().isEnabled());
+    const QStringList lines = shown.split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lines.size(), 6); // five lines, each ended by CR LF
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("型番：")));
+    EXPECT_EQ(lines[1], QStringLiteral("バージョン：%1.%2.%3").arg(KIREVO_VERSION_MAJOR).arg(KIREVO_VERSION_MINOR).arg(KIREVO_VERSION_PATCH));
+    EXPECT_EQ(lines[2], QString());
+    EXPECT_TRUE(lines[4].endsWith(QStringLiteral("2031")));
+}

@@ -1,0 +1,232 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QProcess>
+#include <QStringList>
+#include <QTemporaryDir>
+
+namespace {
+
+QByteArray le16(int value)
+{
+    const auto raw = static_cast<quint16>(value);
+    QByteArray out;
+    out.append(static_cast<char>(raw & 0xFF));
+    out.append(static_cast<char>(raw >> 8));
+    return out;
+}
+
+// One record as the file holds it: CP932 name bytes, ticket number, the
+// first fares (the rest 0).
+QByteArray record(const QByteArray &nameBytes, int ticketNo, std::initializer_list<int> fares)
+{
+    QByteArray out = le16(int(nameBytes.size())) + nameBytes + le16(ticketNo);
+    for (int fare : fares)
+        out += le16(fare);
+    for (size_t k = fares.size(); k < 150; ++k)
+        out += le16(0);
+    return out;
+}
+
+struct ToolRun
+{
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+// Runs the tool in a folder of its own, as a user would from a shell.
+class KirevoHy3Test : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+
+    QString path(const QString &name) const { return dir.filePath(name); }
+
+    void writeFile(const QString &name, const QByteArray &bytes) const
+    {
+        QFile file(path(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+    }
+
+    QByteArray readFile(const QString &name) const
+    {
+        QFile file(path(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    }
+
+    ToolRun run(const QStringList &arguments) const
+    {
+        QProcess process;
+        process.setWorkingDirectory(dir.path());
+        process.start(QStringLiteral(KIREVO_BINARY_DIR "/kirevo-hy3"), arguments);
+        ToolRun result;
+        if (!process.waitForFinished(60000)) {
+            ADD_FAILURE() << "the tool did not finish: " << process.errorString().toStdString();
+            process.kill();
+            process.waitForFinished();
+            return result;
+        }
+        result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
+        result.out = process.readAllStandardOutput();
+        result.err = process.readAllStandardError();
+        return result;
+    }
+
+    QTemporaryDir dir;
+};
+
+} // namespace
+
+TEST_F(KirevoHy3Test, ImportWritesTheExpectedBytes)
+{
+    writeFile(QStringLiteral("route.csv"),
+        "\xEF\xBB\xBF停留所名,整理券番号,1,2\r\n"
+        "あい,1,180\r\n"
+        "\"A,B\",2,200,180\r\n");
+    const ToolRun result
+        = run({QStringLiteral("import"), QStringLiteral("route.csv"), QStringLiteral("out.hy3")});
+    EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
+    EXPECT_TRUE(result.err.isEmpty());
+    const QByteArray expected
+        = le16(2) + record("\x82\xA0\x82\xA2", 1, {180}) + record("A,B", 2, {200, 180});
+    EXPECT_EQ(readFile(QStringLiteral("out.hy3")), expected);
+}
+
+TEST_F(KirevoHy3Test, ExportPrintsTheCsv)
+{
+    writeFile(QStringLiteral("7.hy3"),
+        le16(2) + record("\x82\xA0", 1, {180}) + record("a\"b", 2, {-1, 32767}));
+    const ToolRun result = run({QStringLiteral("export"), QStringLiteral("7.hy3")});
+    EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
+    QByteArray expected = "あ,1,180";
+    for (int k = 2; k <= 150; ++k)
+        expected += ",0";
+    expected += "\n\"a\"\"b\",2,-1,32767";
+    for (int k = 3; k <= 150; ++k)
+        expected += ",0";
+    expected += "\n";
+    EXPECT_EQ(result.out, expected);
+    EXPECT_TRUE(result.err.isEmpty());
+}
+
+TEST_F(KirevoHy3Test, ImportErrorsNameFileAndLineAndLeaveTheOutputAlone)
+{
+    struct Case
+    {
+        const char *what;
+        QByteArray csv; // empty: the input file does not exist
+        QString where; // what the one stderr line must hold
+    };
+    const Case cases[] = {
+        {"fare not a number", "A,1,180\nB,2,abc\n", QStringLiteral("in.csv:2:")},
+        {"fare out of range", "A,1,40000\n", QStringLiteral("in.csv:1:")},
+        {"151 fares", "A,1" + QByteArray(",1").repeated(151) + "\n", QStringLiteral("in.csv:1:")},
+        {"name Shift-JIS cannot hold", "A,1\n\"😀\",2\n", QStringLiteral("in.csv:2:")},
+        {"302 stops", QByteArray("S,1\n").repeated(302), QStringLiteral("in.csv:302:")},
+        {"open quote", "A,1\n\"B,2\n", QStringLiteral("in.csv:2:")},
+        {"missing input", QByteArray(), QStringLiteral("in.csv:")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(path(QStringLiteral("in.csv")));
+        if (!c.csv.isEmpty())
+            writeFile(QStringLiteral("in.csv"), c.csv);
+        writeFile(QStringLiteral("out.hy3"), "previous route");
+        const ToolRun result
+            = run({QStringLiteral("import"), QStringLiteral("in.csv"), QStringLiteral("out.hy3")});
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(result.err.count('\n'), 1) << result.err.toStdString();
+        EXPECT_TRUE(result.err.endsWith('\n'));
+        EXPECT_TRUE(QString::fromUtf8(result.err).contains(c.where)) << result.err.toStdString();
+        EXPECT_TRUE(result.out.isEmpty());
+        EXPECT_EQ(readFile(QStringLiteral("out.hy3")), QByteArray("previous route"));
+    }
+}
+
+TEST_F(KirevoHy3Test, ImportIntoAFolderThatDoesNotExistNamesTheOutput)
+{
+    writeFile(QStringLiteral("in.csv"), "A,1\n");
+    const ToolRun result = run(
+        {QStringLiteral("import"), QStringLiteral("in.csv"), QStringLiteral("no/such/out.hy3")});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err.count('\n'), 1);
+    EXPECT_TRUE(result.err.contains("no/such/out.hy3")) << result.err.toStdString();
+}
+
+TEST_F(KirevoHy3Test, ExportErrorsNameFileAndOffset)
+{
+    const QByteArray two = le16(2) + record("AB", 1, {180}) + record("C", 2, {});
+    struct Case
+    {
+        const char *what;
+        QByteArray bytes;
+        const char *where;
+    };
+    const Case cases[] = {
+        {"truncated", two.left(two.size() - 10), "in.hy3: バイト位置 308:"},
+        {"count above 301", le16(302) + record("A", 1, {}), "in.hy3: バイト位置 0:"},
+        {"negative count", le16(-3), "in.hy3: バイト位置 0:"},
+        {"no count", QByteArray(1, '\x02'), "in.hy3: バイト位置 0:"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(QStringLiteral("in.hy3"), c.bytes);
+        const ToolRun result = run({QStringLiteral("export"), QStringLiteral("in.hy3")});
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(result.err.count('\n'), 1) << result.err.toStdString();
+        EXPECT_TRUE(result.err.contains(c.where)) << result.err.toStdString();
+        EXPECT_TRUE(result.out.isEmpty());
+    }
+    const ToolRun missing = run({QStringLiteral("export"), QStringLiteral("none.hy3")});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_TRUE(missing.err.contains("none.hy3:")) << missing.err.toStdString();
+}
+
+TEST_F(KirevoHy3Test, UsageAndHelp)
+{
+    const ToolRun help = run({QStringLiteral("--help")});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_TRUE(help.out.contains("kirevo-hy3 import ROUTE.csv OUT.hy3"));
+    EXPECT_TRUE(help.err.isEmpty());
+
+    const QStringList wrong[]
+        = {{}, {QStringLiteral("import"), QStringLiteral("only.csv")}, {QStringLiteral("export")},
+            {QStringLiteral("convert"), QStringLiteral("a"), QStringLiteral("b")}};
+    for (const QStringList &arguments : wrong) {
+        SCOPED_TRACE(arguments.join(u' ').toStdString());
+        const ToolRun result = run(arguments);
+        EXPECT_EQ(result.exitCode, 2);
+        EXPECT_TRUE(result.err.contains("kirevo-hy3 export IN.hy3"));
+        EXPECT_TRUE(result.out.isEmpty());
+    }
+}
+
+TEST_F(KirevoHy3Test, ExportThenImportGivesTheSameFile)
+{
+    const QByteArray original = le16(3) + record("\x96\xD8", 1, {180})
+        + record("x,y", 2, {200, 180}) + record("", 3, {-1, 0, 620});
+    writeFile(QStringLiteral("a.hy3"), original);
+    const ToolRun exported = run({QStringLiteral("export"), QStringLiteral("a.hy3")});
+    ASSERT_EQ(exported.exitCode, 0);
+    writeFile(QStringLiteral("a.csv"), exported.out);
+    const ToolRun imported
+        = run({QStringLiteral("import"), QStringLiteral("a.csv"), QStringLiteral("b.hy3")});
+    ASSERT_EQ(imported.exitCode, 0) << imported.err.toStdString();
+    EXPECT_EQ(readFile(QStringLiteral("b.hy3")), original);
+}
+
+TEST_F(KirevoHy3Test, CommittedDemoRouteIsTheImportOfItsCsv)
+{
+    const QString demo = QStringLiteral(KIREVO_SOURCE_DIR "/demo/");
+    const ToolRun result = run(
+        {QStringLiteral("import"), demo + QStringLiteral("route1.csv"), QStringLiteral("1.hy3")});
+    ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+    QFile committed(demo + QStringLiteral("1.hy3"));
+    ASSERT_TRUE(committed.open(QIODevice::ReadOnly));
+    const QByteArray bytes = committed.readAll();
+    EXPECT_EQ(bytes, readFile(QStringLiteral("1.hy3")));
+    // Fourteen stops, so that the bundled route is worth stepping through.
+    EXPECT_EQ(bytes.left(2), le16(14));
+}
