@@ -1,7 +1,17 @@
+#include "app/KirevoApp.h"
+#include "platform/Fonts.h"
+
 #include <QApplication>
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    return 0;
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("KirevoVoz4"));
+    // The program ends only through the control panel's close question.
+    QApplication::setQuitOnLastWindowClosed(false);
+    Fonts::installSubstitutions();
+
+    KirevoApp app;
+    app.start();
+    return QApplication::exec();
 }

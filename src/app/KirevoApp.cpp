@@ -1,0 +1,128 @@
+#include "app/KirevoApp.h"
+
+#include "app/mdlIniIo.h"
+#include "display/ChimeiCtl_B.h"
+#include "display/Form1.h"
+#include "display/M_Degit.h"
+#include "fare/DataIo.h"
+#include "fare/frmCtl.h"
+#include "options/ColourButton.h"
+#include "options/OptionCheck.h"
+#include "options/frmOption.h"
+#include "platform/MessageBox.h"
+#include "sound/mdlM_Tape.h"
+#include "sound/mdlSndAPI.h"
+#include "ticket/mdlSeiriken.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
+
+KirevoApp::KirevoApp()
+    : m_dataIo(std::make_unique<DataIo>()),
+      m_sound(std::make_unique<mdlSndAPI>()),
+      m_tape(std::make_unique<mdlM_Tape>()),
+      m_ini(std::make_unique<mdlIniIo>()),
+      m_seiriken(std::make_unique<mdlSeiriken>()),
+      m_board(std::make_unique<Form1>()),
+      m_exit([] { QCoreApplication::exit(0); })
+{
+}
+
+KirevoApp::~KirevoApp()
+{
+    // The panel and the dialog refer to the board; they go first.
+    m_panel.reset();
+    m_options.reset();
+    m_board.reset();
+}
+
+Form1 &KirevoApp::board() { return *m_board; }
+DataIo &KirevoApp::dataIo() { return *m_dataIo; }
+mdlSndAPI &KirevoApp::sound() { return *m_sound; }
+mdlM_Tape &KirevoApp::tape() { return *m_tape; }
+mdlIniIo &KirevoApp::ini() { return *m_ini; }
+mdlSeiriken &KirevoApp::seiriken() { return *m_seiriken; }
+
+frmOption &KirevoApp::options()
+{
+    if (!m_options)
+        m_options = std::make_unique<frmOption>(*this);
+    return *m_options;
+}
+
+frmCtl &KirevoApp::panel()
+{
+    if (!m_panel) {
+        m_panel = std::make_unique<frmCtl>(*this);
+        m_board->setControlPanel(m_panel.get());
+    }
+    return *m_panel;
+}
+
+void KirevoApp::InitDegits()
+{
+    for (int i = 1; i <= 32; ++i) {
+        M_Degit *box = m_board->Degit(i);
+        box->setDegitStyle(1);
+        box->ResetDegit(false);
+    }
+}
+
+void KirevoApp::InitDefaults()
+{
+    frmOption &dialog = options();
+    dialog.Check1->setValue(1);
+    dialog.Command5[0]->setBackColor(0x00FFFFFF);
+    dialog.Command5[1]->setBackColor(0x00C0FFC0);
+    dialog.Command5[2]->setBackColor(0x0080C0FF);
+    m_board->setPicture(m_board->imgRes(0));
+    m_board->setImgRes(1, m_board->imgRes(0));
+    m_board->setImgRes(2, m_board->imgRes(0));
+    dialog.SetProp();
+}
+
+void KirevoApp::start()
+{
+    InitDegits();
+    InitDefaults();
+    options();
+
+    frmCtl &ctl = panel();
+    ctl.show();
+    ctl.raise();
+
+    m_board->move(0, 0);
+    m_board->show();
+    if (QScreen *screen = QGuiApplication::primaryScreen()) {
+        // Nothing clamps this: on a screen smaller than the panel it goes negative.
+        const QRect area = screen->geometry();
+        const QSize outer = ctl.frameGeometry().size();
+        ctl.move(area.right() + 1 - outer.width(), area.bottom() + 1 - outer.height());
+    }
+    m_board->applyRoundedOutline();
+    m_board->update();
+    m_ini->LoadIni(*this);
+}
+
+bool KirevoApp::confirmShutdown()
+{
+    const MessageBox::Button answer = MessageBox::show(
+        m_panel.get(), QStringLiteral("Kirevoを終了しますか？"), QStringLiteral("Kirevoの終了確認"),
+        MessageBox::Yes | MessageBox::No, MessageBox::Question, MessageBox::Yes);
+    if (answer != MessageBox::Yes)
+        return false;
+
+    m_board->ChimeiCtl()->SetChimei(QString());
+    m_board->DeleteRgn();
+    m_sound->CloseAllSnd();
+    m_tape->ReleaseTape();
+    m_ini->SaveIni(*this);
+    m_exit();
+    return true;
+}
+
+void KirevoApp::setExitHandler(std::function<void()> handler)
+{
+    m_exit = std::move(handler);
+}

@@ -1,0 +1,11 @@
+#include "app/mdlIniIo.h"
+
+void mdlIniIo::LoadIni(KirevoApp &)
+{
+    ++loads;
+}
+
+void mdlIniIo::SaveIni(KirevoApp &)
+{
+    ++saves;
+}

@@ -1,0 +1,29 @@
+#include "options/OptionCheck.h"
+
+OptionCheck::OptionCheck(const QString &text, QWidget *parent) : QCheckBox(text, parent)
+{
+    setTristate(true);
+    showValue();
+}
+
+void OptionCheck::setValue(qint16 value)
+{
+    if (value == m_value)
+        return;
+    m_value = value;
+    showValue();
+    emit valueChanged(m_value);
+}
+
+void OptionCheck::nextCheckState()
+{
+    // A click always leaves a plain on or off, whatever value was stored.
+    setValue(m_value == 1 ? 0 : 1);
+}
+
+void OptionCheck::showValue()
+{
+    const QSignalBlocker blocker(this);
+    setCheckState(m_value == 0 ? Qt::Unchecked
+                               : (m_value == 1 ? Qt::Checked : Qt::PartiallyChecked));
+}
