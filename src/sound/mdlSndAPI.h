@@ -1,17 +1,39 @@
 #pragma once
-// PLACEHOLDER contract, replaced whole by the sound player work.
+
 #include <QObject>
 #include <QString>
 
+#include <memory>
+#include <optional>
+
+#include "platform/SoundDevice.h"
+
+// The sound player: one file at a time on each of the four channels "S1"
+// to "S4", either started and left to play or played to its end before the
+// call returns. It keeps no state of its own; what is open on a channel is
+// held by the device under the channel's alias.
 class mdlSndAPI : public QObject
 {
     Q_OBJECT
 public:
-    explicit mdlSndAPI(QObject *parent = nullptr) : QObject(parent) {}
+    explicit mdlSndAPI(QObject *parent = nullptr);
+    explicit mdlSndAPI(std::unique_ptr<SoundDevice> device, QObject *parent = nullptr);
+    ~mdlSndAPI() override;
 
-    void PlaySnd(const QString &file, const QString &channel, int sync, int pauseMs)
-    {
-        Q_UNUSED(file) Q_UNUSED(channel) Q_UNUSED(sync) Q_UNUSED(pauseMs)
-    }
-    void CloseAllSnd() {}
+    // sync: nonzero plays to the end before returning, then pauses for
+    // pauseMs; zero starts the sound and returns at once.
+    void PlaySnd(const QString &file, const QString &channel, int sync, int pauseMs);
+    void CloseAllSnd();
+
+    // The device's name for a channel: the executable's base name followed
+    // by the channel name.
+    QString aliasOf(const QString &channel) const;
+    // The type a file name asks for, from its last three characters.
+    static std::optional<SoundType> typeOf(const QString &file);
+
+    SoundDevice &device() { return *m_device; }
+
+private:
+    std::unique_ptr<SoundDevice> m_device;
+    QString m_aliasBase;
 };

@@ -1,0 +1,74 @@
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cmath>
+
+#include "sound/mdlSndAPI.h"
+
+namespace {
+
+// A 100 ms mono wave file, about the length of a key click.
+QByteArray clickWav()
+{
+    const int rate = 22050;
+    const int samples = rate / 10;
+    auto le = [](QByteArray &out, quint32 value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            out.append(char((value >> (8 * i)) & 0xFF));
+    };
+    QByteArray data;
+    for (int i = 0; i < samples; ++i)
+        le(data, quint16(qint16(8000 * std::exp(-i / 400.0) * std::sin(i * 0.5))), 2);
+    QByteArray out("RIFF");
+    le(out, quint32(36 + data.size()), 4);
+    out.append("WAVEfmt ");
+    for (const auto &[value, bytes] : {std::pair {16u, 4}, {1u, 2}, {1u, 2}, {quint32(rate), 4},
+             {quint32(rate * 2), 4}, {2u, 2}, {16u, 2}})
+        le(out, value, bytes);
+    out.append("data");
+    le(out, quint32(data.size()), 4);
+    return out + data;
+}
+
+// What every key of the keypad does: the click starts on "S1", cutting off
+// the previous one, and the call returns while it plays.
+void BM_PlaySndAsyncShortWav(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("click.wav"));
+    QFile file(path);
+    if (!dir.isValid() || !file.open(QIODevice::WriteOnly) || file.write(clickWav()) <= 0) {
+        state.SkipWithError("cannot write the click");
+        return;
+    }
+    file.close();
+
+    mdlSndAPI player;
+    const QString channel = QStringLiteral("S1");
+    player.PlaySnd(path, channel, 0, 0); // starts GStreamer and finds the output once
+    for (auto _ : state)
+        player.PlaySnd(path, channel, 0, 0);
+    if (!player.device().isOpen(player.aliasOf(channel)))
+        state.SkipWithError("the click did not open");
+    player.CloseAllSnd();
+}
+BENCHMARK(BM_PlaySndAsyncShortWav)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+// How a channel's file is to be decoded, chosen by the player from the
+// file name before the device ever sees the file.
+enum class SoundType { WaveAudio, MpegVideo, Sequencer };
+
+// Named sound channels, each holding at most one open file. The player
+// addresses a channel by its alias and asks for one operation at a time,
+// so no path or alias can ever be read as a command.
+class SoundDevice
+{
+public:
+    virtual ~SoundDevice() = default;
+
+    // Closing a channel that is not open is harmless.
+    virtual void close(const QString &alias) = 0;
+    // Opens the file on the channel and completes before returning; on
+    // failure the channel is left closed.
+    virtual bool open(const QString &alias, const QString &path, SoundType type) = 0;
+    // Plays the open file from its start; with wait the call returns only
+    // when the sound has ended. Does nothing on a closed channel.
+    virtual void play(const QString &alias, bool wait) = 0;
+    virtual void stop(const QString &alias) = 0;
+
+    virtual bool isOpen(const QString &alias) const = 0;
+    virtual bool isPlaying(const QString &alias) = 0;
+    // Length of the open file in milliseconds, when the device knows it.
+    virtual std::optional<qint64> lengthMs(const QString &alias) = 0;
+};
