@@ -18,9 +18,9 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-KirevoApp::KirevoApp()
+KirevoApp::KirevoApp(std::unique_ptr<mdlSndAPI> sound)
     : m_dataIo(std::make_unique<DataIo>()),
-      m_sound(std::make_unique<mdlSndAPI>()),
+      m_sound(sound ? std::move(sound) : std::make_unique<mdlSndAPI>()),
       m_tape(std::make_unique<mdlM_Tape>()),
       m_ini(std::make_unique<mdlIniIo>()),
       m_seiriken(std::make_unique<mdlSeiriken>()),

@@ -14,6 +14,7 @@
 #include "platform/SystemClock.h"
 #include "platform/VersionBox.h"
 #include "sound/mdlM_Tape.h"
+#include "sound/mdlSndAPI.h"
 
 #include <QComboBox>
 #include <QCheckBox>
@@ -27,6 +28,8 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QTest>
 
 namespace {
@@ -53,6 +56,35 @@ QByteArray routeBytes(int stops, int declaredCount = -1, int cutBytes = 0)
     return out;
 }
 
+// Hears every play: which file, on which channel, waiting or not.
+class ListeningDevice : public SoundDevice
+{
+public:
+    struct Play {
+        QString alias;
+        QString file;
+        bool wait;
+        bool operator==(const Play &) const = default;
+    };
+    explicit ListeningDevice(QList<Play> &plays) : m_plays(plays) {}
+
+    void close(const QString &alias) override { m_open.remove(alias); }
+    bool open(const QString &alias, const QString &path, SoundType) override
+    {
+        m_open.insert(alias, path);
+        return true;
+    }
+    void play(const QString &alias, bool wait) override { m_plays.append({alias, m_open.value(alias), wait}); }
+    void stop(const QString &) override {}
+    bool isOpen(const QString &alias) const override { return m_open.contains(alias); }
+    bool isPlaying(const QString &) override { return false; }
+    std::optional<qint64> lengthMs(const QString &) override { return 0; }
+
+private:
+    QList<Play> &m_plays;
+    QHash<QString, QString> m_open;
+};
+
 class PanelTest : public SeamedTest
 {
 protected:
@@ -60,7 +92,9 @@ protected:
     {
         SeamedTest::SetUp();
         ASSERT_TRUE(dir.isValid());
-        app = std::make_unique<KirevoApp>();
+        auto sound = std::make_unique<mdlSndAPI>(std::make_unique<ListeningDevice>(plays));
+        alias = sound->aliasOf(QStringLiteral("S2"));
+        app = std::make_unique<KirevoApp>(std::move(sound));
         app->setExitHandler([] {});
         app->start();
         options().Text2[0]->setText(dir.path());
@@ -91,7 +125,17 @@ protected:
     QVariant box(int i) { return app->board().Degit(i)->Value(); }
     QString shownName() { return app->board().ChimeiCtl()->accessibleDescription(); }
 
+    QString soundFile(const QString &name)
+    {
+        const QString path = dir.filePath(name);
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        return path;
+    }
+
     QTemporaryDir dir;
+    QList<ListeningDevice::Play> plays;
+    QString alias;
     std::unique_ptr<KirevoApp> app;
 };
 
@@ -356,4 +400,103 @@ TEST_F(PanelTest, VersionBoxHasFiveLines)
     EXPECT_EQ(lines[1], QStringLiteral("バージョン：%1.%2.%3").arg(KIREVO_VERSION_MAJOR).arg(KIREVO_VERSION_MINOR).arg(KIREVO_VERSION_PATCH));
     EXPECT_EQ(lines[2], QString());
     EXPECT_TRUE(lines[4].endsWith(QStringLiteral("2031")));
+}
+
+TEST_F(PanelTest, TheStepSoundFollowsTheChosenColumnOfTheNewStop)
+{
+    // Column 150 of stops 2 ... 5 holds 1, 2, 0 and 4.
+    QByteArray bytes = routeBytes(5);
+    const qint16 codes[] = {0, 1, 2, 0, 4};
+    qsizetype at = 2;
+    for (int n = 1; n <= 5; ++n) {
+        const int nameLength = quint8(bytes[at]) | (quint8(bytes[at + 1]) << 8);
+        const qsizetype fare150 = at + 2 + nameLength + 2 + 149 * 2;
+        bytes[fare150] = char(codes[n - 1]);
+        bytes[fare150 + 1] = 0;
+        at += 2 + nameLength + 2 + 300;
+    }
+    writeRoute(QStringLiteral("1.hy3"), bytes);
+    frmOption &o = options();
+    o.Option2[1]->setValue(-1);
+    o.Combo1->setCurrentIndex(149);
+    const QString one = soundFile(QStringLiteral("one.wav"));
+    const QString two = soundFile(QStringLiteral("two.wav"));
+    o.txtSelectSound[8]->setText(one);
+    o.txtSelectSound[9]->setText(two);
+    o.txtSelectSound[10]->setText(soundFile(QStringLiteral("three.wav")));
+    keypad(QStringLiteral("1"), QStringLiteral("1"));
+    click(panel().Command1[1]);
+
+    plays.clear();
+    for (int i = 0; i < 4; ++i)
+        click(panel().Command2[1]);
+    EXPECT_EQ(plays, (QList<ListeningDevice::Play>{{alias, one, false}, {alias, two, false}}));
+    EXPECT_EQ(shownName(), QStringLiteral("停留所5")); // the board moved on every press
+    click(panel().Command2[1]);                          // the end: no sound
+    EXPECT_EQ(plays.size(), 2);
+
+    // One sound always, played to its end before the board changes.
+    o.Option2[0]->setValue(-1);
+    o.Option6[0]->setValue(-1);
+    const QString always = soundFile(QStringLiteral("always.mid"));
+    o.txtSelectSound[7]->setText(always);
+    plays.clear();
+    click(panel().Command2[0]);
+    EXPECT_EQ(plays, (QList<ListeningDevice::Play>{{alias, always, true}}));
+}
+
+TEST_F(PanelTest, KeysAndListsPlayTheirSoundsOnS1)
+{
+    const QString key = soundFile(QStringLiteral("key.wav"));
+    const QString route = soundFile(QStringLiteral("route.wav"));
+    options().txtSelectSound[1]->setText(key);
+    options().txtSelectSound[0]->setText(route);
+    click(panel().CommandButton1[10]);
+    click(panel().CommandButton1[3]);
+    panel().List2_Click(0);
+    panel().List3_Click(0);
+    const QString s1 = app->sound().aliasOf(QStringLiteral("S1"));
+    EXPECT_EQ(plays, (QList<ListeningDevice::Play>{
+                         {s1, key, false}, {s1, key, false}, {s1, key, false}, {s1, route, false}}));
+}
+
+TEST_F(PanelTest, TheBacklightReportsAPanelThatIsNotAPicture)
+{
+    const QString bogus = dir.filePath(QStringLiteral("panel.bmp"));
+    QFile f(bogus);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("not a picture");
+    f.close();
+    frmOption &o = options();
+    o.Option3[1]->setValue(-1);
+    o.Option3[2]->setValue(-1);
+    o.txtSelectPanel[1]->setText(bogus);
+    const QImage before = app->board().picture();
+    panel().Option4[1]->click();
+    ASSERT_EQ(MessageBox::shownBoxes().size(), 1);
+    const MessageBox::Shown &box = MessageBox::shownBoxes().front();
+    EXPECT_EQ(box.title, QStringLiteral("エラー"));
+    EXPECT_EQ(box.icon, MessageBox::Critical);
+    EXPECT_TRUE(box.text.endsWith(QStringLiteral("　指定した画像の内容が不正です。この部分では扱えません。")));
+    EXPECT_EQ(app->board().picture(), before);
+    EXPECT_EQ(app->board().lblSeiriNum(7)->palette().color(QPalette::WindowText), QColor(0xC0, 0xFF, 0xC0));
+}
+
+TEST_F(PanelTest, ThePreviewCopiesToTheClipboard)
+{
+    panel().picSeirikenPrev->image().fill(Qt::red);
+    panel().MnuHideCopy->trigger();
+    const QImage copied = QGuiApplication::clipboard()->image();
+    ASSERT_FALSE(copied.isNull());
+    EXPECT_EQ(copied.pixelColor(3, 3), QColor(Qt::red));
+}
+
+TEST_F(PanelTest, EveryRefreshClearsThePreviewEvenWhenItIsOff)
+{
+    writeRoute(QStringLiteral("1.hy3"), routeBytes(3));
+    keypad(QStringLiteral("1"), QStringLiteral("1"));
+    click(panel().Command1[1]);
+    panel().picSeirikenPrev->image().fill(Qt::red);
+    click(panel().Command2[1]);
+    EXPECT_EQ(panel().picSeirikenPrev->image().pixelColor(3, 3), QColor(Qt::white));
 }
