@@ -18,6 +18,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+KirevoApp::KirevoApp() : KirevoApp(std::make_unique<mdlSndAPI>()) {}
+
 KirevoApp::KirevoApp(std::unique_ptr<mdlSndAPI> sound)
     : m_dataIo(std::make_unique<DataIo>()),
       m_sound(sound ? std::move(sound) : std::make_unique<mdlSndAPI>()),

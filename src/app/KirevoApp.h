@@ -23,7 +23,8 @@ class KirevoApp : public QObject
     Q_OBJECT
 public:
     // A sound player may be given, so that a test can listen to what plays.
-    explicit KirevoApp(std::unique_ptr<mdlSndAPI> sound = {});
+    KirevoApp();
+    explicit KirevoApp(std::unique_ptr<mdlSndAPI> sound);
     ~KirevoApp() override;
 
     // The board's load sequence: the windows appear, placed, and the
