@@ -100,8 +100,12 @@ frmCtl::~frmCtl() = default;
 
 void frmCtl::buildControls()
 {
-    const QString yellow = QStringLiteral("background-color: #ffff00; color: black;");
-    const QString green = QStringLiteral("background-color: #00c000; color: black;");
+    const QString yellow = QStringLiteral(
+        "QPushButton { background-color: #ffff00; color: black; }"
+        "QPushButton:disabled { background-color: #8c8c3c; color: #4a4a4a; }");
+    const QString green = QStringLiteral(
+        "QPushButton { background-color: #00c000; color: black; }"
+        "QPushButton:disabled { background-color: #3c6e3c; color: #4a4a4a; }");
 
     // Entry panels stacked in one place; the keypad lies in front at start.
     for (int k = 0; k < 2; ++k) {
@@ -198,11 +202,12 @@ void frmCtl::buildControls()
     connect(cmdTapeSet, &QPushButton::clicked, this, &frmCtl::cmdTapeSet_Click);
 
     // Right column: backlight, sliders, late-night fare, settings, version.
-    Frame2 = place(new QGroupBox(QStringLiteral("バックライト"), this), QStringLiteral("Frame2"), 231, 2, 96, 40);
+    Frame2 = place(new QGroupBox(QStringLiteral("バックライト"), this), QStringLiteral("Frame2"), 231, 2, 120, 40);
     const QStringList states = {QStringLiteral("OFF"), QStringLiteral("ON1"), QStringLiteral("ON2")};
     for (int i = 0; i < 3; ++i) {
-        Option4[i] = place(new QRadioButton(states[i], Frame2), QStringLiteral("Option4(%1)").arg(i), 2 + 31 * i, 18, 31, 18);
-        Option4[i]->setStyleSheet(QStringLiteral("font-size: 9px;"));
+        Option4[i] = place(new QRadioButton(states[i], Frame2), QStringLiteral("Option4(%1)").arg(i), 2 + 39 * i, 19, 39, 18);
+        // Three captions side by side in a narrow frame need a small face.
+        Option4[i]->setStyleSheet(QStringLiteral("QRadioButton { font-size: 9px; spacing: 1px; color: white; }"));
         connect(Option4[i], &QRadioButton::clicked, this, [this, i] { Option4_Click(i); });
     }
     Option4[0]->setChecked(true);
@@ -240,6 +245,7 @@ void frmCtl::buildControls()
     Check4->setCheckable(true);
     Check4->setToolTip(QStringLiteral("整理券プレビューを開きます"));
     connect(Check4, &QPushButton::clicked, this, &frmCtl::Check4_Click);
+    Check4->raise(); // it stands in the backlight frame's top-right corner
 
     // The preview area, beyond the closed window's right edge.
     Label4 = place(new QLabel(QStringLiteral("整理券プレビュー"), this), QStringLiteral("Label4"), 361, 4, 200, 14);
