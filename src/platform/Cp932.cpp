@@ -20,6 +20,24 @@ IconvHandle openConverter(const char *to, const char *from)
     return IconvHandle(cd);
 }
 
+// Opening a converter costs far more than a short name's conversion, so
+// each thread keeps one per direction, reset to its initial state per use.
+iconv_t encoder()
+{
+    thread_local const IconvHandle cd = openConverter("CP932", "UTF-8");
+    if (cd)
+        iconv(cd.get(), nullptr, nullptr, nullptr, nullptr);
+    return cd.get();
+}
+
+iconv_t decoder()
+{
+    thread_local const IconvHandle cd = openConverter("UTF-8", "CP932");
+    if (cd)
+        iconv(cd.get(), nullptr, nullptr, nullptr, nullptr);
+    return cd.get();
+}
+
 } // namespace
 
 namespace Cp932 {
@@ -32,7 +50,7 @@ QByteArray encode(QStringView text, bool *ok)
         return {};
 
     const QByteArray utf8 = text.toUtf8();
-    IconvHandle cd = openConverter("CP932", "UTF-8");
+    iconv_t cd = encoder();
     if (!cd) {
         if (ok)
             *ok = false;
@@ -45,7 +63,7 @@ QByteArray encode(QStringView text, bool *ok)
     size_t inLeft = static_cast<size_t>(utf8.size());
     char *dst = out.data();
     size_t outLeft = static_cast<size_t>(out.size());
-    const size_t rc = iconv(cd.get(), &in, &inLeft, &dst, &outLeft);
+    const size_t rc = iconv(cd, &in, &inLeft, &dst, &outLeft);
     if (rc == static_cast<size_t>(-1) && ok)
         *ok = false;
     out.truncate(out.size() - static_cast<qsizetype>(outLeft));
@@ -57,7 +75,7 @@ QString decode(QByteArrayView bytes)
     if (bytes.isEmpty())
         return {};
 
-    IconvHandle cd = openConverter("UTF-8", "CP932");
+    iconv_t cd = decoder();
     if (!cd)
         return QString::fromLatin1(bytes);
 
@@ -68,7 +86,7 @@ QString decode(QByteArrayView bytes)
     char *dst = out.data();
     size_t outLeft = static_cast<size_t>(out.size());
     while (inLeft > 0) {
-        if (iconv(cd.get(), &in, &inLeft, &dst, &outLeft) != static_cast<size_t>(-1))
+        if (iconv(cd, &in, &inLeft, &dst, &outLeft) != static_cast<size_t>(-1))
             break;
         if (errno == E2BIG)
             break; // cannot happen with the bound above; stop rather than loop
@@ -81,7 +99,7 @@ QString decode(QByteArrayView bytes)
         outLeft -= 3;
         ++in;
         --inLeft;
-        iconv(cd.get(), nullptr, nullptr, nullptr, nullptr);
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
     }
     out.truncate(out.size() - static_cast<qsizetype>(outLeft));
     return QString::fromUtf8(out);
