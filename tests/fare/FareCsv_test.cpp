@@ -1,34 +1,15 @@
 #include <gtest/gtest.h>
 
+#include "Hy3Bytes.h"
+
 #include "fare/FareCsv.h"
 
 #include <QStringList>
 
 namespace {
 
-QByteArray le16(int value)
-{
-    const auto raw = static_cast<quint16>(value);
-    QByteArray out;
-    out.append(static_cast<char>(raw & 0xFF));
-    out.append(static_cast<char>(raw >> 8));
-    return out;
-}
-
-// One record of a fare data file: name as CP932 bytes, ticket number, the
-// first fares (the rest are 0).
-QByteArray record(const QByteArray &nameBytes, int ticketNo, std::initializer_list<int> fares)
-{
-    QByteArray out = le16(int(nameBytes.size())) + nameBytes + le16(ticketNo);
-    int written = 0;
-    for (int fare : fares) {
-        out += le16(fare);
-        ++written;
-    }
-    for (; written < 150; ++written)
-        out += le16(0);
-    return out;
-}
+using Hy3Bytes::le16;
+using Hy3Bytes::record;
 
 QString zeros(int n)
 {

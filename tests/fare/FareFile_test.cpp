@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "Hy3Bytes.h"
+
 #include "fare/FareFile.h"
 
 #include <QDir>
@@ -8,6 +10,8 @@
 #include <vector>
 
 namespace {
+
+using Hy3Bytes::le16;
 
 // A record described field by field; the name is given as its CP932 bytes
 // so that the test says exactly what is on disk.
@@ -18,15 +22,6 @@ struct RecordLayout
     std::vector<std::pair<int, qint16>> fares; // (ticket number 1..150, fare); the rest are 0
     int nameLengthOverride = -1; // writes this length instead of the real one
 };
-
-QByteArray le16(int value)
-{
-    const auto raw = static_cast<quint16>(value);
-    QByteArray out;
-    out.append(static_cast<char>(raw & 0xFF));
-    out.append(static_cast<char>(raw >> 8));
-    return out;
-}
 
 QByteArray recordBytes(const RecordLayout &layout)
 {

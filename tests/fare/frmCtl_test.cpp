@@ -1,3 +1,4 @@
+#include "Hy3Bytes.h"
 #include "TestSeams.h"
 
 #include "app/KirevoApp.h"
@@ -38,19 +39,14 @@ namespace {
 // named "停留所n", with ticket number n.
 QByteArray routeBytes(int stops, int declaredCount = -1, int cutBytes = 0)
 {
-    QByteArray out;
-    auto put16 = [&out](int v) {
-        out.append(char(v & 0xFF));
-        out.append(char((v >> 8) & 0xFF));
-    };
-    put16(declaredCount < 0 ? stops : declaredCount);
+    QByteArray out = Hy3Bytes::le16(declaredCount < 0 ? stops : declaredCount);
     for (int n = 1; n <= stops; ++n) {
-        const QByteArray name = Cp932::encode(QStringLiteral("停留所%1").arg(n));
-        put16(int(name.size()));
-        out.append(name);
-        put16(n);
+        QByteArray rec = Hy3Bytes::record(Cp932::encode(QStringLiteral("停留所%1").arg(n)), n, {});
+        // The fares sit in the last 300 bytes: ticket k pays 100 n + k.
+        const qsizetype fares = rec.size() - 300;
         for (int k = 1; k <= 150; ++k)
-            put16(100 * n + k);
+            rec.replace(fares + 2 * (k - 1), 2, Hy3Bytes::le16(100 * n + k));
+        out += rec;
     }
     out.chop(cutBytes);
     return out;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "Hy3Bytes.h"
+
 #include <QFile>
 #include <QProcess>
 #include <QStringList>
@@ -7,26 +9,8 @@
 
 namespace {
 
-QByteArray le16(int value)
-{
-    const auto raw = static_cast<quint16>(value);
-    QByteArray out;
-    out.append(static_cast<char>(raw & 0xFF));
-    out.append(static_cast<char>(raw >> 8));
-    return out;
-}
-
-// One record as the file holds it: CP932 name bytes, ticket number, the
-// first fares (the rest 0).
-QByteArray record(const QByteArray &nameBytes, int ticketNo, std::initializer_list<int> fares)
-{
-    QByteArray out = le16(int(nameBytes.size())) + nameBytes + le16(ticketNo);
-    for (int fare : fares)
-        out += le16(fare);
-    for (size_t k = fares.size(); k < 150; ++k)
-        out += le16(0);
-    return out;
-}
+using Hy3Bytes::le16;
+using Hy3Bytes::record;
 
 struct ToolRun
 {
