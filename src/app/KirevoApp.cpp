@@ -18,18 +18,19 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-KirevoApp::KirevoApp() : KirevoApp(std::make_unique<mdlSndAPI>()) {}
+KirevoApp::KirevoApp()
+    : KirevoApp(std::make_unique<mdlSndAPI>())
+{ }
 
 KirevoApp::KirevoApp(std::unique_ptr<mdlSndAPI> sound)
-    : m_dataIo(std::make_unique<DataIo>()),
-      m_sound(sound ? std::move(sound) : std::make_unique<mdlSndAPI>()),
-      m_tape(std::make_unique<mdlM_Tape>()),
-      m_ini(std::make_unique<mdlIniIo>()),
-      m_seiriken(std::make_unique<mdlSeiriken>()),
-      m_board(std::make_unique<Form1>()),
-      m_exit([] { QCoreApplication::exit(0); })
-{
-}
+    : m_dataIo(std::make_unique<DataIo>())
+    , m_sound(sound ? std::move(sound) : std::make_unique<mdlSndAPI>())
+    , m_tape(std::make_unique<mdlM_Tape>())
+    , m_ini(std::make_unique<mdlIniIo>())
+    , m_seiriken(std::make_unique<mdlSeiriken>())
+    , m_board(std::make_unique<Form1>())
+    , m_exit([] { QCoreApplication::exit(0); })
+{ }
 
 KirevoApp::~KirevoApp()
 {
@@ -39,12 +40,30 @@ KirevoApp::~KirevoApp()
     m_board.reset();
 }
 
-Form1 &KirevoApp::board() { return *m_board; }
-DataIo &KirevoApp::dataIo() { return *m_dataIo; }
-mdlSndAPI &KirevoApp::sound() { return *m_sound; }
-mdlM_Tape &KirevoApp::tape() { return *m_tape; }
-mdlIniIo &KirevoApp::ini() { return *m_ini; }
-mdlSeiriken &KirevoApp::seiriken() { return *m_seiriken; }
+Form1 &KirevoApp::board()
+{
+    return *m_board;
+}
+DataIo &KirevoApp::dataIo()
+{
+    return *m_dataIo;
+}
+mdlSndAPI &KirevoApp::sound()
+{
+    return *m_sound;
+}
+mdlM_Tape &KirevoApp::tape()
+{
+    return *m_tape;
+}
+mdlIniIo &KirevoApp::ini()
+{
+    return *m_ini;
+}
+mdlSeiriken &KirevoApp::seiriken()
+{
+    return *m_seiriken;
+}
 
 frmOption &KirevoApp::options()
 {
@@ -109,8 +128,8 @@ void KirevoApp::start()
 
 bool KirevoApp::confirmShutdown()
 {
-    const MessageBox::Button answer = MessageBox::show(
-        m_panel.get(), QStringLiteral("Kirevoを終了しますか？"), QStringLiteral("Kirevoの終了確認"),
+    const MessageBox::Button answer = MessageBox::show(m_panel.get(),
+        QStringLiteral("Kirevoを終了しますか？"), QStringLiteral("Kirevoの終了確認"),
         MessageBox::Yes | MessageBox::No, MessageBox::Question, MessageBox::Yes);
     if (answer != MessageBox::Yes)
         return false;

@@ -5,8 +5,7 @@
 namespace BoardRefresh {
 
 QList<BoxWrite> boxWrites(const FareRow &row, qint16 stopNumber, qint16 startSection,
-                          const std::function<bool()> &lateNight, const QString &routeText,
-                          const InfoOptions &info)
+    const std::function<bool()> &lateNight, const QString &routeText, const InfoOptions &info)
 {
     QList<BoxWrite> writes;
     writes.reserve(36);
@@ -43,7 +42,7 @@ QString dateText(const QDate &date)
 }
 
 QString ticketDate(DateChoice choice, const QDate &today, const QString &routeSettingDate,
-                   const QString &fixedDate)
+    const QString &fixedDate)
 {
     switch (choice) {
     case DateChoice::Today: return dateText(today);

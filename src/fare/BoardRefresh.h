@@ -15,21 +15,24 @@ namespace BoardRefresh {
 
 // One information number: shown when enabled, in the box of the given list
 // index (box = index + 1; index -1 names no box and skips it).
-struct InfoNumber {
+struct InfoNumber
+{
     bool enabled = false;
     int boxIndex = 0;
 };
 
-struct InfoOptions {
-    InfoNumber stopOrder;      // the stop's position on the route
+struct InfoOptions
+{
+    InfoNumber stopOrder; // the stop's position on the route
     bool countFromZero = false;
-    InfoNumber ticketNumber;   // the stop's ticket number
-    InfoNumber routeNumber;    // the route number as entered
-    InfoNumber dataColumn;     // one fare column of the stop
-    int columnIndex = 0;       // that column: Fares[index + 1]
+    InfoNumber ticketNumber; // the stop's ticket number
+    InfoNumber routeNumber; // the route number as entered
+    InfoNumber dataColumn; // one fare column of the stop
+    int columnIndex = 0; // that column: Fares[index + 1]
 };
 
-struct BoxWrite {
+struct BoxWrite
+{
     int box = 0;
     QVariant value;
     bool operator==(const BoxWrite &) const = default;
@@ -40,15 +43,14 @@ struct BoxWrite {
 // lateNight is asked again for every box. A doubled fare that no longer
 // fits 16 bits keeps its true value.
 QList<BoxWrite> boxWrites(const FareRow &row, qint16 stopNumber, qint16 startSection,
-                          const std::function<bool()> &lateNight, const QString &routeText,
-                          const InfoOptions &info);
+    const std::function<bool()> &lateNight, const QString &routeText, const InfoOptions &info);
 
 enum class DateChoice { Today, AtRouteSetting, Fixed };
 
 // The ticket date: today as mm-dd-yyyy, the date fixed at route setting, or
 // the fixed date of the options.
 QString ticketDate(DateChoice choice, const QDate &today, const QString &routeSettingDate,
-                   const QString &fixedDate);
+    const QString &fixedDate);
 
 QString dateText(const QDate &date);
 

@@ -3,7 +3,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-PicturePane::PicturePane(QWidget *parent) : QWidget(parent)
+PicturePane::PicturePane(QWidget *parent)
+    : QWidget(parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     clear();

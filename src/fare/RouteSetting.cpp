@@ -74,11 +74,11 @@ QString refusalMessage(Refusal refusal)
     case Refusal::ZeroCount:
         return QStringLiteral("指定した系統はデータの数が0(未登録)の可能性があります...");
     case Refusal::SectionTooHigh:
-        return QStringLiteral("指定した区間はデータの数よりも多いです...\r\n  解決法：正しい区間を入力して下さい.");
+        return QStringLiteral(
+            "指定した区間はデータの数よりも多いです...\r\n  解決法：正しい区間を入力して下さい.");
     case Refusal::TooManyStops:
         return QStringLiteral("指定した系統のデータが多すぎます（最大301件）...");
-    case Refusal::None:
-        break;
+    case Refusal::None: break;
     }
     return {};
 }

@@ -51,8 +51,11 @@ namespace {
 constexpr qint64 MaxFareFileBytes = 2 + qint64(DataIo::RowCount) * (304 + 65535);
 
 // A route setting that cannot go on; its text is what the box shows.
-struct RouteError : std::runtime_error {
-    explicit RouteError(const QString &text) : std::runtime_error(text.toStdString()) {}
+struct RouteError : std::runtime_error
+{
+    explicit RouteError(const QString &text)
+        : std::runtime_error(text.toStdString())
+    { }
 };
 
 QRegion keyOutline()
@@ -63,8 +66,7 @@ QRegion keyOutline()
     return QRegion(path.toFillPolygon().toPolygon());
 }
 
-template <typename W>
-W *place(W *widget, const QString &name, int x, int y, int w, int h)
+template <typename W> W *place(W *widget, const QString &name, int x, int y, int w, int h)
 {
     widget->setObjectName(name);
     widget->setGeometry(x, y, w, h);
@@ -79,13 +81,15 @@ QString selectedDigit(const QListWidget *list)
 
 } // namespace
 
-frmCtl::frmCtl(KirevoApp &app) : QWidget(nullptr), m_app(app)
+frmCtl::frmCtl(KirevoApp &app)
+    : QWidget(nullptr)
+    , m_app(app)
 {
     setObjectName(QStringLiteral("frmCtl"));
     setWindowTitle(QStringLiteral("集中操作盤"));
     // A fixed dialog frame with only a close box, kept out of the task bar.
-    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                   | Qt::WindowCloseButtonHint);
+    setWindowFlags(
+        Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFixedSize(InitialWidth, PanelHeight);
     setAutoFillBackground(true);
     QPalette pal = palette();
@@ -100,12 +104,12 @@ frmCtl::~frmCtl() = default;
 
 void frmCtl::buildControls()
 {
-    const QString yellow = QStringLiteral(
-        "QPushButton { background-color: #ffff00; color: black; }"
-        "QPushButton:disabled { background-color: #8c8c3c; color: #4a4a4a; }");
-    const QString green = QStringLiteral(
-        "QPushButton { background-color: #00c000; color: black; }"
-        "QPushButton:disabled { background-color: #3c6e3c; color: #4a4a4a; }");
+    const QString yellow
+        = QStringLiteral("QPushButton { background-color: #ffff00; color: black; }"
+                         "QPushButton:disabled { background-color: #8c8c3c; color: #4a4a4a; }");
+    const QString green
+        = QStringLiteral("QPushButton { background-color: #00c000; color: black; }"
+                         "QPushButton:disabled { background-color: #3c6e3c; color: #4a4a4a; }");
 
     // Entry panels stacked in one place; the keypad lies in front at start.
     for (int k = 0; k < 2; ++k) {
@@ -117,9 +121,12 @@ void frmCtl::buildControls()
 
     // The list panel.
     QFrame *lists = Frame1[0];
-    Label5 = place(new QLabel(QStringLiteral("系統設定"), lists), QStringLiteral("Label5"), 4, 2, 120, 14);
-    Label6 = place(new QLabel(QStringLiteral("系　統"), lists), QStringLiteral("Label6"), 4, 17, 70, 14);
-    Label7 = place(new QLabel(QStringLiteral("区間"), lists), QStringLiteral("Label7"), 84, 17, 44, 14);
+    Label5 = place(
+        new QLabel(QStringLiteral("系統設定"), lists), QStringLiteral("Label5"), 4, 2, 120, 14);
+    Label6 = place(
+        new QLabel(QStringLiteral("系　統"), lists), QStringLiteral("Label6"), 4, 17, 70, 14);
+    Label7 = place(
+        new QLabel(QStringLiteral("区間"), lists), QStringLiteral("Label7"), 84, 17, 44, 14);
     QStringList digits;
     for (int d = 0; d <= 9; ++d)
         digits.append(QString::number(d));
@@ -129,7 +136,8 @@ void frmCtl::buildControls()
         list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         list->setUniformItemSizes(true);
-        list->setStyleSheet(QStringLiteral("QListWidget { font-size: 9px; } QListWidget::item { height: 11px; }"));
+        list->setStyleSheet(
+            QStringLiteral("QListWidget { font-size: 9px; } QListWidget::item { height: 11px; }"));
         list->setCurrentRow(-1);
         list->clearSelection();
         return list;
@@ -143,7 +151,8 @@ void frmCtl::buildControls()
         List3[k] = makeList(QStringLiteral("List3(%1)").arg(k), 84 + 15 * k);
         connect(List3[k], &QListWidget::itemClicked, this, [this, k] { List3_Click(k); });
     }
-    Command1[0] = place(new QPushButton(QStringLiteral("リセット"), lists), QStringLiteral("Command1(0)"), 4, 146, 123, 20);
+    Command1[0] = place(new QPushButton(QStringLiteral("リセット"), lists),
+        QStringLiteral("Command1(0)"), 4, 146, 123, 20);
 
     // The keypad panel.
     QFrame *keys = Frame1[1];
@@ -151,7 +160,8 @@ void frmCtl::buildControls()
     Label9->setFrameShape(QFrame::Box);
     const QString orange = QStringLiteral("color: #ff8c00; font-weight: bold; font-size: 15px;");
     Label2[0] = place(new QLabel(Label9), QStringLiteral("Label2(0)"), 2, 2, 64, 20);
-    Label2[1] = place(new QLabel(QStringLiteral("-"), Label9), QStringLiteral("Label2(1)"), 68, 2, 10, 20);
+    Label2[1] = place(
+        new QLabel(QStringLiteral("-"), Label9), QStringLiteral("Label2(1)"), 68, 2, 10, 20);
     Label2[2] = place(new QLabel(Label9), QStringLiteral("Label2(2)"), 80, 2, 40, 20);
     for (int i = 0; i < 3; ++i) {
         Label2[i]->setStyleSheet(orange);
@@ -163,37 +173,49 @@ void frmCtl::buildControls()
     const int column[12] = {0, 0, 1, 2, 0, 1, 2, 0, 1, 2, 1, 2};
     const int row[12] = {3, 2, 2, 2, 1, 1, 1, 0, 0, 0, 3, 3};
     for (int i = 0; i < 12; ++i) {
-        const QString caption = i < 10 ? QString::number(i)
-                                       : (i == 10 ? QStringLiteral("系統") : QStringLiteral("区間"));
-        CommandButton1[i] = place(new QPushButton(caption, keys), QStringLiteral("CommandButton1(%1)").arg(i),
-                                  19 + 31 * column[i], 32 + 27 * row[i], 30, i == 0 ? 27 : 26);
+        const QString caption = i < 10
+            ? QString::number(i)
+            : (i == 10 ? QStringLiteral("系統") : QStringLiteral("区間"));
+        CommandButton1[i]
+            = place(new QPushButton(caption, keys), QStringLiteral("CommandButton1(%1)").arg(i),
+                19 + 31 * column[i], 32 + 27 * row[i], 30, i == 0 ? 27 : 26);
         if (i >= 10)
             CommandButton1[i]->setStyleSheet(yellow);
-        connect(CommandButton1[i], &QPushButton::clicked, this, [this, i] { CommandButton1_Click(i); });
+        connect(
+            CommandButton1[i], &QPushButton::clicked, this, [this, i] { CommandButton1_Click(i); });
     }
-    Command1[1] = place(new QPushButton(QStringLiteral("リセット"), keys), QStringLiteral("Command1(1)"), 4, 144, 123, 22);
+    Command1[1] = place(new QPushButton(QStringLiteral("リセット"), keys),
+        QStringLiteral("Command1(1)"), 4, 144, 123, 22);
     for (int k = 0; k < 2; ++k)
         connect(Command1[k], &QPushButton::clicked, this, [this, k] { Command1_Click(k); });
 
     // Middle column: display clear, stepping, announcements.
-    Check1 = place(new QPushButton(QStringLiteral("表示消去"), this), QStringLiteral("Check1"), 138, 4, 90, 22);
+    Check1 = place(new QPushButton(QStringLiteral("表示消去"), this), QStringLiteral("Check1"), 138,
+        4, 90, 22);
     Check1->setCheckable(true);
     Check1->setEnabled(false);
     connect(Check1, &QPushButton::clicked, this, [this] { Check1_Click(); });
-    Command2[0] = place(new QPushButton(QStringLiteral("データ戻し"), this), QStringLiteral("Command2(0)"), 138, 30, 90, 26);
-    Command2[1] = place(new QPushButton(QStringLiteral("データ送り"), this), QStringLiteral("Command2(1)"), 138, 58, 90, 26);
+    Command2[0] = place(new QPushButton(QStringLiteral("データ戻し"), this),
+        QStringLiteral("Command2(0)"), 138, 30, 90, 26);
+    Command2[1] = place(new QPushButton(QStringLiteral("データ送り"), this),
+        QStringLiteral("Command2(1)"), 138, 58, 90, 26);
     for (int k = 0; k < 2; ++k) {
         Command2[k]->setStyleSheet(yellow);
         Command2[k]->setEnabled(false);
         connect(Command2[k], &QPushButton::clicked, this, [this, k] { Command2_Click(k); });
     }
-    grpM_Tape = place(new QGroupBox(QStringLiteral("音合使用不可"), this), QStringLiteral("grpM_Tape"), 138, 88, 90, 82);
+    grpM_Tape = place(new QGroupBox(QStringLiteral("音合使用不可"), this),
+        QStringLiteral("grpM_Tape"), 138, 88, 90, 82);
     grpM_Tape->setStyleSheet(QStringLiteral("QGroupBox { color: #c0c0c0; }"));
     grpM_Tape->setEnabled(false);
-    cmdTapeBack = place(new QPushButton(QStringLiteral("戻し"), grpM_Tape), QStringLiteral("cmdTapeBack"), 4, 18, 40, 28);
-    cmdTapeNext = place(new QPushButton(QStringLiteral("送り"), grpM_Tape), QStringLiteral("cmdTapeNext"), 46, 18, 40, 28);
-    cmdTapeStop = place(new QPushButton(QStringLiteral("■"), grpM_Tape), QStringLiteral("cmdTapeStop"), 4, 50, 40, 26);
-    cmdTapeSet = place(new QPushButton(QStringLiteral("調整"), grpM_Tape), QStringLiteral("cmdTapeSet"), 46, 50, 40, 26);
+    cmdTapeBack = place(new QPushButton(QStringLiteral("戻し"), grpM_Tape),
+        QStringLiteral("cmdTapeBack"), 4, 18, 40, 28);
+    cmdTapeNext = place(new QPushButton(QStringLiteral("送り"), grpM_Tape),
+        QStringLiteral("cmdTapeNext"), 46, 18, 40, 28);
+    cmdTapeStop = place(new QPushButton(QStringLiteral("■"), grpM_Tape),
+        QStringLiteral("cmdTapeStop"), 4, 50, 40, 26);
+    cmdTapeSet = place(new QPushButton(QStringLiteral("調整"), grpM_Tape),
+        QStringLiteral("cmdTapeSet"), 46, 50, 40, 26);
     cmdTapeBack->setStyleSheet(green);
     cmdTapeNext->setStyleSheet(green);
     connect(cmdTapeBack, &QPushButton::clicked, this, &frmCtl::cmdTapeBack_Click);
@@ -202,12 +224,16 @@ void frmCtl::buildControls()
     connect(cmdTapeSet, &QPushButton::clicked, this, &frmCtl::cmdTapeSet_Click);
 
     // Right column: backlight, sliders, late-night fare, settings, version.
-    Frame2 = place(new QGroupBox(QStringLiteral("バックライト"), this), QStringLiteral("Frame2"), 231, 2, 120, 40);
-    const QStringList states = {QStringLiteral("OFF"), QStringLiteral("ON1"), QStringLiteral("ON2")};
+    Frame2 = place(new QGroupBox(QStringLiteral("バックライト"), this), QStringLiteral("Frame2"),
+        231, 2, 120, 40);
+    const QStringList states
+        = {QStringLiteral("OFF"), QStringLiteral("ON1"), QStringLiteral("ON2")};
     for (int i = 0; i < 3; ++i) {
-        Option4[i] = place(new QRadioButton(states[i], Frame2), QStringLiteral("Option4(%1)").arg(i), 2 + 39 * i, 19, 39, 18);
+        Option4[i] = place(new QRadioButton(states[i], Frame2),
+            QStringLiteral("Option4(%1)").arg(i), 2 + 39 * i, 19, 39, 18);
         // Three captions side by side in a narrow frame need a small face.
-        Option4[i]->setStyleSheet(QStringLiteral("QRadioButton { font-size: 9px; spacing: 1px; color: white; }"));
+        Option4[i]->setStyleSheet(
+            QStringLiteral("QRadioButton { font-size: 9px; spacing: 1px; color: white; }"));
         connect(Option4[i], &QRadioButton::clicked, this, [this, i] { Option4_Click(i); });
     }
     Option4[0]->setChecked(true);
@@ -215,11 +241,14 @@ void frmCtl::buildControls()
     Frame6 = place(new QFrame(this), QStringLiteral("Frame6"), 231, 44, 120, 84);
     const QStringList sliderCaptions = {QStringLiteral("ｽｸﾛｰﾙ速度"), QStringLiteral("ｽｸﾛｰﾙ間隔")};
     for (int i = 0; i < 2; ++i) {
-        Label3[i] = place(new QLabel(sliderCaptions[i], Frame6), QStringLiteral("Label3(%1)").arg(i), 2, 2 + 32 * i, 70, 14);
-        Label1[i] = place(new QLabel(Frame6), QStringLiteral("Label1(%1)").arg(i), 72, 2 + 32 * i, 44, 14);
+        Label3[i] = place(new QLabel(sliderCaptions[i], Frame6),
+            QStringLiteral("Label3(%1)").arg(i), 2, 2 + 32 * i, 70, 14);
+        Label1[i] = place(
+            new QLabel(Frame6), QStringLiteral("Label1(%1)").arg(i), 72, 2 + 32 * i, 44, 14);
         Label1[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         Label1[i]->setAccessibleName(QStringLiteral("Label1(%1)").arg(i));
-        HScroll1[i] = place(new QScrollBar(Qt::Horizontal, Frame6), QStringLiteral("HScroll1(%1)").arg(i), 2, 17 + 32 * i, 114, 14);
+        HScroll1[i] = place(new QScrollBar(Qt::Horizontal, Frame6),
+            QStringLiteral("HScroll1(%1)").arg(i), 2, 17 + 32 * i, 114, 14);
         HScroll1[i]->setAccessibleName(sliderCaptions[i]);
         // The left end is the slow end: the largest value sits at the left.
         HScroll1[i]->setInvertedAppearance(true);
@@ -235,21 +264,27 @@ void frmCtl::buildControls()
         Label1[i]->setAccessibleDescription(Label1[i]->text());
         connect(HScroll1[i], &QScrollBar::valueChanged, this, [this, i] { HScroll1_Change(i); });
     }
-    Check2 = place(new QCheckBox(QStringLiteral("深夜料金"), Frame6), QStringLiteral("Check2"), 2, 66, 110, 16);
+    Check2 = place(new QCheckBox(QStringLiteral("深夜料金"), Frame6), QStringLiteral("Check2"), 2,
+        66, 110, 16);
 
-    Command4 = place(new QPushButton(QStringLiteral("設定..."), this), QStringLiteral("Command4"), 231, 134, 58, 30);
-    Command8 = place(new QPushButton(QStringLiteral("ﾊﾞｰｼﾞｮﾝ"), this), QStringLiteral("Command8"), 292, 134, 59, 30);
+    Command4 = place(new QPushButton(QStringLiteral("設定..."), this), QStringLiteral("Command4"),
+        231, 134, 58, 30);
+    Command8 = place(new QPushButton(QStringLiteral("ﾊﾞｰｼﾞｮﾝ"), this), QStringLiteral("Command8"),
+        292, 134, 59, 30);
     connect(Command4, &QPushButton::clicked, this, &frmCtl::Command4_Click);
     connect(Command8, &QPushButton::clicked, this, &frmCtl::Command8_Click);
-    Check4 = place(new QPushButton(QStringLiteral(">>"), this), QStringLiteral("Check4"), 329, 2, 22, 20);
+    Check4 = place(
+        new QPushButton(QStringLiteral(">>"), this), QStringLiteral("Check4"), 329, 2, 22, 20);
     Check4->setCheckable(true);
     Check4->setToolTip(QStringLiteral("整理券プレビューを開きます"));
     connect(Check4, &QPushButton::clicked, this, &frmCtl::Check4_Click);
     Check4->raise(); // it stands in the backlight frame's top-right corner
 
     // The preview area, beyond the closed window's right edge.
-    Label4 = place(new QLabel(QStringLiteral("整理券プレビュー"), this), QStringLiteral("Label4"), 361, 4, 200, 14);
-    picSeirikenPrev = place(new PicturePane(this), QStringLiteral("picSeirikenPrev"), 361, 20, 232, 120);
+    Label4 = place(new QLabel(QStringLiteral("整理券プレビュー"), this), QStringLiteral("Label4"),
+        361, 4, 200, 14);
+    picSeirikenPrev
+        = place(new PicturePane(this), QStringLiteral("picSeirikenPrev"), 361, 20, 232, 120);
     picSeirikenPrev->setAccessibleName(QStringLiteral("picSeirikenPrev"));
     Combo1 = place(new QComboBox(this), QStringLiteral("Combo1"), 362, 144, 231, 22);
     MnuHide = new QMenu(this);
@@ -378,19 +413,22 @@ bool frmCtl::routeSetting(int index)
         if (!info.exists()) {
             const QString folder = info.absolutePath();
             if (!QFileInfo(folder).isDir())
-                throw RouteError(QStringLiteral("フォルダーが見つかりません：%1").arg(QDir::toNativeSeparators(folder)));
+                throw RouteError(QStringLiteral("フォルダーが見つかりません：%1")
+                                     .arg(QDir::toNativeSeparators(folder)));
             return refuse(RouteSetting::missingFileMessage());
         }
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
-            throw RouteError(QStringLiteral("ファイルを開けません：%1（%2）").arg(path, file.errorString()));
+            throw RouteError(
+                QStringLiteral("ファイルを開けません：%1（%2）").arg(path, file.errorString()));
         const QByteArray bytes = file.read(MaxFareFileBytes);
         file.close();
         if (bytes.size() < 2)
             throw RouteError(QStringLiteral("運賃データが壊れています：%1").arg(path));
 
         const FareFile::ReadResult read = FareFile::read(bytes);
-        const RouteSetting::Refusal refusal = RouteSetting::checkCount(read.count, data.StartSection);
+        const RouteSetting::Refusal refusal
+            = RouteSetting::checkCount(read.count, data.StartSection);
         if (refusal != RouteSetting::Refusal::None)
             return refuse(RouteSetting::refusalMessage(refusal));
         // A file cut short loads the stops that are complete; the route is
@@ -443,9 +481,8 @@ void frmCtl::DispData(qint16 n)
     info.routeNumber = {options.Check3[2]->value() == 1, options.Combo4[2]->currentIndex()};
     info.dataColumn = {options.Check3[3]->value() == 1, options.Combo4[3]->currentIndex()};
     info.columnIndex = options.Combo4[4]->currentIndex();
-    const auto writes = BoardRefresh::boxWrites(row, n, data.StartSection,
-                                                [this] { return Check2->isChecked(); },
-                                                data.RouteNoText, info);
+    const auto writes = BoardRefresh::boxWrites(
+        row, n, data.StartSection, [this] { return Check2->isChecked(); }, data.RouteNoText, info);
     for (const BoardRefresh::BoxWrite &write : writes)
         board.Degit(write.box)->setValue(write.value);
 
@@ -454,13 +491,13 @@ void frmCtl::DispData(qint16 n)
         choice = BoardRefresh::DateChoice::Today;
     else if (options.Option4[1]->isSet())
         choice = BoardRefresh::DateChoice::AtRouteSetting;
-    const QString date = BoardRefresh::ticketDate(choice, SystemClock::today(), TicketDate,
-                                                  options.Label10->text());
+    const QString date = BoardRefresh::ticketDate(
+        choice, SystemClock::today(), TicketDate, options.Label10->text());
 
     picSeirikenPrev->clear();
     if (options.chkUseSeiriPrev->value() == 1) {
-        m_app.seiriken().Kirevo_DrawSeiriken(
-            options.txtSeiriPlgDir->text(), picSeirikenPrev->image(), row.StopName, date,
+        m_app.seiriken().Kirevo_DrawSeiriken(options.txtSeiriPlgDir->text(),
+            picSeirikenPrev->image(), row.StopName, date,
             SystemClock::now().toString(QStringLiteral("HH:mm:ss")),
             qint32(RouteSetting::leadingNumber(data.RouteNoText)), row.TicketNo, n,
             Combo1->currentIndex());
@@ -496,7 +533,7 @@ void frmCtl::Command2_Click(int index)
         columnValue = data.row(data.CurStopIndex + 1).fare(column);
     if (const auto field = Stepping::soundField(always, columnValue)) {
         m_app.sound().PlaySnd(options.txtSelectSound[*field]->text(), QStringLiteral("S2"),
-                              options.Option6[0]->value(), 0);
+            options.Option6[0]->value(), 0);
     }
     refreshCurrentStop();
 }
@@ -512,14 +549,14 @@ void frmCtl::Check1_Click()
         board.TimeDegit(0)->setValue(QString());
         board.TimeDegit(1)->setValue(QString());
         for (QWidget *w : {static_cast<QWidget *>(Frame1[0]), static_cast<QWidget *>(Frame1[1]),
-                           static_cast<QWidget *>(Command2[0]), static_cast<QWidget *>(Command2[1]),
-                           static_cast<QWidget *>(grpM_Tape), static_cast<QWidget *>(Frame6)})
+                 static_cast<QWidget *>(Command2[0]), static_cast<QWidget *>(Command2[1]),
+                 static_cast<QWidget *>(grpM_Tape), static_cast<QWidget *>(Frame6)})
             w->setEnabled(false);
         return;
     }
     for (QWidget *w : {static_cast<QWidget *>(Frame1[0]), static_cast<QWidget *>(Frame1[1]),
-                       static_cast<QWidget *>(Command2[0]), static_cast<QWidget *>(Command2[1]),
-                       static_cast<QWidget *>(Frame6)})
+             static_cast<QWidget *>(Command2[0]), static_cast<QWidget *>(Command2[1]),
+             static_cast<QWidget *>(Frame6)})
         w->setEnabled(true);
     if (!board.TimeDegit(0)->isHidden())
         board.Timer1()->start();
@@ -565,12 +602,12 @@ QString frmCtl::versionText(int currentYear)
 {
     const QString crlf = QStringLiteral("\r\n");
     return QStringLiteral("型番：") + AppInfo::executableBaseName() + crlf
-           + QStringLiteral("バージョン：%1.%2.%3")
-                 .arg(AppInfo::versionMajor())
-                 .arg(AppInfo::versionMinor())
-                 .arg(AppInfo::versionRevision())
-           + crlf + crlf + QStringLiteral("配布：KirevoVoz4 プロジェクト") + crlf
-           + QStringLiteral("開発：KirevoVoz4 開発チーム 2025-%1").arg(currentYear) + crlf;
+        + QStringLiteral("バージョン：%1.%2.%3")
+              .arg(AppInfo::versionMajor())
+              .arg(AppInfo::versionMinor())
+              .arg(AppInfo::versionRevision())
+        + crlf + crlf + QStringLiteral("配布：KirevoVoz4 プロジェクト") + crlf
+        + QStringLiteral("開発：KirevoVoz4 開発チーム 2025-%1").arg(currentYear) + crlf;
 }
 
 void frmCtl::Command8_Click()
@@ -621,13 +658,13 @@ void frmCtl::Option4_Click(int index)
     frmOption &options = m_app.options();
     // The user-panel button of each state: OFF, ON1, ON2.
     constexpr int userPanelChoice[3] = {6, 2, 5};
-    const bool useUserPanel = options.Option3[1]->isSet()
-                              && options.Option3[userPanelChoice[index]]->isSet();
-    const int code = m_app.board().applyBacklight(
-        index, useUserPanel, options.txtSelectPanel[index]->text(),
-        ColourButton::toQColor(options.Command5[index]->BackColor()));
+    const bool useUserPanel
+        = options.Option3[1]->isSet() && options.Option3[userPanelChoice[index]]->isSet();
+    const int code
+        = m_app.board().applyBacklight(index, useUserPanel, options.txtSelectPanel[index]->text(),
+            ColourButton::toQColor(options.Command5[index]->BackColor()));
     if (code != 0) {
         MessageBox::show(this, PanelPicture::errorMessage(code), QStringLiteral("エラー"),
-                         MessageBox::Ok, MessageBox::Critical);
+            MessageBox::Ok, MessageBox::Critical);
     }
 }

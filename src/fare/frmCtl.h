@@ -29,19 +29,19 @@ public:
     ~frmCtl() override;
 
     // Entry panels: Frame1[1] keypad, Frame1[0] digit lists.
-    std::array<QFrame *, 2> Frame1{};
+    std::array<QFrame *, 2> Frame1 {};
     QFrame *Label9 = nullptr;
-    std::array<QLabel *, 3> Label2{};
-    std::array<QPushButton *, 12> CommandButton1{};
-    std::array<QPushButton *, 2> Command1{};
+    std::array<QLabel *, 3> Label2 {};
+    std::array<QPushButton *, 12> CommandButton1 {};
+    std::array<QPushButton *, 2> Command1 {};
     QLabel *Label5 = nullptr;
     QLabel *Label6 = nullptr;
     QLabel *Label7 = nullptr;
-    std::array<QListWidget *, 5> List2{};
-    std::array<QListWidget *, 3> List3{};
+    std::array<QListWidget *, 5> List2 {};
+    std::array<QListWidget *, 3> List3 {};
 
     QPushButton *Check1 = nullptr; // display clear, a check box in button style
-    std::array<QPushButton *, 2> Command2{};
+    std::array<QPushButton *, 2> Command2 {};
     QGroupBox *grpM_Tape = nullptr;
     QPushButton *cmdTapeBack = nullptr;
     QPushButton *cmdTapeNext = nullptr;
@@ -49,11 +49,11 @@ public:
     QPushButton *cmdTapeSet = nullptr;
 
     QGroupBox *Frame2 = nullptr;
-    std::array<QRadioButton *, 3> Option4{};
+    std::array<QRadioButton *, 3> Option4 {};
     QFrame *Frame6 = nullptr;
-    std::array<QScrollBar *, 2> HScroll1{};
-    std::array<QLabel *, 2> Label3{};
-    std::array<QLabel *, 2> Label1{};
+    std::array<QScrollBar *, 2> HScroll1 {};
+    std::array<QLabel *, 2> Label3 {};
+    std::array<QLabel *, 2> Label1 {};
     QCheckBox *Check2 = nullptr;
     QPushButton *Command4 = nullptr;
     QPushButton *Command8 = nullptr;

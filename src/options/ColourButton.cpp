@@ -3,7 +3,8 @@
 #include <QPainter>
 #include <QStyleOptionButton>
 
-ColourButton::ColourButton(QWidget *parent) : QPushButton(parent)
+ColourButton::ColourButton(QWidget *parent)
+    : QPushButton(parent)
 {
     setMinimumSize(40, 22);
 }

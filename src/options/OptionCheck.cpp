@@ -1,6 +1,7 @@
 #include "options/OptionCheck.h"
 
-OptionCheck::OptionCheck(const QString &text, QWidget *parent) : QCheckBox(text, parent)
+OptionCheck::OptionCheck(const QString &text, QWidget *parent)
+    : QCheckBox(text, parent)
 {
     setTristate(true);
     showValue();
@@ -24,6 +25,6 @@ void OptionCheck::nextCheckState()
 void OptionCheck::showValue()
 {
     const QSignalBlocker blocker(this);
-    setCheckState(m_value == 0 ? Qt::Unchecked
-                               : (m_value == 1 ? Qt::Checked : Qt::PartiallyChecked));
+    setCheckState(
+        m_value == 0 ? Qt::Unchecked : (m_value == 1 ? Qt::Checked : Qt::PartiallyChecked));
 }

@@ -1,6 +1,7 @@
 #include "options/OptionChoice.h"
 
-OptionChoice::OptionChoice(const QString &text, QWidget *parent) : QRadioButton(text, parent)
+OptionChoice::OptionChoice(const QString &text, QWidget *parent)
+    : QRadioButton(text, parent)
 {
     setAutoExclusive(false);
 }

@@ -41,7 +41,9 @@ QLabel *note(const QString &text, QWidget *parent)
 
 } // namespace
 
-frmOption::frmOption(KirevoApp &app, QWidget *parent) : QDialog(parent), m_app(app)
+frmOption::frmOption(KirevoApp &app, QWidget *parent)
+    : QDialog(parent)
+    , m_app(app)
 {
     setObjectName(QStringLiteral("frmOption"));
     setWindowTitle(QStringLiteral("オプション"));
@@ -86,9 +88,12 @@ void frmOption::buildPages()
     m_pages = new QStackedWidget(this);
     auto *pageGroup = new QButtonGroup(this);
     const QStringList buttonCaptions = {
-        QStringLiteral("運賃データと　放送用データ"), QStringLiteral("パネルと整理券番号表示"),
-        QStringLiteral("デジタル部品と情報用数字"),   QStringLiteral("停名の設定"),
-        QStringLiteral("サウンド"),                   QStringLiteral("　　整理券　　　プレビュー"),
+        QStringLiteral("運賃データと　放送用データ"),
+        QStringLiteral("パネルと整理券番号表示"),
+        QStringLiteral("デジタル部品と情報用数字"),
+        QStringLiteral("停名の設定"),
+        QStringLiteral("サウンド"),
+        QStringLiteral("　　整理券　　　プレビュー"),
     };
     const QStringList pageCaptions = {
         QStringLiteral("運賃データと放送用データ"),
@@ -98,7 +103,7 @@ void frmOption::buildPages()
         QStringLiteral("サウンド（鳴らさなくてもいい項目にはファイル名を入れないで下さい）"),
         QStringLiteral("整理券プレビュー"),
     };
-    std::array<QGroupBox *, 6> page{};
+    std::array<QGroupBox *, 6> page {};
     for (int i = 0; i < 6; ++i) {
         auto *b = new QPushButton(buttonCaptions[i], this);
         b->setObjectName(QStringLiteral("Option1(%1)").arg(i));
@@ -139,7 +144,7 @@ void frmOption::buildPages()
     {
         auto *form = new QVBoxLayout(page[0]);
         const QStringList captions = {QStringLiteral("運賃データ(*.hy3)のあるフォルダー："),
-                                      QStringLiteral("放送用データ(*****Tp.csv)のあるフォルダー：")};
+            QStringLiteral("放送用データ(*****Tp.csv)のあるフォルダー：")};
         for (int i = 0; i < 2; ++i) {
             form->addWidget(new QLabel(captions[i], page[0]));
             Text2[i] = named(new QLineEdit(page[0]), QStringLiteral("Text2(%1)").arg(i));
@@ -154,14 +159,16 @@ void frmOption::buildPages()
         auto *grid = new QHBoxLayout(page[1]);
         auto *left = new QVBoxLayout;
         Check1 = named(new OptionCheck(QStringLiteral("整理券番号自動表示機能を使用"), page[1]),
-                       QStringLiteral("Check1"));
+            QStringLiteral("Check1"));
         left->addWidget(Check1);
-        left->addWidget(note(QStringLiteral("※ユーザーパネルに直接番号をデザインしている場合には上記チェックをOFFにしてください。"),
-                             page[1]));
-        left->addWidget(new QLabel(QStringLiteral("整理券番号のバックライトカラー(文字色)"), page[1]));
+        left->addWidget(note(QStringLiteral("※ユーザーパネルに直接番号をデザインしている場合には上"
+                                            "記チェックをOFFにしてください。"),
+            page[1]));
+        left->addWidget(
+            new QLabel(QStringLiteral("整理券番号のバックライトカラー(文字色)"), page[1]));
         auto *colours = new QFormLayout;
-        const QStringList states = {QStringLiteral("OFF："), QStringLiteral("ON1："),
-                                    QStringLiteral("ON2：")};
+        const QStringList states
+            = {QStringLiteral("OFF："), QStringLiteral("ON1："), QStringLiteral("ON2：")};
         for (int i = 0; i < 3; ++i) {
             Command5[i] = named(new ColourButton(page[1]), QStringLiteral("Command5(%1)").arg(i));
             Command5[i]->setAccessibleName(states[i]);
@@ -172,22 +179,23 @@ void frmOption::buildPages()
         Combo2 = named(new QComboBox(page[1]), QStringLiteral("Combo2"));
         left->addWidget(Combo2);
         Check2 = named(new OptionCheck(QStringLiteral("数字が1桁の番号は頭に0を付け足す"), page[1]),
-                       QStringLiteral("Check2"));
+            QStringLiteral("Check2"));
         left->addWidget(Check2);
         left->addStretch();
         grid->addLayout(left);
 
         auto *panel = new QGroupBox(QStringLiteral("本体パネル"), page[1]);
         auto *pl = new QVBoxLayout(panel);
-        Option3[0] = named(new OptionChoice(QStringLiteral("内蔵しているパネルを自動で割り当てる"), panel),
-                           QStringLiteral("Option3(0)"));
+        Option3[0]
+            = named(new OptionChoice(QStringLiteral("内蔵しているパネルを自動で割り当てる"), panel),
+                QStringLiteral("Option3(0)"));
         Option3[1] = named(new OptionChoice(QStringLiteral("個別に設定する"), panel),
-                           QStringLiteral("Option3(1)"));
+            QStringLiteral("Option3(1)"));
         OptionChoice::makeGroup({Option3[0], Option3[1]});
         pl->addWidget(Option3[0]);
         pl->addWidget(Option3[1]);
         const QStringList frames = {QStringLiteral("バックライトOFF時の画像："),
-                                    QStringLiteral("ON1の画像："), QStringLiteral("ON2の画像：")};
+            QStringLiteral("ON1の画像："), QStringLiteral("ON2の画像：")};
         // Built-in and user-panel buttons of each state, in that order.
         const int builtIn[3] = {7, 3, 4};
         const int user[3] = {6, 2, 5};
@@ -195,11 +203,12 @@ void frmOption::buildPages()
             auto *f = named(new QGroupBox(frames[i], panel), QStringLiteral("Frame6(%1)").arg(i));
             auto *fl = new QHBoxLayout(f);
             Option3[builtIn[i]] = named(new OptionChoice(QStringLiteral("内蔵"), f),
-                                        QStringLiteral("Option3(%1)").arg(builtIn[i]));
+                QStringLiteral("Option3(%1)").arg(builtIn[i]));
             Option3[user[i]] = named(new OptionChoice(QStringLiteral("ユーザーパネル"), f),
-                                     QStringLiteral("Option3(%1)").arg(user[i]));
+                QStringLiteral("Option3(%1)").arg(user[i]));
             OptionChoice::makeGroup({Option3[builtIn[i]], Option3[user[i]]});
-            txtSelectPanel[i] = named(new QLineEdit(f), QStringLiteral("txtSelectPanel(%1)").arg(i));
+            txtSelectPanel[i]
+                = named(new QLineEdit(f), QStringLiteral("txtSelectPanel(%1)").arg(i));
             txtSelectPanel[i]->setAccessibleName(frames[i]);
             fl->addWidget(Option3[builtIn[i]]);
             fl->addWidget(Option3[user[i]]);
@@ -213,10 +222,12 @@ void frmOption::buildPages()
     {
         auto *v = new QVBoxLayout(page[2]);
         auto *colours = new QGroupBox(
-            QStringLiteral("デジタル部品の背景色と文字色（時計つきの場合はこの部分も同色となります）"), page[2]);
+            QStringLiteral(
+                "デジタル部品の背景色と文字色（時計つきの場合はこの部分も同色となります）"),
+            page[2]);
         auto *cl = new QHBoxLayout(colours);
-        const QStringList captions = {QStringLiteral("背景色："), QStringLiteral("未発光時の文字色："),
-                                      QStringLiteral("発光時の文字色：")};
+        const QStringList captions = {QStringLiteral("背景色："),
+            QStringLiteral("未発光時の文字色："), QStringLiteral("発光時の文字色：")};
         for (int i = 0; i < 3; ++i) {
             Command8[i] = named(new ColourButton(colours), QStringLiteral("Command8(%1)").arg(i));
             Command8[i]->setAccessibleName(captions[i]);
@@ -234,10 +245,11 @@ void frmOption::buildPages()
         for (int i = 0; i < 5; ++i)
             Combo4[i] = named(new QComboBox(info), QStringLiteral("Combo4(%1)").arg(i));
         const QStringList checks = {QStringLiteral("停留所の順番（区間・個数）を、"),
-                                    QStringLiteral("整理券番号を、"), QStringLiteral("系統番号を、"),
-                                    QStringLiteral("データの"), QStringLiteral("0から数える")};
+            QStringLiteral("整理券番号を、"), QStringLiteral("系統番号を、"),
+            QStringLiteral("データの"), QStringLiteral("0から数える")};
         for (int i = 0; i < 5; ++i)
-            Check3[i] = named(new OptionCheck(checks[i], info), QStringLiteral("Check3(%1)").arg(i));
+            Check3[i]
+                = named(new OptionCheck(checks[i], info), QStringLiteral("Check3(%1)").arg(i));
         const QString box = QStringLiteral("コマ目に表示する。");
         auto row = [&](std::initializer_list<QWidget *> widgets) {
             auto *h = new QHBoxLayout;
@@ -250,9 +262,11 @@ void frmOption::buildPages()
         row({Check3[1], Combo4[1], new QLabel(box, info)});
         row({Check3[2], Combo4[2], new QLabel(box, info)});
         row({Check3[3], Combo4[4], new QLabel(QStringLiteral("列目の値を、"), info), Combo4[3],
-             new QLabel(box, info)});
-        il->addWidget(note(QStringLiteral("デジタル数字の桁ずらし、ゼロ埋めの設定は各部品をダブルクリックして設定してください。また、これら情報用数字は運賃の表示よりも優先されます。"),
-                           info));
+            new QLabel(box, info)});
+        il->addWidget(note(
+            QStringLiteral("デジタル数字の桁ずらし、ゼロ埋めの設定は各部品をダブルクリックして設定"
+                           "してください。また、これら情報用数字は運賃の表示よりも優先されます。"),
+            info));
         v->addWidget(info);
         v->addStretch();
     }
@@ -268,13 +282,14 @@ void frmOption::buildPages()
         }
         Combo3 = named(new QComboBox(page[3]), QStringLiteral("Combo3"));
         Combo3->addItems({QStringLiteral("ゴシック体"), QStringLiteral("明朝体"),
-                          QStringLiteral("漢字はゴシック、それ以外は明朝"),
-                          QStringLiteral("漢字は明朝、それ以外はゴシック"),
-                          QStringLiteral("英数字はゴシック、それ以外は明朝")});
+            QStringLiteral("漢字はゴシック、それ以外は明朝"),
+            QStringLiteral("漢字は明朝、それ以外はゴシック"),
+            QStringLiteral("英数字はゴシック、それ以外は明朝")});
         Combo3->setCurrentIndex(-1);
         form->addRow(QStringLiteral("フォントオプション："), Combo3);
-        Check4 = named(new OptionCheck(QStringLiteral("太字（表示の不具合はサポート対象外）"), page[3]),
-                       QStringLiteral("Check4"));
+        Check4 = named(
+            new OptionCheck(QStringLiteral("太字（表示の不具合はサポート対象外）"), page[3]),
+            QStringLiteral("Check4"));
         form->addRow(Check4);
     }
 
@@ -283,7 +298,8 @@ void frmOption::buildPages()
         auto *v = new QVBoxLayout(page[4]);
         auto *form = new QFormLayout;
         auto sound = [&](int i, const QString &caption, QFormLayout *into, QWidget *owner) {
-            txtSelectSound[i] = named(new QLineEdit(owner), QStringLiteral("txtSelectSound(%1)").arg(i));
+            txtSelectSound[i]
+                = named(new QLineEdit(owner), QStringLiteral("txtSelectSound(%1)").arg(i));
             txtSelectSound[i]->setAccessibleName(caption);
             into->addRow(caption, txtSelectSound[i]);
         };
@@ -294,17 +310,26 @@ void frmOption::buildPages()
         auto *step = new QGroupBox(QStringLiteral("送り・戻し時のサウンド"), page[4]);
         step->setObjectName(QStringLiteral("Frame2(1)"));
         auto *sl = new QFormLayout(step);
-        Option6[0] = named(new OptionChoice(QStringLiteral("同期再生(サウンドが完全に再生された後で運賃切り替え)"), step),
-                           QStringLiteral("Option6(0)"));
-        Option6[1] = named(new OptionChoice(QStringLiteral("非同期再生(サウンドを再生しながら運賃切り替え)"), step),
-                           QStringLiteral("Option6(1)"));
+        Option6[0] = named(
+            new OptionChoice(
+                QStringLiteral("同期再生(サウンドが完全に再生された後で運賃切り替え)"), step),
+            QStringLiteral("Option6(0)"));
+        Option6[1]
+            = named(new OptionChoice(
+                        QStringLiteral("非同期再生(サウンドを再生しながら運賃切り替え)"), step),
+                QStringLiteral("Option6(1)"));
         OptionChoice::makeGroup({Option6[0], Option6[1]});
         sl->addRow(Option6[0]);
         sl->addRow(Option6[1]);
         Option2[0] = named(new OptionChoice(QStringLiteral("常に右記のサウンドを鳴らす"), step),
-                           QStringLiteral("Option2(0)"));
-        Option2[1] = named(new OptionChoice(QStringLiteral("運賃データ(*.hy3)の特定の列のデータから判断して、以下の指定したサウンドを鳴らす（指定した列のデータの内容が1～3以外の場合はサウンドは鳴りません）"), step),
-                           QStringLiteral("Option2(1)"));
+            QStringLiteral("Option2(0)"));
+        Option2[1] = named(
+            new OptionChoice(
+                QStringLiteral("運賃データ(*.hy3)"
+                               "の特定の列のデータから判断して、以下の指定したサウンドを鳴らす（指"
+                               "定した列のデータの内容が1～3以外の場合はサウンドは鳴りません）"),
+                step),
+            QStringLiteral("Option2(1)"));
         OptionChoice::makeGroup({Option2[0], Option2[1]});
         txtSelectSound[7] = named(new QLineEdit(step), QStringLiteral("txtSelectSound(7)"));
         txtSelectSound[7]->setAccessibleName(Option2[0]->text());
@@ -317,20 +342,30 @@ void frmOption::buildPages()
         sound(10, QStringLiteral("「3」の場合"), sl, step);
         v->addWidget(step);
 
-        auto *pre = new QGroupBox(QStringLiteral("放送前のサウンド：※音声合成放送機能が有効でない場合は以下の設定は意味を持ちません。"), page[4]);
+        auto *pre = new QGroupBox(QStringLiteral("放送前のサウンド：※音声合成放送機能が有効でない場"
+                                                 "合は以下の設定は意味を持ちません。"),
+            page[4]);
         pre->setObjectName(QStringLiteral("Frame2(0)"));
         auto *pl = new QFormLayout(pre);
-        Option7[0] = named(new OptionChoice(QStringLiteral("同期再生(サウンドが完全に再生された後で放送開始)"), pre),
-                           QStringLiteral("Option7(0)"));
-        Option7[1] = named(new OptionChoice(QStringLiteral("非同期再生(サウンドを再生しながら放送開始)"), pre),
-                           QStringLiteral("Option7(1)"));
+        Option7[0]
+            = named(new OptionChoice(
+                        QStringLiteral("同期再生(サウンドが完全に再生された後で放送開始)"), pre),
+                QStringLiteral("Option7(0)"));
+        Option7[1] = named(
+            new OptionChoice(QStringLiteral("非同期再生(サウンドを再生しながら放送開始)"), pre),
+            QStringLiteral("Option7(1)"));
         OptionChoice::makeGroup({Option7[0], Option7[1]});
         pl->addRow(Option7[0]);
         pl->addRow(Option7[1]);
         Option2[2] = named(new OptionChoice(QStringLiteral("常に右記のサウンドを鳴らす"), pre),
-                           QStringLiteral("Option2(2)"));
-        Option2[3] = named(new OptionChoice(QStringLiteral("放送データ(*.Tp.csv)内のフラグから判断して、以下の指定したサウンドを鳴らす（フラグの内容が1～3以外の場合はサウンドは鳴りません）"), pre),
-                           QStringLiteral("Option2(3)"));
+            QStringLiteral("Option2(2)"));
+        Option2[3]
+            = named(new OptionChoice(
+                        QStringLiteral("放送データ(*.Tp.csv)"
+                                       "内のフラグから判断して、以下の指定したサウンドを鳴らす（フ"
+                                       "ラグの内容が1～3以外の場合はサウンドは鳴りません）"),
+                        pre),
+                QStringLiteral("Option2(3)"));
         OptionChoice::makeGroup({Option2[2], Option2[3]});
         txtSelectSound[3] = named(new QLineEdit(pre), QStringLiteral("txtSelectSound(3)"));
         txtSelectSound[3]->setAccessibleName(Option2[2]->text());
@@ -340,38 +375,52 @@ void frmOption::buildPages()
         sound(5, QStringLiteral("「2」の場合"), pl, pre);
         sound(6, QStringLiteral("「3」の場合"), pl, pre);
         v->addWidget(pre);
-        v->addWidget(note(QStringLiteral("「放送前のサウンド」再生時は、停名のスクロールが停止することがありますので、あらかじめご了承ください。"),
-                          page[4]));
+        v->addWidget(note(QStringLiteral("「放送前のサウンド」再生時は、停名のスクロールが停止する"
+                                         "ことがありますので、あらかじめご了承ください。"),
+            page[4]));
     }
 
     // Page 5: the ticket preview.
     {
         auto *v = new QVBoxLayout(page[5]);
-        chkUseSeiriPrev = named(new OptionCheck(QStringLiteral("整理券プレビュー機能を使用する"), page[5]),
-                                QStringLiteral("chkUseSeiriPrev"));
+        chkUseSeiriPrev
+            = named(new OptionCheck(QStringLiteral("整理券プレビュー機能を使用する"), page[5]),
+                QStringLiteral("chkUseSeiriPrev"));
         v->addWidget(chkUseSeiriPrev);
         auto *plugin = new QGroupBox(QStringLiteral("整理券プラグイン設定"), page[5]);
         plugin->setObjectName(QStringLiteral("Frame10"));
         auto *pl = new QVBoxLayout(plugin);
-        pl->addWidget(new QLabel(QStringLiteral("整理券プラグイン（整理券プレビューを使用しない場合は、何も入れないでください）："), plugin));
+        pl->addWidget(new QLabel(
+            QStringLiteral(
+                "整理券プラグイン（整理券プレビューを使用しない場合は、何も入れないでください）："),
+            plugin));
         txtSeiriPlgDir = named(new QLineEdit(plugin), QStringLiteral("txtSeiriPlgDir"));
         pl->addWidget(txtSeiriPlgDir);
         v->addWidget(plugin);
 
-        auto *date = new QGroupBox(QStringLiteral("日付の設定（整理券プラグインが日付の印字をサポートしているときに有効）"), page[5]);
+        auto *date = new QGroupBox(
+            QStringLiteral(
+                "日付の設定（整理券プラグインが日付の印字をサポートしているときに有効）"),
+            page[5]);
         date->setObjectName(QStringLiteral("Frame7"));
         auto *dl = new QVBoxLayout(date);
-        Option4[0] = named(new OptionChoice(QStringLiteral("システムの日付を使用（整理券印字と同時に日付を更新、デフォルト）"), date),
-                           QStringLiteral("Option4(0)"));
-        Option4[1] = named(new OptionChoice(QStringLiteral("システムの日付を使用（系統設定した時点の日付を保持）"), date),
-                           QStringLiteral("Option4(1)"));
+        Option4[0] = named(
+            new OptionChoice(
+                QStringLiteral("システムの日付を使用（整理券印字と同時に日付を更新、デフォルト）"),
+                date),
+            QStringLiteral("Option4(0)"));
+        Option4[1] = named(
+            new OptionChoice(
+                QStringLiteral("システムの日付を使用（系統設定した時点の日付を保持）"), date),
+            QStringLiteral("Option4(1)"));
         Option4[2] = named(new OptionChoice(QStringLiteral("右記の日付に固定"), date),
-                           QStringLiteral("Option4(2)"));
+            QStringLiteral("Option4(2)"));
         OptionChoice::makeGroup({Option4[0], Option4[1], Option4[2]});
         dl->addWidget(Option4[0]);
         dl->addWidget(Option4[1]);
-        dl->addWidget(note(QStringLiteral("系統設定した際の日付が保持され、日付が途中で変わっても次回系統設定するまで整理券の日付変更を行いません。"),
-                           date));
+        dl->addWidget(note(QStringLiteral("系統設定した際の日付が保持され、日付が途中で変わっても次"
+                                          "回系統設定するまで整理券の日付変更を行いません。"),
+            date));
         auto *fixed = new QHBoxLayout;
         Label10 = named(new QLabel(date), QStringLiteral("Label10"));
         Label10->setFrameShape(QFrame::Box);
@@ -442,5 +491,6 @@ void frmOption::SetProp()
     chimei->setFontBold(Check4->value() == 1);
 
     frmCtl &panel = m_app.panel();
-    panel.Option4_Click(panel.Option4[0]->isChecked() ? 0 : (panel.Option4[1]->isChecked() ? 1 : 2));
+    panel.Option4_Click(
+        panel.Option4[0]->isChecked() ? 0 : (panel.Option4[1]->isChecked() ? 1 : 2));
 }

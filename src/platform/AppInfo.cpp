@@ -15,8 +15,17 @@ QString executableBaseName()
     return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
 }
 
-int versionMajor() { return KIREVO_VERSION_MAJOR; }
-int versionMinor() { return KIREVO_VERSION_MINOR; }
-int versionRevision() { return KIREVO_VERSION_PATCH; }
+int versionMajor()
+{
+    return KIREVO_VERSION_MAJOR;
+}
+int versionMinor()
+{
+    return KIREVO_VERSION_MINOR;
+}
+int versionRevision()
+{
+    return KIREVO_VERSION_PATCH;
+}
 
 } // namespace AppInfo

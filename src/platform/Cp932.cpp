@@ -7,7 +7,8 @@
 
 namespace {
 
-struct IconvCloser {
+struct IconvCloser
+{
     void operator()(iconv_t cd) const { iconv_close(cd); }
 };
 using IconvHandle = std::unique_ptr<std::remove_pointer_t<iconv_t>, IconvCloser>;

@@ -5,7 +5,8 @@
 
 namespace {
 
-struct TestState {
+struct TestState
+{
     bool enabled = false;
     QQueue<MessageBox::Button> answers;
     QList<MessageBox::Shown> shown;
@@ -52,8 +53,8 @@ QMessageBox::Icon toQt(MessageBox::Icon icon)
     return QMessageBox::NoIcon;
 }
 
-constexpr MessageBox::Button kButtonOrder[] = {MessageBox::Ok, MessageBox::Yes, MessageBox::No,
-                                               MessageBox::Cancel};
+constexpr MessageBox::Button kButtonOrder[]
+    = {MessageBox::Ok, MessageBox::Yes, MessageBox::No, MessageBox::Cancel};
 
 } // namespace
 
@@ -63,7 +64,7 @@ QString MessageBox::applicationTitle()
 }
 
 MessageBox::Button MessageBox::show(QWidget *parent, const QString &text, const QString &title,
-                                    Buttons buttons, Icon icon, Button defaultButton)
+    Buttons buttons, Icon icon, Button defaultButton)
 {
     if (buttons == NoButton)
         buttons = Ok;

@@ -22,7 +22,8 @@ public:
 
     enum Icon { NoIcon, Information, Warning, Critical, Question };
 
-    struct Shown {
+    struct Shown
+    {
         QString text;
         QString title;
         Buttons buttons;
@@ -37,8 +38,7 @@ public:
     // title becomes the application title. Closing the box with Escape
     // answers Cancel, No or Ok, whichever of them the box has.
     static Button show(QWidget *parent, const QString &text, const QString &title = {},
-                       Buttons buttons = Ok, Icon icon = NoIcon,
-                       Button defaultButton = NoButton);
+        Buttons buttons = Ok, Icon icon = NoIcon, Button defaultButton = NoButton);
 
     // Test seam: while enabled no box opens; each call is recorded and
     // answered with the next queued answer, else with the default button,

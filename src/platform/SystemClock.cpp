@@ -5,7 +5,8 @@
 
 namespace {
 
-struct Seams {
+struct Seams
+{
     std::function<void(int)> sleep;
     std::optional<QDateTime> now;
 };

@@ -28,10 +28,11 @@ void Call_dlg110(QWidget *owner, qint32 kind, const QString &text)
     }
     QDialog box(owner);
     box.setWindowTitle(QStringLiteral("バージョン情報"));
-    box.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                       | Qt::WindowCloseButtonHint);
+    box.setWindowFlags(
+        Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     auto *layout = new QVBoxLayout(&box);
-    auto *label = new QLabel(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")), &box);
+    auto *label
+        = new QLabel(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")), &box);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(label);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &box);

@@ -5,7 +5,7 @@ bool mdlM_Tape::InitTape()
     return false;
 }
 
-void mdlM_Tape::ReleaseTape() {}
+void mdlM_Tape::ReleaseTape() { }
 
 void mdlM_Tape::LoadTapeList(const QString &folder, const QString &routeNumber)
 {
@@ -13,10 +13,10 @@ void mdlM_Tape::LoadTapeList(const QString &folder, const QString &routeNumber)
     lastRoute = routeNumber;
 }
 
-void mdlM_Tape::TapeNext() {}
-void mdlM_Tape::TapeBack() {}
-void mdlM_Tape::StopTape() {}
-void mdlM_Tape::AdjustTape(QWidget *) {}
+void mdlM_Tape::TapeNext() { }
+void mdlM_Tape::TapeBack() { }
+void mdlM_Tape::StopTape() { }
+void mdlM_Tape::AdjustTape(QWidget *) { }
 
 int mdlM_Tape::GetTapeStepFlag(int) const
 {

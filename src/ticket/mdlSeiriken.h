@@ -10,8 +10,8 @@ class mdlSeiriken
 {
 public:
     void Kirevo_DrawSeiriken(const QString &pluginPath, QImage &target, const QString &stopName,
-                             const QString &date, const QString &time, qint32 routeNumber,
-                             qint16 ticketNo, qint16 stopNumber, int companyIndex);
+        const QString &date, const QString &time, qint32 routeNumber, qint16 ticketNo,
+        qint16 stopNumber, int companyIndex);
 
     int draws = 0;
 };

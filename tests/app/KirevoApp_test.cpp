@@ -44,7 +44,8 @@ TEST_F(KirevoAppTest, StartsWithTheBoardTopLeftAndThePanelBottomRight)
     EXPECT_EQ(board.pos(), QPoint(0, 0));
     EXPECT_EQ(board.size(), QSize(563, 234)); // 8445 x 3510 twips
     EXPECT_TRUE(board.windowFlags().testFlag(Qt::FramelessWindowHint));
-    EXPECT_EQ(board.windowTitle(), QStringLiteral("Kirevo - 型番:") + AppInfo::executableBaseName());
+    EXPECT_EQ(
+        board.windowTitle(), QStringLiteral("Kirevo - 型番:") + AppInfo::executableBaseName());
 
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     EXPECT_EQ(panel.frameGeometry().bottomRight(), screen.bottomRight());

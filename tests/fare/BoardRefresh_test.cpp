@@ -32,8 +32,8 @@ TEST(BoardRefresh, FaresFillFromTheStartingSectionOn)
     const FareRow row = sampleRow();
     const auto writes = BoardRefresh::boxWrites(row, 3, 5, [] { return false; }, {}, {});
     ASSERT_EQ(writes.size(), 28);
-    EXPECT_EQ(writes.front(), (BoxWrite{5, QVariant::fromValue<qint16>(105)}));
-    EXPECT_EQ(writes.back(), (BoxWrite{32, QVariant::fromValue<qint16>(132)}));
+    EXPECT_EQ(writes.front(), (BoxWrite {5, QVariant::fromValue<qint16>(105)}));
+    EXPECT_EQ(writes.back(), (BoxWrite {32, QVariant::fromValue<qint16>(132)}));
 
     EXPECT_TRUE(BoardRefresh::boxWrites(row, 3, 33, [] { return false; }, {}, {}).isEmpty());
 }
@@ -57,8 +57,8 @@ TEST(BoardRefresh, LateNightIsAskedForEveryBox)
     FareRow row;
     row.Fares.fill(10);
     int asked = 0;
-    const auto boxes = finalBoxes(
-        BoardRefresh::boxWrites(row, 1, 31, [&] { return ++asked == 2; }, {}, {}));
+    const auto boxes
+        = finalBoxes(BoardRefresh::boxWrites(row, 1, 31, [&] { return ++asked == 2; }, {}, {}));
     EXPECT_EQ(asked, 2);
     EXPECT_EQ(boxes[31].toInt(), 10);
     EXPECT_EQ(boxes[32].toInt(), 20);
@@ -67,7 +67,8 @@ TEST(BoardRefresh, LateNightIsAskedForEveryBox)
 TEST(BoardRefresh, InformationNumbersWinInTheirOrder)
 {
     const FareRow row = sampleRow();
-    struct Case {
+    struct Case
+    {
         const char *what;
         BoardRefresh::InfoOptions info;
         int box;
@@ -96,8 +97,8 @@ TEST(BoardRefresh, InformationNumbersWinInTheirOrder)
         {"later one wins", sameBox, 3, QVariant::fromValue<qint16>(7)},
     };
     for (const Case &c : cases) {
-        const auto boxes = finalBoxes(BoardRefresh::boxWrites(row, 1, 1, [] { return true; },
-                                                              QStringLiteral("00012"), c.info));
+        const auto boxes = finalBoxes(BoardRefresh::boxWrites(
+            row, 1, 1, [] { return true; }, QStringLiteral("00012"), c.info));
         EXPECT_EQ(boxes[c.box], c.value) << c.what;
     }
 }
@@ -109,7 +110,8 @@ TEST(BoardRefresh, AnInformationNumberWithoutABoxIsSkipped)
     info.stopOrder = {true, -1};
     info.dataColumn = {true, 0};
     info.columnIndex = -1;
-    const auto writes = BoardRefresh::boxWrites(row, 1, 33, [] { return false; }, {}, info);
+    const auto writes = BoardRefresh::boxWrites(
+        row, 1, 33, [] { return false; }, {}, info);
     EXPECT_TRUE(writes.isEmpty());
 }
 
@@ -118,9 +120,10 @@ TEST(BoardRefresh, TicketDateFollowsTheDateOption)
     const QDate today(2026, 4, 1);
     using BoardRefresh::DateChoice;
     EXPECT_EQ(BoardRefresh::ticketDate(DateChoice::Today, today, "01-02-2020", "2005/04/01"),
-              QStringLiteral("04-01-2026"));
-    EXPECT_EQ(BoardRefresh::ticketDate(DateChoice::AtRouteSetting, today, "01-02-2020", "2005/04/01"),
-              QStringLiteral("01-02-2020"));
+        QStringLiteral("04-01-2026"));
+    EXPECT_EQ(
+        BoardRefresh::ticketDate(DateChoice::AtRouteSetting, today, "01-02-2020", "2005/04/01"),
+        QStringLiteral("01-02-2020"));
     EXPECT_EQ(BoardRefresh::ticketDate(DateChoice::Fixed, today, "01-02-2020", "2005/04/01"),
-              QStringLiteral("2005/04/01"));
+        QStringLiteral("2005/04/01"));
 }

@@ -6,12 +6,23 @@ using namespace RouteSetting;
 
 TEST(RouteSetting, SectionTextsAreClampedToTheTable)
 {
-    struct Case {
+    struct Case
+    {
         const char *text;
         qint16 section;
     } cases[] = {
-        {"", 1}, {"0", 1}, {"1", 1}, {"9", 9}, {"300", 300}, {"301", 300}, {"999", 300},
-        {"12abc", 12}, {"abc", 1}, {" 7", 7}, {"-5", 1}, {"99999999999999999999999", 300},
+        {"", 1},
+        {"0", 1},
+        {"1", 1},
+        {"9", 9},
+        {"300", 300},
+        {"301", 300},
+        {"999", 300},
+        {"12abc", 12},
+        {"abc", 1},
+        {" 7", 7},
+        {"-5", 1},
+        {"99999999999999999999999", 300},
     };
     for (const Case &c : cases)
         EXPECT_EQ(startSectionFrom(QString::fromUtf8(c.text)), c.section) << c.text;
@@ -19,7 +30,8 @@ TEST(RouteSetting, SectionTextsAreClampedToTheTable)
 
 TEST(RouteSetting, RouteNumbersNameTheFileWithoutLeadingZeros)
 {
-    struct Case {
+    struct Case
+    {
         const char *route;
         const char *folder;
         const char *path;
@@ -30,23 +42,29 @@ TEST(RouteSetting, RouteNumbersNameTheFileWithoutLeadingZeros)
         {"7", "", "7.hy3"},
     };
     for (const Case &c : cases) {
-        EXPECT_EQ(fareFilePath(QString::fromUtf8(c.folder), routeNumberString(QString::fromUtf8(c.route))),
-                  QString::fromUtf8(c.path))
+        EXPECT_EQ(fareFilePath(
+                      QString::fromUtf8(c.folder), routeNumberString(QString::fromUtf8(c.route))),
+            QString::fromUtf8(c.path))
             << c.route << " in " << c.folder;
     }
 }
 
 TEST(RouteSetting, CountChecksComeInTheirOrder)
 {
-    struct Case {
+    struct Case
+    {
         qint16 count;
         qint16 section;
         Refusal refusal;
     } cases[] = {
-        {0, 1, Refusal::ZeroCount},       {10, 9, Refusal::None},
-        {10, 10, Refusal::SectionTooHigh}, {-3, 1, Refusal::SectionTooHigh},
-        {301, 1, Refusal::None},          {302, 1, Refusal::TooManyStops},
-        {302, 300, Refusal::TooManyStops}, {302, 302, Refusal::SectionTooHigh},
+        {0, 1, Refusal::ZeroCount},
+        {10, 9, Refusal::None},
+        {10, 10, Refusal::SectionTooHigh},
+        {-3, 1, Refusal::SectionTooHigh},
+        {301, 1, Refusal::None},
+        {302, 1, Refusal::TooManyStops},
+        {302, 300, Refusal::TooManyStops},
+        {302, 302, Refusal::SectionTooHigh},
     };
     for (const Case &c : cases)
         EXPECT_EQ(checkCount(c.count, c.section), c.refusal) << c.count << "/" << c.section;
@@ -55,8 +73,9 @@ TEST(RouteSetting, CountChecksComeInTheirOrder)
 TEST(RouteSetting, SectionMessageEndsWithItsRemedyOnASecondLine)
 {
     EXPECT_EQ(refusalMessage(Refusal::SectionTooHigh),
-              QStringLiteral("指定した区間はデータの数よりも多いです...\r\n  解決法：正しい区間を入力して下さい."));
+        QStringLiteral(
+            "指定した区間はデータの数よりも多いです...\r\n  解決法：正しい区間を入力して下さい."));
     EXPECT_EQ(refusalMessage(Refusal::ZeroCount),
-              QStringLiteral("指定した系統はデータの数が0(未登録)の可能性があります..."));
+        QStringLiteral("指定した系統はデータの数が0(未登録)の可能性があります..."));
     EXPECT_FALSE(refusalMessage(Refusal::TooManyStops).isEmpty());
 }

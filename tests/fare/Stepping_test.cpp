@@ -4,13 +4,18 @@
 
 TEST(Stepping, MovesWithinTheRouteAndStopsAtBothEnds)
 {
-    struct Case {
+    struct Case
+    {
         qint16 current, count;
         bool forward;
         std::optional<qint16> next;
     } cases[] = {
-        {0, 10, true, 1},   {8, 10, true, 9},   {9, 10, true, std::nullopt},
-        {0, 10, false, std::nullopt}, {5, 10, false, 4}, {1, 10, false, 0},
+        {0, 10, true, 1},
+        {8, 10, true, 9},
+        {9, 10, true, std::nullopt},
+        {0, 10, false, std::nullopt},
+        {5, 10, false, 4},
+        {1, 10, false, 0},
         {20, 10, true, std::nullopt},
     };
     for (const Case &c : cases)

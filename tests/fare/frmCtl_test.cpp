@@ -17,20 +17,20 @@
 #include "sound/mdlM_Tape.h"
 #include "sound/mdlSndAPI.h"
 
-#include <QComboBox>
-#include <QCheckBox>
-#include <QDir>
-#include <QGroupBox>
 #include "fare/PicturePane.h"
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QGroupBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QTest>
 
 namespace {
@@ -56,13 +56,16 @@ QByteArray routeBytes(int stops, int declaredCount = -1, int cutBytes = 0)
 class ListeningDevice : public SoundDevice
 {
 public:
-    struct Play {
+    struct Play
+    {
         QString alias;
         QString file;
         bool wait;
         bool operator==(const Play &) const = default;
     };
-    explicit ListeningDevice(QList<Play> &plays) : m_plays(plays) {}
+    explicit ListeningDevice(QList<Play> &plays)
+        : m_plays(plays)
+    { }
 
     void close(const QString &alias) override { m_open.remove(alias); }
     bool open(const QString &alias, const QString &path, SoundType) override
@@ -70,8 +73,11 @@ public:
         m_open.insert(alias, path);
         return true;
     }
-    void play(const QString &alias, bool wait) override { m_plays.append({alias, m_open.value(alias), wait}); }
-    void stop(const QString &) override {}
+    void play(const QString &alias, bool wait) override
+    {
+        m_plays.append({alias, m_open.value(alias), wait});
+    }
+    void stop(const QString &) override { }
     bool isOpen(const QString &alias) const override { return m_open.contains(alias); }
     bool isPlaying(const QString &) override { return false; }
     std::optional<qint64> lengthMs(const QString &) override { return 0; }
@@ -113,7 +119,10 @@ protected:
             click(panel().CommandButton1[c.digitValue()]);
     }
 
-    static void click(QPushButton *button) { QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(15, 12)); }
+    static void click(QPushButton *button)
+    {
+        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(15, 12));
+    }
 
     frmCtl &panel() { return app->panel(); }
     frmOption &options() { return app->options(); }
@@ -160,7 +169,7 @@ TEST_F(PanelTest, RouteSettingRunsTheLampTestThenShowsTheStartingStop)
     click(panel().Command1[1]);
 
     EXPECT_TRUE(MessageBox::shownBoxes().isEmpty());
-    EXPECT_EQ(sleeps, QList<int>{3000});
+    EXPECT_EQ(sleeps, QList<int> {3000});
     EXPECT_EQ(data().RouteNoText, QStringLiteral("00012"));
     EXPECT_EQ(data().StopCount, 10);
     EXPECT_EQ(data().CurStopIndex, 2);
@@ -199,15 +208,20 @@ TEST_F(PanelTest, RefusalsShowTheirMessageAndKeepTheEarlierRoute)
     click(panel().Command1[1]);
     ASSERT_TRUE(MessageBox::shownBoxes().isEmpty());
 
-    struct Case {
+    struct Case
+    {
         const char *route;
         const char *section;
         QString message;
     } cases[] = {
         {"9", "1", QStringLiteral("指定した系統のデータがありません...")},
         {"2", "1", QStringLiteral("指定した系統はデータの数が0(未登録)の可能性があります...")},
-        {"3", "10", QStringLiteral("指定した区間はデータの数よりも多いです...\r\n  解決法：正しい区間を入力して下さい.")},
-        {"3", "999", QStringLiteral("指定した区間はデータの数よりも多いです...\r\n  解決法：正しい区間を入力して下さい.")},
+        {"3", "10",
+            QStringLiteral("指定した区間はデータの数よりも多いです...\r\n  "
+                           "解決法：正しい区間を入力して下さい.")},
+        {"3", "999",
+            QStringLiteral("指定した区間はデータの数よりも多いです...\r\n  "
+                           "解決法：正しい区間を入力して下さい.")},
         {"4", "1", QStringLiteral("指定した系統のデータが多すぎます（最大301件）...")},
     };
     for (const Case &c : cases) {
@@ -300,12 +314,12 @@ TEST_F(PanelTest, DisplayClearBlanksAndLocksThenRestores)
     EXPECT_EQ(box(5).toString(), QString());
     EXPECT_EQ(shownName(), QString());
     for (QWidget *w : {static_cast<QWidget *>(p.Frame1[0]), static_cast<QWidget *>(p.Frame1[1]),
-                       static_cast<QWidget *>(p.Command2[0]), static_cast<QWidget *>(p.Command2[1]),
-                       static_cast<QWidget *>(p.Frame6)})
+             static_cast<QWidget *>(p.Command2[0]), static_cast<QWidget *>(p.Command2[1]),
+             static_cast<QWidget *>(p.Frame6)})
         EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
     for (QWidget *w : {static_cast<QWidget *>(p.Command4), static_cast<QWidget *>(p.Command8),
-                       static_cast<QWidget *>(p.Check4), static_cast<QWidget *>(p.Check1),
-                       static_cast<QWidget *>(p.Frame2)})
+             static_cast<QWidget *>(p.Check4), static_cast<QWidget *>(p.Check1),
+             static_cast<QWidget *>(p.Frame2)})
         EXPECT_TRUE(w->isEnabled()) << w->objectName().toStdString();
 
     p.Check2->setChecked(true);
@@ -351,7 +365,7 @@ TEST_F(PanelTest, PreviewToggleWidensThePanel)
     EXPECT_EQ(p.Check4->toolTip(), QStringLiteral("整理券プレビューを開きます"));
     // Closed, every button of the right column lies inside the window.
     for (QWidget *w : {static_cast<QWidget *>(p.Command4), static_cast<QWidget *>(p.Command8),
-                       static_cast<QWidget *>(p.Frame2), static_cast<QWidget *>(p.Check4)})
+             static_cast<QWidget *>(p.Frame2), static_cast<QWidget *>(p.Check4)})
         EXPECT_LE(w->geometry().right(), p.width() - 1) << w->objectName().toStdString();
     EXPECT_GE(p.picSeirikenPrev->x(), 359);
 }
@@ -393,7 +407,11 @@ TEST_F(PanelTest, VersionBoxHasFiveLines)
     const QStringList lines = shown.split(QStringLiteral("\r\n"));
     ASSERT_EQ(lines.size(), 6); // five lines, each ended by CR LF
     EXPECT_TRUE(lines[0].startsWith(QStringLiteral("型番：")));
-    EXPECT_EQ(lines[1], QStringLiteral("バージョン：%1.%2.%3").arg(KIREVO_VERSION_MAJOR).arg(KIREVO_VERSION_MINOR).arg(KIREVO_VERSION_PATCH));
+    EXPECT_EQ(lines[1],
+        QStringLiteral("バージョン：%1.%2.%3")
+            .arg(KIREVO_VERSION_MAJOR)
+            .arg(KIREVO_VERSION_MINOR)
+            .arg(KIREVO_VERSION_PATCH));
     EXPECT_EQ(lines[2], QString());
     EXPECT_TRUE(lines[4].endsWith(QStringLiteral("2031")));
 }
@@ -426,9 +444,9 @@ TEST_F(PanelTest, TheStepSoundFollowsTheChosenColumnOfTheNewStop)
     plays.clear();
     for (int i = 0; i < 4; ++i)
         click(panel().Command2[1]);
-    EXPECT_EQ(plays, (QList<ListeningDevice::Play>{{alias, one, false}, {alias, two, false}}));
+    EXPECT_EQ(plays, (QList<ListeningDevice::Play> {{alias, one, false}, {alias, two, false}}));
     EXPECT_EQ(shownName(), QStringLiteral("停留所5")); // the board moved on every press
-    click(panel().Command2[1]);                          // the end: no sound
+    click(panel().Command2[1]); // the end: no sound
     EXPECT_EQ(plays.size(), 2);
 
     // One sound always, played to its end before the board changes.
@@ -438,7 +456,7 @@ TEST_F(PanelTest, TheStepSoundFollowsTheChosenColumnOfTheNewStop)
     o.txtSelectSound[7]->setText(always);
     plays.clear();
     click(panel().Command2[0]);
-    EXPECT_EQ(plays, (QList<ListeningDevice::Play>{{alias, always, true}}));
+    EXPECT_EQ(plays, (QList<ListeningDevice::Play> {{alias, always, true}}));
 }
 
 TEST_F(PanelTest, KeysAndListsPlayTheirSoundsOnS1)
@@ -452,8 +470,9 @@ TEST_F(PanelTest, KeysAndListsPlayTheirSoundsOnS1)
     panel().List2_Click(0);
     panel().List3_Click(0);
     const QString s1 = app->sound().aliasOf(QStringLiteral("S1"));
-    EXPECT_EQ(plays, (QList<ListeningDevice::Play>{
-                         {s1, key, false}, {s1, key, false}, {s1, key, false}, {s1, route, false}}));
+    EXPECT_EQ(plays,
+        (QList<ListeningDevice::Play> {
+            {s1, key, false}, {s1, key, false}, {s1, key, false}, {s1, route, false}}));
 }
 
 TEST_F(PanelTest, TheBacklightReportsAPanelThatIsNotAPicture)
@@ -473,9 +492,11 @@ TEST_F(PanelTest, TheBacklightReportsAPanelThatIsNotAPicture)
     const MessageBox::Shown &box = MessageBox::shownBoxes().front();
     EXPECT_EQ(box.title, QStringLiteral("エラー"));
     EXPECT_EQ(box.icon, MessageBox::Critical);
-    EXPECT_TRUE(box.text.endsWith(QStringLiteral("　指定した画像の内容が不正です。この部分では扱えません。")));
+    EXPECT_TRUE(box.text.endsWith(
+        QStringLiteral("　指定した画像の内容が不正です。この部分では扱えません。")));
     EXPECT_EQ(app->board().picture(), before);
-    EXPECT_EQ(app->board().lblSeiriNum(7)->palette().color(QPalette::WindowText), QColor(0xC0, 0xFF, 0xC0));
+    EXPECT_EQ(app->board().lblSeiriNum(7)->palette().color(QPalette::WindowText),
+        QColor(0xC0, 0xFF, 0xC0));
 }
 
 TEST_F(PanelTest, ThePreviewCopiesToTheClipboard)

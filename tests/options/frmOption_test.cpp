@@ -54,12 +54,12 @@ TEST_F(OptionsTest, EveryOptionHoldsItsFirstRunValue)
     for (OptionCheck *check : o.Check3)
         EXPECT_EQ(check->value(), 0) << check->objectName().toStdString();
 
-    struct Colour {
+    struct Colour
+    {
         ColourButton *button;
         quint32 value;
     } colours[] = {{o.Command8[0], 0x00808080}, {o.Command8[1], 0x00969696},
-                   {o.Command8[2], 0x0072D2F8}, {o.Command9[0], 0x00808080},
-                   {o.Command9[1], 0x0000FFFF}};
+        {o.Command8[2], 0x0072D2F8}, {o.Command9[0], 0x00808080}, {o.Command9[1], 0x0000FFFF}};
     for (const Colour &c : colours)
         EXPECT_EQ(c.button->BackColor(), c.value) << c.button->objectName().toStdString();
 
@@ -79,7 +79,8 @@ TEST_F(OptionsTest, EveryOptionHoldsItsFirstRunValue)
     EXPECT_EQ(o.Combo4[4]->itemText(149), QStringLiteral("150"));
 
     // Exactly the first-run button of each group is set.
-    struct Group {
+    struct Group
+    {
         std::vector<OptionChoice *> buttons;
         OptionChoice *set;
     } groups[] = {
@@ -131,7 +132,7 @@ TEST_F(OptionsTest, ACheckKeepsAStoredValueOtherThanZeroAndOne)
     EXPECT_EQ(check->value(), 1);
     check->click();
     EXPECT_EQ(check->value(), 0);
-    EXPECT_EQ(seen, (QList<qint16>{2, 1, 0}));
+    EXPECT_EQ(seen, (QList<qint16> {2, 1, 0}));
 }
 
 TEST(ColourButton, ConvertsColorrefBothWays)

@@ -19,7 +19,8 @@ inline QByteArray le16(int value)
 
 // One record: the name as CP932 bytes, the ticket number, the first fares
 // (the rest are 0).
-inline QByteArray record(const QByteArray &nameBytes, int ticketNo, std::initializer_list<int> fares)
+inline QByteArray record(
+    const QByteArray &nameBytes, int ticketNo, std::initializer_list<int> fares)
 {
     QByteArray out = le16(int(nameBytes.size())) + nameBytes + le16(ticketNo);
     int written = 0;
