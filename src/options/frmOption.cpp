@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -51,6 +52,7 @@ frmOption::frmOption(KirevoApp &app, QWidget *parent)
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setModal(true);
     buildPages();
+    resize(638, 374); // 9570 x 5610 twips
     load();
 }
 
@@ -105,10 +107,17 @@ void frmOption::buildPages()
     };
     std::array<QGroupBox *, 6> page {};
     for (int i = 0; i < 6; ++i) {
-        auto *b = new QPushButton(buttonCaptions[i], this);
+        // The captions stand on two lines of the button where they are long.
+        QString shown = buttonCaptions[i].trimmed();
+        shown.replace(QStringLiteral("　　　"), QStringLiteral("\n"))
+            .replace(QStringLiteral("と　"), QStringLiteral("と\n"))
+            .replace(QStringLiteral("と整理券"), QStringLiteral("と\n整理券"))
+            .replace(QStringLiteral("と情報"), QStringLiteral("と\n情報"));
+        auto *b = new QPushButton(shown, this);
         b->setObjectName(QStringLiteral("Option1(%1)").arg(i));
+        b->setAccessibleName(buttonCaptions[i]);
         b->setCheckable(true);
-        b->setMinimumSize(84, 52);
+        b->setFixedSize(84, 52);
         pageGroup->addButton(b, i);
         buttons->addWidget(b);
         m_pageButtons[i] = b;
@@ -121,7 +130,12 @@ void frmOption::buildPages()
     buttons->addStretch();
     outer->addLayout(buttons);
     auto *right = new QVBoxLayout;
-    right->addWidget(m_pages, 1);
+    // Long captions must not make the dialog wider than the screen.
+    auto *scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(m_pages);
+    right->addWidget(scroll, 1);
     m_ok = new QPushButton(QStringLiteral("OK"), this);
     m_ok->setObjectName(QStringLiteral("Command4"));
     m_ok->setDefault(true);
