@@ -15,8 +15,12 @@
 #include "ticket/mdlSeiriken.h"
 
 #include <QCoreApplication>
+#include <QEvent>
+#include <QTimer>
+
 #include <QGuiApplication>
 #include <QScreen>
+#include <cstdlib>
 
 KirevoApp::KirevoApp()
     : KirevoApp(std::make_unique<mdlSndAPI>())
@@ -29,7 +33,10 @@ KirevoApp::KirevoApp(std::unique_ptr<mdlSndAPI> sound)
     , m_ini(std::make_unique<mdlIniIo>())
     , m_seiriken(std::make_unique<mdlSeiriken>())
     , m_board(std::make_unique<Form1>())
-    , m_exit([] { QCoreApplication::exit(0); })
+    , m_exit([] {
+        // At once: no handler that is waiting in a yield may run on.
+        std::_Exit(0);
+    })
 { }
 
 KirevoApp::~KirevoApp()
@@ -103,6 +110,52 @@ void KirevoApp::InitDefaults()
     dialog.SetProp();
 }
 
+namespace {
+
+// The panel's frame is known only once the window manager has framed it, so
+// the bottom-right placement is made again then, unless the panel was moved
+// in the meantime.
+class CornerKeeper : public QObject
+{
+public:
+    explicit CornerKeeper(QWidget *panel)
+        : QObject(panel)
+        , m_panel(panel)
+    {
+        place();
+        panel->installEventFilter(this);
+        // Framing happens at once or not at all; stop watching after a while.
+        QTimer::singleShot(3000, this, &QObject::deleteLater);
+    }
+
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if ((event->type() == QEvent::Move || event->type() == QEvent::Resize)
+            && m_panel->pos() == m_placed && m_panel->frameGeometry().size() != m_outer)
+            place();
+        return false;
+    }
+
+private:
+    void place()
+    {
+        QScreen *screen = QGuiApplication::primaryScreen();
+        if (!screen)
+            return;
+        // Nothing clamps this: on a screen smaller than the panel it goes negative.
+        const QRect area = screen->geometry();
+        m_outer = m_panel->frameGeometry().size();
+        m_panel->move(area.right() + 1 - m_outer.width(), area.bottom() + 1 - m_outer.height());
+        m_placed = m_panel->pos();
+    }
+
+    QWidget *m_panel;
+    QSize m_outer;
+    QPoint m_placed;
+};
+
+} // namespace
+
 void KirevoApp::start()
 {
     InitDegits();
@@ -115,12 +168,7 @@ void KirevoApp::start()
 
     m_board->move(0, 0);
     m_board->show();
-    if (QScreen *screen = QGuiApplication::primaryScreen()) {
-        // Nothing clamps this: on a screen smaller than the panel it goes negative.
-        const QRect area = screen->geometry();
-        const QSize outer = ctl.frameGeometry().size();
-        ctl.move(area.right() + 1 - outer.width(), area.bottom() + 1 - outer.height());
-    }
+    new CornerKeeper(&ctl);
     m_board->applyRoundedOutline();
     m_board->update();
     m_ini->LoadIni(*this);

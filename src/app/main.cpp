@@ -2,6 +2,7 @@
 #include "platform/Fonts.h"
 
 #include <QApplication>
+#include <QSessionManager>
 
 int main(int argc, char **argv)
 {
@@ -12,6 +13,15 @@ int main(int argc, char **argv)
     Fonts::installSubstitutions();
 
     KirevoApp app;
+    // Logging off closes the panel too, and so asks its question and saves.
+    QObject::connect(
+        &application, &QGuiApplication::commitDataRequest, &app, [&app](QSessionManager &manager) {
+            if (!manager.allowsInteraction())
+                return;
+            if (!app.confirmShutdown())
+                manager.cancel();
+            manager.release();
+        });
     app.start();
     return QApplication::exec();
 }

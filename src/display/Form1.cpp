@@ -8,6 +8,7 @@
 #include "platform/Fonts.h"
 #include "platform/SystemClock.h"
 
+#include <QCloseEvent>
 #include <QFileInfo>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -185,8 +186,7 @@ void Form1::setLabelColour(const QColor &colour)
     }
 }
 
-int Form1::applyBacklight(
-    int index, bool useUserPanel, const QString &userPanelPath, const QColor &labelColour)
+int Form1::switchPanel(int index, bool useUserPanel, const QString &userPanelPath)
 {
     int code = PanelPicture::NoError;
     if (index < 0 || index > 2) {
@@ -201,7 +201,6 @@ int Form1::applyBacklight(
     } else {
         setPicture(m_res[std::size_t(index)]);
     }
-    setLabelColour(labelColour);
     return code;
 }
 
@@ -261,4 +260,9 @@ bool Form1::FileExists(const QString &path)
     if (path.isEmpty())
         return false;
     return QFileInfo(path).isFile();
+}
+
+void Form1::closeEvent(QCloseEvent *event)
+{
+    event->ignore();
 }

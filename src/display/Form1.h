@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QImage>
 #include <QLabel>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
@@ -57,10 +58,10 @@ public:
     // Switches the panel picture for backlight state index (0 OFF, 1 ON1,
     // 2 ON2): the user's panel at userPanelPath when useUserPanel, else the
     // state's built-in panel. A missing or unnamed user panel leaves the
-    // picture as it is. Whatever happens, the labels take labelColour.
-    // Returns 0, or the error code for PanelPicture::errorMessage.
-    int applyBacklight(
-        int index, bool useUserPanel, const QString &userPanelPath, const QColor &labelColour);
+    // picture as it is. Returns 0, or the error code for
+    // PanelPicture::errorMessage; the caller colours the labels afterwards,
+    // whatever happened.
+    int switchPanel(int index, bool useUserPanel, const QString &userPanelPath);
     void setLabelColour(const QColor &colour);
 
     // The clock tick: hours and minutes of the system clock into the clock boxes.
@@ -75,6 +76,8 @@ public:
     static QRegion roundedRegion(const QRect &rect, int ellipseWidth, int ellipseHeight);
 
 protected:
+    // The board has no close box; the program ends only through the panel.
+    void closeEvent(QCloseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     // Hands the drag of the borderless board to the window manager.
@@ -91,5 +94,5 @@ private:
     QImage m_picture;
     QImage m_face;
     std::array<QImage, 3> m_res;
-    QWidget *m_panel = nullptr;
+    QPointer<QWidget> m_panel;
 };

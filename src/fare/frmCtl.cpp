@@ -37,7 +37,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
-#include <QPainterPath>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -61,9 +61,7 @@ struct RouteError : std::runtime_error
 QRegion keyOutline()
 {
     // (2, 2) to (28, 25), right and bottom exclusive, with a 2 x 2 corner.
-    QPainterPath path;
-    path.addRoundedRect(QRectF(2, 2, 26, 23), 1, 1);
-    return QRegion(path.toFillPolygon().toPolygon());
+    return Form1::roundedRegion(QRect(2, 2, 26, 23), 2, 2);
 }
 
 template <typename W> W *place(W *widget, const QString &name, int x, int y, int w, int h)
@@ -145,11 +143,12 @@ void frmCtl::buildControls()
     for (int k = 0; k < 5; ++k) {
         List2[k] = makeList(QStringLiteral("List2(%1)").arg(k), 4 + 15 * k);
         List2[k]->raise(); // each list lies above the one to its left
-        connect(List2[k], &QListWidget::itemClicked, this, [this, k] { List2_Click(k); });
+        // A list's click is any change of its selection, by mouse or by keys.
+        connect(List2[k], &QListWidget::currentRowChanged, this, [this, k] { List2_Click(k); });
     }
     for (int k = 0; k < 3; ++k) {
         List3[k] = makeList(QStringLiteral("List3(%1)").arg(k), 84 + 15 * k);
-        connect(List3[k], &QListWidget::itemClicked, this, [this, k] { List3_Click(k); });
+        connect(List3[k], &QListWidget::currentRowChanged, this, [this, k] { List3_Click(k); });
     }
     Command1[0] = place(new QPushButton(QStringLiteral("リセット"), lists),
         QStringLiteral("Command1(0)"), 4, 146, 123, 20);
@@ -216,6 +215,8 @@ void frmCtl::buildControls()
         QStringLiteral("cmdTapeStop"), 4, 50, 40, 26);
     cmdTapeSet = place(new QPushButton(QStringLiteral("調整"), grpM_Tape),
         QStringLiteral("cmdTapeSet"), 46, 50, 40, 26);
+    for (QPushButton *b : {cmdTapeBack, cmdTapeNext, cmdTapeStop, cmdTapeSet})
+        b->setEnabled(false); // until an announcement list is loaded
     cmdTapeBack->setStyleSheet(green);
     cmdTapeNext->setStyleSheet(green);
     connect(cmdTapeBack, &QPushButton::clicked, this, &frmCtl::cmdTapeBack_Click);
@@ -262,6 +263,8 @@ void frmCtl::buildControls()
     for (int i = 0; i < 2; ++i) {
         Label1[i]->setText(QString::number(HScroll1[i]->value()));
         Label1[i]->setAccessibleDescription(Label1[i]->text());
+        // A drag reports its value when the thumb is let go, not on every pixel.
+        HScroll1[i]->setTracking(false);
         connect(HScroll1[i], &QScrollBar::valueChanged, this, [this, i] { HScroll1_Change(i); });
     }
     Check2 = place(new QCheckBox(QStringLiteral("深夜料金"), Frame6), QStringLiteral("Check2"), 2,
@@ -310,7 +313,7 @@ void frmCtl::load()
     const bool speech = m_app.tape().InitTape();
     grpM_Tape->setEnabled(speech);
     if (speech)
-        grpM_Tape->setTitle(QStringLiteral("音声合成放送"));
+        grpM_Tape->setTitle(QStringLiteral("音合使用可"));
 }
 
 void frmCtl::closeEvent(QCloseEvent *event)
@@ -324,8 +327,10 @@ void frmCtl::closeEvent(QCloseEvent *event)
 bool frmCtl::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::MouseButtonDblClick) {
+        const QPoint at = static_cast<QMouseEvent *>(event)->position().toPoint();
         for (int k = 0; k < 2; ++k) {
-            if (watched == Frame1[k]) {
+            // Only the panel's own background swaps; labels pass clicks up.
+            if (watched == Frame1[k] && !Frame1[k]->childAt(at)) {
                 Frame1_DblClick(k);
                 return true;
             }
@@ -422,10 +427,12 @@ bool frmCtl::routeSetting(int index)
             throw RouteError(
                 QStringLiteral("ファイルを開けません：%1（%2）").arg(path, file.errorString()));
         const QByteArray bytes = file.read(MaxFareFileBytes);
+        if (file.error() != QFileDevice::NoError)
+            throw RouteError(
+                QStringLiteral("ファイルを読み込めません：%1（%2）").arg(path, file.errorString()));
         file.close();
-        if (bytes.size() < 2)
-            throw RouteError(QStringLiteral("運賃データが壊れています：%1").arg(path));
 
+        // A file too short to hold its count reads as a count of 0.
         const FareFile::ReadResult read = FareFile::read(bytes);
         const RouteSetting::Refusal refusal
             = RouteSetting::checkCount(read.count, data.StartSection);
@@ -435,8 +442,10 @@ bool frmCtl::routeSetting(int index)
         // only as long as they are, so stepping never reaches a row that was
         // not loaded.
         const auto complete = qint16(read.records.size());
-        if (complete <= data.StartSection)
-            return refuse(RouteSetting::refusalMessage(RouteSetting::Refusal::SectionTooHigh));
+        const RouteSetting::Refusal shortRefusal
+            = RouteSetting::checkCount(complete, data.StartSection);
+        if (shortRefusal != RouteSetting::Refusal::None)
+            return refuse(RouteSetting::refusalMessage(shortRefusal));
 
         data.StopCount = complete;
         data.CurStopIndex = qint16(data.StartSection - 1);
@@ -656,15 +665,16 @@ void frmCtl::Option4_Click(int index)
     if (index < 0 || index > 2)
         return;
     frmOption &options = m_app.options();
+    Form1 &board = m_app.board();
     // The user-panel button of each state: OFF, ON1, ON2.
     constexpr int userPanelChoice[3] = {6, 2, 5};
     const bool useUserPanel
         = options.Option3[1]->isSet() && options.Option3[userPanelChoice[index]]->isSet();
-    const int code
-        = m_app.board().applyBacklight(index, useUserPanel, options.txtSelectPanel[index]->text(),
-            ColourButton::toQColor(options.Command5[index]->BackColor()));
+    const int code = board.switchPanel(index, useUserPanel, options.txtSelectPanel[index]->text());
     if (code != 0) {
         MessageBox::show(this, PanelPicture::errorMessage(code), QStringLiteral("エラー"),
             MessageBox::Ok, MessageBox::Critical);
     }
+    // Also after a failure the labels take the state's colour.
+    board.setLabelColour(ColourButton::toQColor(options.Command5[index]->BackColor()));
 }

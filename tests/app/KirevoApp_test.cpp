@@ -11,7 +11,10 @@
 #include "options/frmOption.h"
 #include "platform/AppInfo.h"
 #include "platform/MessageBox.h"
+#include "platform/SoundDevice.h"
+#include "sound/mdlSndAPI.h"
 
+#include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -84,8 +87,15 @@ TEST_F(KirevoAppTest, FirstRunHasTheBuiltInDefaults)
     EXPECT_FALSE(panel.Command2[1]->isEnabled());
     EXPECT_TRUE(panel.Command1[0]->isEnabled());
     EXPECT_TRUE(panel.Command1[1]->isEnabled());
+    EXPECT_FALSE(panel.grpM_Tape->isEnabled());
+    EXPECT_EQ(panel.grpM_Tape->title(), QStringLiteral("音合使用不可"));
+    for (QPushButton *b :
+        {panel.cmdTapeBack, panel.cmdTapeNext, panel.cmdTapeStop, panel.cmdTapeSet})
+        EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
     // Only the keypad's outline trims its keys: a two-pixel margin on three sides.
     const QRegion mask = panel.CommandButton1[5]->mask();
+    EXPECT_FALSE(mask.contains(QPoint(2, 2))); // the rounded corner
+    EXPECT_TRUE(mask.contains(QPoint(3, 2)));
     EXPECT_FALSE(mask.contains(QPoint(1, 10)));
     EXPECT_TRUE(mask.contains(QPoint(2, 10)));
     EXPECT_TRUE(mask.contains(QPoint(27, 10)));
@@ -112,20 +122,58 @@ TEST_F(KirevoAppTest, CloseQuestionAnsweredNoKeepsEverything)
 
 TEST_F(KirevoAppTest, CloseQuestionAnsweredYesShutsDownInOrder)
 {
+    // The sound channels close before the settings are written, and the
+    // stop name is blank by then.
+    struct ClosingDevice : SoundDevice
+    {
+        explicit ClosingDevice(std::function<void(const QString &)> onClose)
+            : onClose(std::move(onClose))
+        { }
+        void close(const QString &alias) override { onClose(alias); }
+        bool open(const QString &, const QString &, SoundType) override { return false; }
+        void play(const QString &, bool) override { }
+        void stop(const QString &) override { }
+        bool isOpen(const QString &) const override { return false; }
+        bool isPlaying(const QString &) override { return false; }
+        std::optional<qint64> lengthMs(const QString &) override { return std::nullopt; }
+        std::function<void(const QString &)> onClose;
+    };
+    QStringList log;
+    KirevoApp *self = nullptr;
+    auto device = std::make_unique<ClosingDevice>([&](const QString &alias) {
+        log.append(QStringLiteral("close %1 saves=%2 name=%3")
+                       .arg(alias.right(2))
+                       .arg(self->ini().saves)
+                       .arg(self->board().ChimeiCtl()->accessibleDescription()));
+    });
+    app = std::make_unique<KirevoApp>(std::make_unique<mdlSndAPI>(std::move(device)));
+    self = app.get();
+    app->setExitHandler(
+        [&] { log.append(QStringLiteral("exit saves=%1").arg(self->ini().saves)); });
     app->start();
     app->board().ChimeiCtl()->SetChimei(QStringLiteral("緑台"));
+    log.clear();
+
     MessageBox::queueAnswer(MessageBox::Yes);
     app->panel().close();
-
-    EXPECT_EQ(app->board().ChimeiCtl()->accessibleDescription(), QString());
-    EXPECT_EQ(app->ini().saves, 1);
-    EXPECT_EQ(exits, 1);
+    EXPECT_EQ(log,
+        (QStringList {QStringLiteral("close S1 saves=0 name="),
+            QStringLiteral("close S2 saves=0 name="), QStringLiteral("close S3 saves=0 name="),
+            QStringLiteral("close S4 saves=0 name="), QStringLiteral("exit saves=1")}));
 }
 
-TEST_F(KirevoAppTest, TheDefaultAnswerIsYesSoEnterConfirms)
+TEST_F(KirevoAppTest, EveryCloseAsksAgainAndTheBoardCannotBeClosed)
 {
-    // No queued answer: the seam answers with the default button, as Enter does.
     app->start();
+    MessageBox::queueAnswer(MessageBox::No);
     app->panel().close();
-    EXPECT_EQ(exits, 1);
+    MessageBox::queueAnswer(MessageBox::No);
+    app->panel().close();
+    EXPECT_EQ(MessageBox::shownBoxes().size(), 2);
+    EXPECT_EQ(exits, 0);
+
+    // The board has no close box: a window manager's close changes nothing.
+    EXPECT_FALSE(app->board().close());
+    EXPECT_TRUE(app->board().isVisible());
+    EXPECT_EQ(MessageBox::shownBoxes().size(), 2);
 }

@@ -242,6 +242,14 @@ protected:
         return file.fileName();
     }
 
+    // What the panel's backlight buttons do: the picture, then the labels.
+    int backlight(int index, bool useUserPanel, const QString &path, const QColor &colour)
+    {
+        const int code = board.switchPanel(index, useUserPanel, path);
+        board.setLabelColour(colour);
+        return code;
+    }
+
     void expectLabels(const QColor &colour)
     {
         for (int i = 1; i <= 32; ++i)
@@ -255,10 +263,10 @@ protected:
 
 TEST_F(BacklightTest, BuiltInPanelOfTheState)
 {
-    EXPECT_EQ(board.applyBacklight(1, false, u"/ignored.bmp"_s, on1), 0);
+    EXPECT_EQ(backlight(1, false, u"/ignored.bmp"_s, on1), 0);
     EXPECT_EQ(board.picture(), board.imgRes(1));
     expectLabels(on1);
-    EXPECT_EQ(board.applyBacklight(0, false, {}, Qt::white), 0);
+    EXPECT_EQ(backlight(0, false, {}, Qt::white), 0);
     EXPECT_EQ(board.picture(), board.imgRes(0));
     EXPECT_EQ(board.picture().size(), QSize(563, 234));
 }
@@ -268,7 +276,7 @@ TEST_F(BacklightTest, MissingOrUnnamedUserPanelChangesOnlyTheLabels)
     for (const QString &path : {dir.filePath(u"gone.bmp"_s), QString(), dir.path()}) {
         SCOPED_TRACE(path.toStdString());
         board.setLabelColour(Qt::white);
-        EXPECT_EQ(board.applyBacklight(1, true, path, on1), 0);
+        EXPECT_EQ(backlight(1, true, path, on1), 0);
         EXPECT_EQ(board.picture(), before);
         expectLabels(on1);
     }
@@ -277,7 +285,7 @@ TEST_F(BacklightTest, MissingOrUnnamedUserPanelChangesOnlyTheLabels)
 TEST_F(BacklightTest, UserPanelThatIsNoPictureIsReportedAndKeepsThePicture)
 {
     const QString notes = write(u"panel.bmp"_s, "not a picture");
-    const int code = board.applyBacklight(2, true, notes, QColor(0xff, 0xc0, 0x80));
+    const int code = backlight(2, true, notes, QColor(0xff, 0xc0, 0x80));
     EXPECT_EQ(code, 481);
     EXPECT_TRUE(PanelPicture::errorMessage(code).endsWith(
         u"　指定した画像の内容が不正です。この部分では扱えません。"_s));
@@ -289,7 +297,7 @@ TEST_F(BacklightTest, UserPanelReplacesThePicture)
 {
     const QString file = dir.filePath(u"night.png"_s);
     ASSERT_TRUE(filled({40, 30}, Qt::yellow).save(file, "PNG"));
-    EXPECT_EQ(board.applyBacklight(2, true, file, on1), 0);
+    EXPECT_EQ(backlight(2, true, file, on1), 0);
     EXPECT_EQ(board.picture().size(), QSize(40, 30));
     EXPECT_EQ(board.face().pixelColor(39, 29), QColor(Qt::yellow));
     EXPECT_EQ(board.face().pixelColor(40, 29), QColor(0xc0, 0xc0, 0xc0));
@@ -297,7 +305,7 @@ TEST_F(BacklightTest, UserPanelReplacesThePicture)
 
 TEST_F(BacklightTest, AStateThatDoesNotExistStillColoursTheLabels)
 {
-    EXPECT_EQ(board.applyBacklight(3, false, {}, on1), 9);
+    EXPECT_EQ(backlight(3, false, {}, on1), 9);
     EXPECT_EQ(board.picture(), before);
     expectLabels(on1);
 }

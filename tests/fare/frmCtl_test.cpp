@@ -204,6 +204,8 @@ TEST_F(PanelTest, RefusalsShowTheirMessageAndKeepTheEarlierRoute)
     writeRoute(QStringLiteral("2.hy3"), routeBytes(0));
     writeRoute(QStringLiteral("3.hy3"), routeBytes(10));
     writeRoute(QStringLiteral("4.hy3"), routeBytes(2, 302));
+    writeRoute(QStringLiteral("6.hy3"), QByteArray("\x05", 1));
+    writeRoute(QStringLiteral("7.hy3"), routeBytes(3, 3, 900)); // no stop complete
     keypad(QStringLiteral("1"), QStringLiteral("1"));
     click(panel().Command1[1]);
     ASSERT_TRUE(MessageBox::shownBoxes().isEmpty());
@@ -223,6 +225,8 @@ TEST_F(PanelTest, RefusalsShowTheirMessageAndKeepTheEarlierRoute)
             QStringLiteral("指定した区間はデータの数よりも多いです...\r\n  "
                            "解決法：正しい区間を入力して下さい.")},
         {"4", "1", QStringLiteral("指定した系統のデータが多すぎます（最大301件）...")},
+        {"6", "1", QStringLiteral("指定した系統はデータの数が0(未登録)の可能性があります...")},
+        {"7", "1", QStringLiteral("指定した系統はデータの数が0(未登録)の可能性があります...")},
     };
     for (const Case &c : cases) {
         MessageBox::clearTestState();
@@ -344,10 +348,15 @@ TEST_F(PanelTest, EntryPanelsSwapOnADoubleClick)
     };
     const QPoint inside = p.Frame1[1]->geometry().center();
     EXPECT_EQ(frontAt(inside), p.Frame1[1]);
-    QTest::mouseDClick(p.Frame1[1], Qt::LeftButton, {}, QPoint(126, 140));
+    QTest::mouseDClick(p.Frame1[1], Qt::LeftButton, {}, QPoint(129, 150));
     EXPECT_EQ(p.EntryPanel, 1);
     EXPECT_EQ(frontAt(inside), p.Frame1[0]);
-    QTest::mouseDClick(p.Frame1[0], Qt::LeftButton, {}, QPoint(126, 140));
+    QTest::mouseDClick(p.Frame1[0], Qt::LeftButton, {}, QPoint(129, 150));
+    EXPECT_EQ(p.EntryPanel, 0);
+    EXPECT_EQ(frontAt(inside), p.Frame1[1]);
+
+    // A double-click on the route display is no double-click on the panel.
+    QTest::mouseDClick(p.Label2[0], Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_EQ(p.EntryPanel, 0);
     EXPECT_EQ(frontAt(inside), p.Frame1[1]);
 }

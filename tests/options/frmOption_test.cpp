@@ -1,6 +1,10 @@
 #include "TestSeams.h"
 
 #include "app/KirevoApp.h"
+#include "display/ChimeiCtl_B.h"
+#include "display/Form1.h"
+#include "display/M_Degit.h"
+#include "fare/frmCtl.h"
 #include "options/ColourButton.h"
 #include "options/OptionCheck.h"
 #include "options/OptionChoice.h"
@@ -10,6 +14,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QTest>
 
 namespace {
@@ -140,4 +145,51 @@ TEST(ColourButton, ConvertsColorrefBothWays)
     const QColor c = ColourButton::toQColor(0x0072D2F8);
     EXPECT_EQ(c, QColor(248, 210, 114));
     EXPECT_EQ(ColourButton::fromQColor(c), 0x0072D2F8u);
+}
+
+TEST_F(OptionsTest, SetPropPushesTheDisplayOptionsToTheBoard)
+{
+    app->setExitHandler([] {});
+    app->start();
+    frmOption &o = options();
+    Form1 &board = app->board();
+    frmCtl &panel = app->panel();
+
+    o.Check1->setValue(0);
+    o.Combo2->setCurrentIndex(1);
+    o.Check2->setValue(1);
+    o.Command5[2]->setBackColor(0x00112233);
+    o.Command8[0]->setBackColor(0x00010203);
+    o.Command8[1]->setBackColor(0x00040506);
+    o.Command8[2]->setBackColor(0x00070809);
+    o.Command9[0]->setBackColor(0x000A0B0C);
+    o.Command9[1]->setBackColor(0x000D0E0F);
+    o.Check4->setValue(2);
+    // No backlight button set: the board is lit as ON2.
+    for (QRadioButton *b : panel.Option4) {
+        b->setAutoExclusive(false);
+        b->setChecked(false);
+    }
+    o.SetProp();
+
+    for (int i = 1; i <= 32; ++i) {
+        EXPECT_TRUE(board.lblSeiriNum(i)->isHidden()) << i;
+        EXPECT_EQ(
+            board.lblSeiriNum(i)->palette().color(QPalette::WindowText), QColor(0x33, 0x22, 0x11))
+            << i;
+        EXPECT_EQ(board.Degit(i)->BackColor(), 0x00010203u) << i;
+    }
+    // Texts are written while hidden: style 1 with the leading zero.
+    EXPECT_EQ(board.lblSeiriNum(1)->text(), QStringLiteral("００"));
+    EXPECT_EQ(board.lblSeiriNum(32)->text(), QStringLiteral("３１"));
+    for (M_Degit *clock : {board.TimeDegit(0), board.TimeDegit(1)}) {
+        EXPECT_EQ(clock->BackColor(), 0x00010203u);
+        EXPECT_EQ(clock->BaseForeColor(), 0x00040506u);
+        EXPECT_EQ(clock->DegitForeColor(), 0x00070809u);
+    }
+    ChimeiCtl_B *chimei = board.ChimeiCtl();
+    EXPECT_EQ(chimei->BackColor(), 0x000A0B0Cu);
+    EXPECT_EQ(chimei->ForeColor(), 0x000D0E0Fu);
+    EXPECT_EQ(chimei->FontMode(), -1); // Combo3 has no selection on a first run
+    EXPECT_FALSE(chimei->FontBold()); // only exactly 1 is bold
 }

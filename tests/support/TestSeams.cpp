@@ -1,7 +1,9 @@
 #include "TestSeams.h"
 
+#include "platform/DigitSettingsDialog.h"
 #include "platform/MessageBox.h"
 #include "platform/SystemClock.h"
+#include "platform/VersionBox.h"
 
 void SeamedTest::SetUp()
 {
@@ -15,6 +17,8 @@ void SeamedTest::SetUp()
 void SeamedTest::TearDown()
 {
     MessageBox::clearTestState();
+    setCall_dlg100Handler({});
+    setCall_dlg110Handler({});
     SystemClock::setSleepHandler({});
     SystemClock::setFixedNow(std::nullopt);
 }
