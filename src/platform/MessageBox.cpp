@@ -1,6 +1,7 @@
 #include "platform/MessageBox.h"
 
 #include <QMessageBox>
+#include <QPushButton>
 #include <QQueue>
 
 namespace {
@@ -53,6 +54,19 @@ QMessageBox::Icon toQt(MessageBox::Icon icon)
     return QMessageBox::NoIcon;
 }
 
+// The program speaks Japanese whatever the system's language is.
+QString caption(MessageBox::Button b)
+{
+    switch (b) {
+    case MessageBox::Ok: return QStringLiteral("OK");
+    case MessageBox::Cancel: return QStringLiteral("キャンセル");
+    case MessageBox::Yes: return QStringLiteral("はい(&Y)");
+    case MessageBox::No: return QStringLiteral("いいえ(&N)");
+    case MessageBox::NoButton: break;
+    }
+    return {};
+}
+
 constexpr MessageBox::Button kButtonOrder[]
     = {MessageBox::Ok, MessageBox::Yes, MessageBox::No, MessageBox::Cancel};
 
@@ -87,7 +101,7 @@ MessageBox::Button MessageBox::show(QWidget *parent, const QString &text, const 
     QMessageBox box(toQt(icon), shownTitle, text, QMessageBox::NoButton, parent);
     for (Button b : kButtonOrder) {
         if (buttons.testFlag(b))
-            box.addButton(toQt(b));
+            box.addButton(toQt(b))->setText(caption(b));
     }
     if (defaultButton != NoButton)
         box.setDefaultButton(toQt(defaultButton));
