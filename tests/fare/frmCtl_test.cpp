@@ -32,6 +32,7 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -525,4 +526,23 @@ TEST_F(PanelTest, EveryRefreshClearsThePreviewEvenWhenItIsOff)
     panel().picSeirikenPrev->image().fill(Qt::red);
     click(panel().Command2[1]);
     EXPECT_EQ(panel().picSeirikenPrev->image().pixelColor(3, 3), QColor(Qt::white));
+}
+
+TEST_F(PanelTest, TheSettingsButtonLocksBothWindowsAndDrawsTheStopAgain)
+{
+    writeRoute(QStringLiteral("1.hy3"), routeBytes(3));
+    keypad(QStringLiteral("1"), QStringLiteral("2"));
+    click(panel().Command1[1]);
+    app->board().ChimeiCtl()->SetChimei(QString()); // so that only a redraw shows it
+    bool lockedWhileOpen = false;
+    QTimer::singleShot(0, [&] {
+        lockedWhileOpen = !app->board().isEnabled() && !panel().isEnabled();
+        options().findChild<QPushButton *>(QStringLiteral("Command4"))->click();
+    });
+    click(panel().Command4);
+    EXPECT_TRUE(lockedWhileOpen);
+    EXPECT_FALSE(options().isVisible());
+    EXPECT_TRUE(app->board().isEnabled());
+    EXPECT_TRUE(panel().isEnabled());
+    EXPECT_EQ(shownName(), QStringLiteral("停留所2"));
 }
