@@ -173,7 +173,7 @@ QString textOf(const QVariant &value)
 
 QVariant applyZeroMode(const QVariant &value, qint16 zeroMode)
 {
-    const QVariant zero = QVariant::fromValue<qint16>(0);
+    QVariant zero = QVariant::fromValue<qint16>(0);
     switch (zeroMode) {
     case 0:
         if (equalsNumber(value, 0) || isEmptyText(value))

@@ -57,7 +57,7 @@ M_Degit::M_Degit(QWidget *parent)
     m_charExtra = DegitText::charExtraFor(os.platformId, os.majorVersion);
     m_bold = DegitText::degitBoldFor(os.platformId, os.majorVersion);
     setAttribute(Qt::WA_OpaquePaintEvent);
-    resize(sizeHint());
+    resize(M_Degit::sizeHint()); // no subclass exists yet while constructing
     paintSurface(std::nullopt);
 }
 
@@ -227,7 +227,7 @@ QSize M_Degit::sizeHint() const
 
 void M_Degit::applySize()
 {
-    resize(sizeHint());
+    resize(M_Degit::sizeHint()); // no subclass exists yet while constructing
 }
 
 const SegmentFace &M_Degit::face()

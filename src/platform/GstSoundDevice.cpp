@@ -95,7 +95,7 @@ QStringList elementNames(GstElement *bin)
 // is not guaranteed to keep time.
 QString probeAudioSink()
 {
-    const QString fallback = QStringLiteral("fakesink");
+    QString fallback = QStringLiteral("fakesink");
     ElementPtr probe = makeOwned("autoaudiosink");
     if (!probe)
         return fallback;
