@@ -2,8 +2,6 @@
 
 #include "display/ChimeiCtl_B.h"
 
-#include <QApplication>
-
 namespace {
 
 const QString SevenCharacters = QStringLiteral("県立中央病院前");
@@ -43,14 +41,3 @@ void BM_OneSecondOfScrollingAt60Fps(benchmark::State &state)
 BENCHMARK(BM_OneSecondOfScrollingAt60Fps)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

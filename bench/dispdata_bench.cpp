@@ -8,10 +8,6 @@
 #include "fare/frmCtl.h"
 #include "options/OptionCheck.h"
 #include "options/frmOption.h"
-#include "platform/MessageBox.h"
-#include "platform/SystemClock.h"
-
-#include <QApplication>
 
 #include <vector>
 
@@ -45,16 +41,3 @@ void BM_DispDataFullBoard(benchmark::State &state)
 BENCHMARK(BM_DispDataFullBoard)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    MessageBox::setTestMode(true);
-    SystemClock::setSleepHandler([](int) {});
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -49,5 +49,3 @@ void BM_ParseFullRouteOnly(benchmark::State &state)
 BENCHMARK(BM_ParseFullRouteOnly)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-BENCHMARK_MAIN();

@@ -1,5 +1,7 @@
 #include "display/ChimeiCtl_B.h"
 
+#include "platform/ColorRef.h"
+
 #include <QCoreApplication>
 #include <QPaintEvent>
 #include <QScreen>
@@ -13,11 +15,6 @@ constexpr QRect ViewportLayout(0, 0, 36, 192);
 constexpr QSize FlatViewport(35, 185);
 constexpr QSize RaisedViewport(37, 195);
 constexpr QRgb GlyphPaper = 0xFFFFFFFF;
-
-QRgb toRgb(quint32 colorref)
-{
-    return qRgb(int(colorref & 0xFF), int((colorref >> 8) & 0xFF), int((colorref >> 16) & 0xFF));
-}
 
 } // namespace
 
@@ -204,7 +201,8 @@ void ChimeiCtl_B::drawGlyph(qint32 X, qint32 Y, const ChimeiGlyph &glyph)
 {
     m_glyph.fill(GlyphPaper);
     m_fonts.draw(m_glyph, glyph.face, m_fontBold, glyph.offset, glyph.text);
-    ChimeiLayout::plotDots(m_glyph, m_canvas, QPoint(X, Y), glyph.transposed, toRgb(m_foreColor));
+    ChimeiLayout::plotDots(
+        m_glyph, m_canvas, QPoint(X, Y), glyph.transposed, ColorRef::toRgb(m_foreColor));
 }
 
 void ChimeiCtl_B::Refresh()
@@ -262,7 +260,7 @@ int ChimeiCtl_B::frameIntervalMs() const
 void ChimeiCtl_B::eraseCanvas()
 {
     if (!m_canvas.isNull())
-        m_canvas.fill(toRgb(m_backColor));
+        m_canvas.fill(ColorRef::toRgb(m_backColor));
     showName(QString());
 }
 
@@ -271,7 +269,7 @@ void ChimeiCtl_B::setCanvasHeight(int height)
     if (m_canvas.height() != height || m_canvas.isNull())
         m_canvas = QImage(CanvasWidth, height, QImage::Format_RGB32);
     if (!m_canvas.isNull())
-        m_canvas.fill(toRgb(m_backColor));
+        m_canvas.fill(ColorRef::toRgb(m_backColor));
 }
 
 void ChimeiCtl_B::setCanvasTop(int top)
@@ -294,7 +292,7 @@ void ChimeiCtl_B::paintColumn(QPainter &painter) const
 {
     painter.fillRect(rect(), palette().window());
     const QRect visible = m_viewport & rect();
-    painter.fillRect(visible, QColor(toRgb(m_viewportBackColor)));
+    painter.fillRect(visible, QColor(ColorRef::toRgb(m_viewportBackColor)));
     painter.setClipRect(visible);
     // Only the rows of the canvas inside the viewport are copied.
     const QRect canvasRect(QPoint(0, m_canvasTop), m_canvas.size());

@@ -1,6 +1,7 @@
 #include "display/M_Degit.h"
 
 #include "display/DegitText.h"
+#include "platform/ColorRef.h"
 #include "platform/DigitSettingsDialog.h"
 #include "platform/OsInfo.h"
 
@@ -16,12 +17,6 @@ constexpr quint32 DefaultBaseForeColor = 0x969696;
 constexpr quint32 DefaultDegitForeColor = 0x72D2F8;
 constexpr quint32 DefaultBackColor = 0x808080;
 constexpr qint16 DefaultKeta = 4;
-
-// Colours are COLORREF values (0x00BBGGRR).
-QRgb toRgb(quint32 colorref)
-{
-    return qRgb(int(colorref & 0xFF), int((colorref >> 8) & 0xFF), int((colorref >> 16) & 0xFF));
-}
 
 quint32 readColour(const QVariantMap &map, const QString &key, quint32 fallback)
 {
@@ -261,16 +256,17 @@ void M_Degit::paintSurface(const std::optional<Drawn> &drawn)
         m_image = QImage(deviceSize, QImage::Format_RGB32);
         m_image.setDevicePixelRatio(dpr);
     }
-    m_image.fill(toRgb(m_back));
+    m_image.fill(ColorRef::toRgb(m_back));
     if (drawn) {
         const SegmentFace &f = face();
         const int surfaceWidth = width();
         const int step = f.advance() + f.charExtra();
         // Positions past the right edge would draw nothing.
         const int eights = std::clamp<int>(m_keta, 0, surfaceWidth / std::max(step, 1) + 1);
-        f.drawText(m_image, 0, -1, QString(eights, QLatin1Char('8')), toRgb(drawn->unlit));
         f.drawText(
-            m_image, surfaceWidth - f.textWidth(drawn->text), -1, drawn->text, toRgb(drawn->lit));
+            m_image, 0, -1, QString(eights, QLatin1Char('8')), ColorRef::toRgb(drawn->unlit));
+        f.drawText(m_image, surfaceWidth - f.textWidth(drawn->text), -1, drawn->text,
+            ColorRef::toRgb(drawn->lit));
     }
     update();
 }
@@ -293,7 +289,7 @@ void M_Degit::resizeEvent(QResizeEvent *)
     const qreal dpr = devicePixelRatioF();
     m_image = QImage((QSizeF(size()) * dpr).toSize(), QImage::Format_RGB32);
     m_image.setDevicePixelRatio(dpr);
-    m_image.fill(toRgb(m_back));
+    m_image.fill(ColorRef::toRgb(m_back));
     if (!old.isNull() && old.devicePixelRatio() == dpr) {
         QPainter painter(&m_image);
         painter.drawImage(QPoint(0, 0), old);

@@ -16,6 +16,7 @@
 #include "options/OptionChoice.h"
 #include "options/frmOption.h"
 #include "platform/AppInfo.h"
+#include "platform/ColorRef.h"
 #include "platform/MessageBox.h"
 #include "platform/SystemClock.h"
 #include "platform/VersionBox.h"
@@ -45,10 +46,6 @@
 #include <stdexcept>
 
 namespace {
-
-// The largest fare data file route setting reads: 301 records with the
-// longest names there can be. Anything beyond is never looked at.
-constexpr qint64 MaxFareFileBytes = 2 + qint64(DataIo::RowCount) * (304 + 65535);
 
 // A route setting that cannot go on; its text is what the box shows.
 struct RouteError : std::runtime_error
@@ -387,7 +384,7 @@ bool frmCtl::routeSetting(int index)
     frmOption &options = m_app.options();
     DataIo &data = m_app.dataIo();
 
-    const QString fareFolder = RouteSetting::withSeparator(options.Text2[0]->text());
+    const QString fareFolder = options.Text2[0]->text(); // fareFilePath adds the separator
     const QString tapeFolder = RouteSetting::withSeparator(options.Text2[1]->text());
     m_app.sound().PlaySnd(options.txtSelectSound[0]->text(), QStringLiteral("S1"), 0, 0);
 
@@ -422,18 +419,11 @@ bool frmCtl::routeSetting(int index)
                                      .arg(QDir::toNativeSeparators(folder)));
             return refuse(RouteSetting::missingFileMessage());
         }
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            throw RouteError(
-                QStringLiteral("ファイルを開けません：%1（%2）").arg(path, file.errorString()));
-        const QByteArray bytes = file.read(MaxFareFileBytes);
-        if (file.error() != QFileDevice::NoError)
-            throw RouteError(
-                QStringLiteral("ファイルを読み込めません：%1（%2）").arg(path, file.errorString()));
-        file.close();
-
+        const FareFile::FileResult file = FareFile::readFile(path);
+        if (!file.ok())
+            throw RouteError(QStringLiteral("%1：%2").arg(path, file.error));
         // A file too short to hold its count reads as a count of 0.
-        const FareFile::ReadResult read = FareFile::read(bytes);
+        const FareFile::ReadResult &read = file.data;
         const RouteSetting::Refusal refusal
             = RouteSetting::checkCount(read.count, data.StartSection);
         if (refusal != RouteSetting::Refusal::None)
@@ -550,23 +540,23 @@ void frmCtl::Command2_Click(int index)
 void frmCtl::Check1_Click()
 {
     Form1 &board = m_app.board();
-    if (Check1->isChecked()) {
+    // What a cleared display locks; the announcement frame follows the speech engine.
+    QWidget *const locked[] = {Frame1[0], Frame1[1], Command2[0], Command2[1], Frame6};
+    const bool cleared = Check1->isChecked();
+    if (cleared) {
         board.ChimeiCtl()->SetChimei(QString());
         for (int i = 1; i <= 32; ++i)
             board.Degit(i)->ResetDegit(false);
         board.Timer1()->stop();
         board.TimeDegit(0)->setValue(QString());
         board.TimeDegit(1)->setValue(QString());
-        for (QWidget *w : {static_cast<QWidget *>(Frame1[0]), static_cast<QWidget *>(Frame1[1]),
-                 static_cast<QWidget *>(Command2[0]), static_cast<QWidget *>(Command2[1]),
-                 static_cast<QWidget *>(grpM_Tape), static_cast<QWidget *>(Frame6)})
-            w->setEnabled(false);
+    }
+    for (QWidget *w : locked)
+        w->setEnabled(!cleared);
+    if (cleared) {
+        grpM_Tape->setEnabled(false);
         return;
     }
-    for (QWidget *w : {static_cast<QWidget *>(Frame1[0]), static_cast<QWidget *>(Frame1[1]),
-             static_cast<QWidget *>(Command2[0]), static_cast<QWidget *>(Command2[1]),
-             static_cast<QWidget *>(Frame6)})
-        w->setEnabled(true);
     if (!board.TimeDegit(0)->isHidden())
         board.Timer1()->start();
     grpM_Tape->setEnabled(m_app.tape().SpeechAvailable());
@@ -676,5 +666,5 @@ void frmCtl::Option4_Click(int index)
             MessageBox::Ok, MessageBox::Critical);
     }
     // Also after a failure the labels take the state's colour.
-    board.setLabelColour(ColourButton::toQColor(options.Command5[index]->BackColor()));
+    board.setLabelColour(ColorRef::toQColor(options.Command5[index]->BackColor()));
 }

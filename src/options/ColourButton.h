@@ -13,9 +13,6 @@ public:
     quint32 BackColor() const { return m_colour; }
     void setBackColor(quint32 colorref);
 
-    static QColor toQColor(quint32 colorref);
-    static quint32 fromQColor(const QColor &colour);
-
 protected:
     void paintEvent(QPaintEvent *event) override;
 

@@ -9,6 +9,7 @@
 #include "options/OptionCheck.h"
 #include "options/OptionChoice.h"
 #include "options/frmOption.h"
+#include "platform/ColorRef.h"
 #include "platform/SystemClock.h"
 
 #include <QComboBox>
@@ -140,11 +141,11 @@ TEST_F(OptionsTest, ACheckKeepsAStoredValueOtherThanZeroAndOne)
     EXPECT_EQ(seen, (QList<qint16> {2, 1, 0}));
 }
 
-TEST(ColourButton, ConvertsColorrefBothWays)
+TEST(ColorRef, ConvertsBothWays)
 {
-    const QColor c = ColourButton::toQColor(0x0072D2F8);
+    const QColor c = ColorRef::toQColor(0x0072D2F8);
     EXPECT_EQ(c, QColor(248, 210, 114));
-    EXPECT_EQ(ColourButton::fromQColor(c), 0x0072D2F8u);
+    EXPECT_EQ(ColorRef::fromQColor(c), 0x0072D2F8u);
 }
 
 TEST_F(OptionsTest, SetPropPushesTheDisplayOptionsToTheBoard)
