@@ -103,8 +103,7 @@ private:
 
 // One walk over the layout serves both directions, so that the writer and
 // the reader cannot disagree about the order of a single field.
-template<typename Io, typename S>
-void walk(Io &io, S &s)
+template <typename Io, typename S> void walk(Io &io, S &s)
 {
     io.text(s.folder.Text2[0]);
     io.text(s.folder.Text2[1]);
@@ -182,8 +181,7 @@ void walk(Io &io, S &s)
         io.colour(colour);
 }
 
-template<typename Io, typename S>
-void walkFormats(Io &io, S &s)
+template <typename Io, typename S> void walkFormats(Io &io, S &s)
 {
     for (auto &f : s.formats) {
         io.integer(f.Shift);
@@ -205,8 +203,8 @@ QByteArray textBytes(const QString &text)
     // ends before the character that would not fit whole.
     QByteArray out;
     for (qsizetype i = 0; i < text.size();) {
-        const qsizetype n = text.at(i).isHighSurrogate() && i + 1 < text.size()
-                && text.at(i + 1).isLowSurrogate()
+        const qsizetype n
+            = text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()
             ? 2
             : 1;
         bool charOk = true;

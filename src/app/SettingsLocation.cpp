@@ -41,8 +41,7 @@ Paths current()
     const QString beside = QDir(besideFolder).filePath(fileName());
     const QString userFolder = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
     const QString user = userFolder.isEmpty() ? beside : QDir(userFolder).filePath(fileName());
-    return choose(
-        beside, QFileInfo(besideFolder).isWritable(), user, QFileInfo(user).isFile());
+    return choose(beside, QFileInfo(besideFolder).isWritable(), user, QFileInfo(user).isFile());
 }
 
 void setFolderOverride(const QString &folder)

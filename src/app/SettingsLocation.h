@@ -9,7 +9,7 @@ namespace SettingsLocation {
 
 struct Paths
 {
-    QString read;  // the file to read at start-up
+    QString read; // the file to read at start-up
     QString write; // the file to write at shutdown
     bool operator==(const Paths &) const = default;
 };

@@ -12,8 +12,8 @@ namespace WindowPlacement {
 qint32 toTwips(int pixels)
 {
     const qint64 twips = qint64(pixels) * TwipsPerPixel;
-    return qint32(std::clamp<qint64>(twips, std::numeric_limits<qint32>::min(),
-        std::numeric_limits<qint32>::max()));
+    return qint32(std::clamp<qint64>(
+        twips, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()));
 }
 
 int toPixels(qint32 twips)
@@ -30,10 +30,10 @@ QPoint keepOnScreen(const QRect &window, const QList<QRect> &screens, const QRec
     if (primary.isEmpty())
         return window.topLeft();
     // A window larger than the screen keeps its top-left corner on it.
-    const int x = std::max(primary.left(),
-        std::min(window.left(), primary.right() + 1 - window.width()));
-    const int y = std::max(primary.top(),
-        std::min(window.top(), primary.bottom() + 1 - window.height()));
+    const int x
+        = std::max(primary.left(), std::min(window.left(), primary.right() + 1 - window.width()));
+    const int y
+        = std::max(primary.top(), std::min(window.top(), primary.bottom() + 1 - window.height()));
     return {x, y};
 }
 

@@ -155,7 +155,8 @@ qint64 readField(const QByteArray &bytes, const Field &f)
     if (f.offset + f.size > bytes.size())
         return -0x7FFFFFFFFFLL;
     const char *at = bytes.constData() + f.offset;
-    return f.size == 2 ? qint64(qFromLittleEndian<qint16>(at)) : qint64(qFromLittleEndian<qint32>(at));
+    return f.size == 2 ? qint64(qFromLittleEndian<qint16>(at))
+                       : qint64(qFromLittleEndian<qint32>(at));
 }
 
 Settings withTexts()
@@ -259,8 +260,7 @@ TEST(IniRecordsTest, TextsAreStoredAsShiftJisCanHoldThem)
         QString text;
         QByteArray expected;
     } cases[] = {
-        {"one character too many is cut whole", kanji,
-            QByteArray(65534, '\0')},
+        {"one character too many is cut whole", kanji, QByteArray(65534, '\0')},
         {"65535 bytes fit", QStringLiteral("a") + kanji.left(32767), QByteArray(65535, '\0')},
         {"a character without a Shift-JIS form", QStringLiteral("caf\u00E9"), "caf?"},
         {"a character outside the BMP is one ?", QStringLiteral("x\U0001F68Cy"), "x?y"},

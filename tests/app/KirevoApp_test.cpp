@@ -34,10 +34,7 @@ protected:
         app->setExitHandler([this] { ++exits; });
     }
 
-    QString settingsFile() const
-    {
-        return SettingsLocation::current().write;
-    }
+    QString settingsFile() const { return SettingsLocation::current().write; }
 
     std::unique_ptr<KirevoApp> app;
     int exits = 0;
@@ -154,8 +151,9 @@ TEST_F(KirevoAppTest, CloseQuestionAnsweredYesShutsDownInOrder)
     });
     app = std::make_unique<KirevoApp>(std::make_unique<mdlSndAPI>(std::move(device)));
     self = app.get();
-    app->setExitHandler(
-        [&] { log.append(QStringLiteral("exit saves=%1").arg(QFile::exists(settingsFile()) ? 1 : 0)); });
+    app->setExitHandler([&] {
+        log.append(QStringLiteral("exit saves=%1").arg(QFile::exists(settingsFile()) ? 1 : 0));
+    });
     app->start();
     app->board().ChimeiCtl()->SetChimei(QStringLiteral("緑台"));
     log.clear();

@@ -108,8 +108,7 @@ protected:
 
 QString shownText()
 {
-    return MessageBox::shownBoxes().isEmpty() ? QString()
-                                              : MessageBox::shownBoxes().front().text;
+    return MessageBox::shownBoxes().isEmpty() ? QString() : MessageBox::shownBoxes().front().text;
 }
 
 } // namespace
@@ -158,8 +157,9 @@ TEST_F(IniTest, AnIndexTheListLacksStopsLoadingAtThatField)
     app->start();
     ASSERT_EQ(MessageBox::shownBoxes().size(), 1);
     const MessageBox::Shown &box = MessageBox::shownBoxes().front();
-    EXPECT_EQ(box.text, QStringLiteral("エラー Code:380\r\n内容:プロパティの値が不正です。\r\n"
-                                       "モジュール:mdlIniIo.LoadIni()"));
+    EXPECT_EQ(box.text,
+        QStringLiteral("エラー Code:380\r\n内容:プロパティの値が不正です。\r\n"
+                       "モジュール:mdlIniIo.LoadIni()"));
     EXPECT_EQ(box.title, QStringLiteral("KirevoVoz4"));
     EXPECT_EQ(box.buttons, MessageBox::Ok);
 

@@ -71,8 +71,8 @@ TEST_F(KirevoIn4Test, MakesTheFileFromReadableValuesAndResolvesTheDemoPaths)
         "Command9(1) = 0x00123456\n"
         "frmCtl.Top = 3750\n"
         "Degit(32).FillZero = 2\n");
-    const ToolRun made = run({QStringLiteral("make"), QStringLiteral("demo/s.txt"),
-        QStringLiteral("out.in4")});
+    const ToolRun made
+        = run({QStringLiteral("make"), QStringLiteral("demo/s.txt"), QStringLiteral("out.in4")});
     ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
     const IniRecords::DecodeResult read = IniRecords::decode(readFile(QStringLiteral("out.in4")));
     ASSERT_TRUE(read.ok);
@@ -95,8 +95,9 @@ TEST_F(KirevoIn4Test, MakesTheFileFromReadableValuesAndResolvesTheDemoPaths)
     EXPECT_TRUE(dumped.out.contains("Combo3 = 4\n"));
     EXPECT_TRUE(dumped.out.contains("Command9(1) = 0x00123456\n"));
     writeFile(QStringLiteral("again.txt"), dumped.out);
-    ASSERT_EQ(run({QStringLiteral("make"), QStringLiteral("again.txt"), QStringLiteral("again.in4")})
-                  .exitCode,
+    ASSERT_EQ(
+        run({QStringLiteral("make"), QStringLiteral("again.txt"), QStringLiteral("again.in4")})
+            .exitCode,
         0);
     EXPECT_EQ(readFile(QStringLiteral("again.in4")), readFile(QStringLiteral("out.in4")));
 }
@@ -119,8 +120,8 @@ TEST_F(KirevoIn4Test, RefusesWhatItCannotStoreNamingTheLine)
     writeFile(QStringLiteral("out.in4"), "old");
     for (const Case &c : cases) {
         writeFile(QStringLiteral("s.txt"), c.text);
-        const ToolRun r = run({QStringLiteral("make"), QStringLiteral("s.txt"),
-            QStringLiteral("out.in4")});
+        const ToolRun r
+            = run({QStringLiteral("make"), QStringLiteral("s.txt"), QStringLiteral("out.in4")});
         EXPECT_EQ(r.exitCode, 1) << c.what;
         EXPECT_TRUE(r.err.startsWith(QByteArray("kirevo-in4: ") + c.message))
             << c.what << ": " << r.err.toStdString();
