@@ -181,13 +181,25 @@ bool KirevoApp::confirmShutdown()
         MessageBox::Yes | MessageBox::No, MessageBox::Question, MessageBox::Yes);
     if (answer != MessageBox::Yes)
         return false;
+    shutdown();
+    return true;
+}
 
+void KirevoApp::shutdown()
+{
     m_board->ChimeiCtl()->SetChimei(QString());
     m_board->DeleteRgn();
     m_sound->CloseAllSnd();
     m_tape->ReleaseTape();
     m_ini->SaveIni(*this);
     m_exit();
+}
+
+bool KirevoApp::endSession(bool mayAsk)
+{
+    if (mayAsk)
+        return confirmShutdown();
+    shutdown();
     return true;
 }
 

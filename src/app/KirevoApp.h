@@ -47,6 +47,12 @@ public:
     // Asks whether to end; on Yes runs the shutdown steps and ends the
     // process. Returns false when the user chose to go on.
     bool confirmShutdown();
+    // The shutdown steps without the question: for a log-off that allows no
+    // question and for a termination signal.
+    void shutdown();
+    // A session that ends: asks when the session manager lets it, else
+    // shuts down at once. Returns false when the user chose to go on.
+    bool endSession(bool mayAsk);
 
     // What ends the process; tests replace it to stay alive.
     void setExitHandler(std::function<void()> handler);

@@ -1,5 +1,6 @@
 #include "app/KirevoApp.h"
 #include "platform/Fonts.h"
+#include "platform/TerminationSignals.h"
 
 #include <QApplication>
 #include <QSessionManager>
@@ -13,15 +14,19 @@ int main(int argc, char **argv)
     Fonts::installSubstitutions();
 
     KirevoApp app;
-    // Logging off closes the panel too, and so asks its question and saves.
+    // Logging off closes the panel too, and so asks its question and saves;
+    // a session manager that allows no question gets the settings saved
+    // without one.
     QObject::connect(
         &application, &QGuiApplication::commitDataRequest, &app, [&app](QSessionManager &manager) {
-            if (!manager.allowsInteraction())
-                return;
-            if (!app.confirmShutdown())
+            if (!app.endSession(manager.allowsInteraction()))
                 manager.cancel();
             manager.release();
         });
+    // Being told to end is an exit without the question; the settings are
+    // written all the same.
+    TerminationSignals terminate;
+    QObject::connect(&terminate, &TerminationSignals::received, &app, [&app] { app.shutdown(); });
     app.start();
     return QApplication::exec();
 }

@@ -1,11 +1,150 @@
 #include "app/mdlIniIo.h"
 
-void mdlIniIo::LoadIni(KirevoApp &)
+#include "app/IniRecords.h"
+#include "app/KirevoApp.h"
+#include "app/SettingsLocation.h"
+#include "display/ChimeiCtl_B.h"
+#include "display/Form1.h"
+#include "display/M_Degit.h"
+#include "fare/frmCtl.h"
+#include "options/ColourButton.h"
+#include "options/frmOption.h"
+#include "platform/MessageBox.h"
+#include "platform/RunTimeError.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <cerrno>
+
+namespace {
+
+const QString LoadModule = QStringLiteral("mdlIniIo.LoadIni()");
+
+void report(int code, const QString &module = {})
 {
-    ++loads;
+    MessageBox::show(nullptr, RunTimeError::message(code, module), QString(), MessageBox::Ok);
 }
 
-void mdlIniIo::SaveIni(KirevoApp &)
+} // namespace
+
+mdlIniIo::mdlIniIo()
+    : m_openSaveFile([](const QString &path) { return std::make_unique<QSaveFile>(path); })
+{ }
+
+mdlIniIo::~mdlIniIo() = default;
+
+void mdlIniIo::setSaveFileFactory(SaveFileFactory factory)
 {
-    ++saves;
+    m_openSaveFile = std::move(factory);
+}
+
+void mdlIniIo::LoadIni(KirevoApp &app)
+{
+    const QString path = SettingsLocation::current().read;
+    QFile file(path);
+    if (!QFileInfo(path).isFile())
+        return; // the first run: the built-in values stay in force
+    errno = 0;
+    if (!file.open(QIODevice::ReadOnly)) {
+        const int code = RunTimeError::codeForFileError(errno, true);
+        if (code != RunTimeError::FileNotFound && code != RunTimeError::BadFileName)
+            report(code, LoadModule);
+        return;
+    }
+    // No settings file is longer than this; what lies behind is not ours.
+    const QByteArray bytes = file.read(IniRecords::MaxFileBytes);
+    if (file.error() != QFileDevice::NoError) {
+        report(RunTimeError::codeForFileError(errno, false), LoadModule);
+        return;
+    }
+    file.close();
+
+    const IniRecords::DecodeResult read = IniRecords::decode(bytes);
+    if (!read.ok) {
+        report(RunTimeError::InputPastEndOfFile, LoadModule);
+        return;
+    }
+    const IniRecords::Settings &s = read.settings;
+
+    Form1 &board = app.board();
+    auto paint = [&s](M_Degit *box) {
+        box->setBackColor(s.degit.Command8[0]);
+        box->setBaseForeColor(s.degit.Command8[1]);
+        box->setDegitForeColor(s.degit.Command8[2]);
+    };
+    for (int i = 1; i <= 32; ++i) {
+        M_Degit *box = board.Degit(i);
+        const IniRecords::DegitFormat &format = s.formats[std::size_t(i - 1)];
+        box->setZeroMode(format.ZeroMode);
+        box->setShift(format.Shift);
+        box->setFillZero(format.FillZero);
+        paint(box);
+        box->setValue(QStringLiteral(" "));
+    }
+    paint(board.TimeDegit(0));
+    paint(board.TimeDegit(1));
+    board.ChimeiCtl()->setBackColor(s.chimei.Command9[0]);
+    board.ChimeiCtl()->setForeColor(s.chimei.Command9[1]);
+    CustColors = s.custColors;
+
+    frmOption &options = app.options();
+    if (const int code = options.SetOptionInfo(s)) {
+        report(code, LoadModule);
+        return;
+    }
+    if (const int code = app.panel().SetCtrlDataInfo(s.ctrl)) {
+        report(code, LoadModule);
+        return;
+    }
+    board.SetFormInfo(s.form);
+    options.SetProp();
+}
+
+void mdlIniIo::SaveIni(KirevoApp &app)
+{
+    IniRecords::Settings s;
+    Form1 &board = app.board();
+    for (int i = 1; i <= 32; ++i) {
+        const M_Degit *box = board.Degit(i);
+        IniRecords::DegitFormat &format = s.formats[std::size_t(i - 1)];
+        format.ZeroMode = box->ZeroMode();
+        format.Shift = box->Shift();
+        format.FillZero = box->FillZero();
+    }
+    app.options().GetOptionInfo(s);
+    app.panel().GetCtrlDataInfo(s.ctrl);
+    board.GetFormInfo(s.form);
+    s.custColors = CustColors;
+    const QByteArray bytes = IniRecords::encode(s);
+
+    const QString path = SettingsLocation::current().write;
+    // An installed program keeps its settings in the user's folder, which
+    // may not exist yet.
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    const std::unique_ptr<QSaveFile> file = m_openSaveFile(path);
+    errno = 0;
+    if (!file->open(QIODevice::WriteOnly)) {
+        report(RunTimeError::codeForFileError(errno, true));
+        return;
+    }
+    // Every write is checked: a device that takes part of the bytes must
+    // not leave a cut file in place of the old one.
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        errno = 0;
+        const qint64 n = file->write(bytes.constData() + done, bytes.size() - done);
+        if (n <= 0) {
+            const int code = RunTimeError::codeForFileError(errno, false);
+            file->cancelWriting();
+            report(code);
+            return;
+        }
+        done += qsizetype(n);
+    }
+    errno = 0;
+    if (!file->commit())
+        report(RunTimeError::codeForFileError(errno, false));
 }

@@ -1,16 +1,38 @@
 #pragma once
 
-class KirevoApp;
+#include <QString>
+#include <QtGlobal>
 
-// PLACEHOLDER for the settings file: start-up and shutdown call it at their
-// final places; it reads and writes nothing yet, so the built-in defaults
-// stay in force.
+#include <array>
+#include <functional>
+#include <memory>
+
+class KirevoApp;
+class QSaveFile;
+
+// The settings file: read once at the end of start-up and written once at
+// shutdown. Between the file and the three windows stand the settings
+// records; the windows copy their state into them and take it back.
 class mdlIniIo
 {
 public:
+    mdlIniIo();
+    ~mdlIniIo();
+
+    // Reads the file and applies it to the three windows; a missing file
+    // changes nothing. Reading comes first, so a damaged file applies nothing.
     void LoadIni(KirevoApp &app);
+    // Collects the state of the three windows and writes the file whole:
+    // the old file is replaced only once the new one is complete.
     void SaveIni(KirevoApp &app);
 
-    int loads = 0;
-    int saves = 0;
+    // The colour dialog's custom colours, kept between its showings.
+    std::array<quint32, 17> CustColors {};
+
+    // Test seam: how the file to be written is opened.
+    using SaveFileFactory = std::function<std::unique_ptr<QSaveFile>(const QString &path)>;
+    void setSaveFileFactory(SaveFileFactory factory);
+
+private:
+    SaveFileFactory m_openSaveFile;
 };

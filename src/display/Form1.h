@@ -9,6 +9,10 @@
 
 #include <array>
 
+namespace IniRecords {
+struct FormInfo;
+}
+
 class ChimeiCtl_B;
 class M_Degit;
 class QMouseEvent;
@@ -69,6 +73,10 @@ public:
     // A double-click on fare box index: the digit settings dialog, whose
     // three rules, when confirmed, go to all 32 boxes.
     void Degit_DblClick(int index);
+
+    // The board's position for the settings file, and its restoring.
+    void GetFormInfo(IniRecords::FormInfo &info) const;
+    void SetFormInfo(const IniRecords::FormInfo &info);
 
     // True when a directory search for path finds a file (not a folder).
     static bool FileExists(const QString &path);

@@ -4,6 +4,10 @@
 
 #include <array>
 
+namespace IniRecords {
+struct CtrlDataInfo;
+}
+
 class KirevoApp;
 class PicturePane;
 class QAction;
@@ -99,6 +103,13 @@ public:
 
     // Shows stop n (FareTable row) on the whole board.
     void DispData(qint16 n);
+
+    // The panel's state and position for the settings file.
+    void GetCtrlDataInfo(IniRecords::CtrlDataInfo &info) const;
+    // Restores them, running the handlers a user's change would run, and
+    // swaps the entry panels as the saved double-click did. Returns 0, or
+    // the run-time error that stopped it.
+    int SetCtrlDataInfo(const IniRecords::CtrlDataInfo &info);
 
     // The five lines of the version box.
     static QString versionText(int currentYear);

@@ -4,6 +4,10 @@
 
 #include <array>
 
+namespace IniRecords {
+struct Settings;
+}
+
 class ColourButton;
 class KirevoApp;
 class M_Degit;
@@ -63,6 +67,15 @@ public:
 
     // The texts of the twelve numbering styles, in list order.
     static QStringList ticketNumberStyles();
+
+    // Copies every option into records 1 to 6 of the settings; nothing else changes.
+    void GetOptionInfo(IniRecords::Settings &records) const;
+    // Writes records 1 to 6 into the controls in a fixed order, so that their
+    // handlers run in that order. Returns 0, or the run-time error that
+    // stopped it; what was written before the error stays.
+    int SetOptionInfo(const IniRecords::Settings &records);
+    // Loads the ticket plug-in at path; 0 when nothing was loaded.
+    int SetPlgin(const QString &path);
 
 public slots:
     // OK is the only way out: Escape does not close the dialog.

@@ -1,6 +1,7 @@
 #include "TestSeams.h"
 
 #include "app/KirevoApp.h"
+#include "app/SettingsLocation.h"
 #include "app/mdlIniIo.h"
 #include "display/ChimeiCtl_B.h"
 #include "display/Form1.h"
@@ -14,6 +15,7 @@
 #include "platform/SoundDevice.h"
 #include "sound/mdlSndAPI.h"
 
+#include <QFile>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -31,6 +33,8 @@ protected:
         app = std::make_unique<KirevoApp>();
         app->setExitHandler([this] { ++exits; });
     }
+
+    QString settingsFile() const { return SettingsLocation::current().write; }
 
     std::unique_ptr<KirevoApp> app;
     int exits = 0;
@@ -57,9 +61,8 @@ TEST_F(KirevoAppTest, StartsWithTheBoardTopLeftAndThePanelBottomRight)
     EXPECT_TRUE(panel.isVisible());
     EXPECT_FALSE(app->options().isVisible());
 
-    // The settings file is read once, last.
-    EXPECT_EQ(app->ini().loads, 1);
-    EXPECT_EQ(app->ini().saves, 0);
+    // A first run writes no settings file.
+    EXPECT_FALSE(QFile::exists(settingsFile()));
 }
 
 TEST_F(KirevoAppTest, FirstRunHasTheBuiltInDefaults)
@@ -116,7 +119,7 @@ TEST_F(KirevoAppTest, CloseQuestionAnsweredNoKeepsEverything)
     EXPECT_EQ(box.icon, MessageBox::Question);
     EXPECT_EQ(box.defaultButton, MessageBox::Yes);
     EXPECT_TRUE(app->panel().isVisible());
-    EXPECT_EQ(app->ini().saves, 0);
+    EXPECT_FALSE(QFile::exists(settingsFile()));
     EXPECT_EQ(exits, 0);
 }
 
@@ -143,13 +146,14 @@ TEST_F(KirevoAppTest, CloseQuestionAnsweredYesShutsDownInOrder)
     auto device = std::make_unique<ClosingDevice>([&](const QString &alias) {
         log.append(QStringLiteral("close %1 saves=%2 name=%3")
                        .arg(alias.right(2))
-                       .arg(self->ini().saves)
+                       .arg(QFile::exists(settingsFile()) ? 1 : 0)
                        .arg(self->board().ChimeiCtl()->accessibleDescription()));
     });
     app = std::make_unique<KirevoApp>(std::make_unique<mdlSndAPI>(std::move(device)));
     self = app.get();
-    app->setExitHandler(
-        [&] { log.append(QStringLiteral("exit saves=%1").arg(self->ini().saves)); });
+    app->setExitHandler([&] {
+        log.append(QStringLiteral("exit saves=%1").arg(QFile::exists(settingsFile()) ? 1 : 0));
+    });
     app->start();
     app->board().ChimeiCtl()->SetChimei(QStringLiteral("緑台"));
     log.clear();

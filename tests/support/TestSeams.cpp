@@ -1,5 +1,6 @@
 #include "TestSeams.h"
 
+#include "app/SettingsLocation.h"
 #include "platform/DigitSettingsDialog.h"
 #include "platform/MessageBox.h"
 #include "platform/SystemClock.h"
@@ -12,6 +13,9 @@ void SeamedTest::SetUp()
     sleeps.clear();
     SystemClock::setSleepHandler([this](int ms) { sleeps.append(ms); });
     SystemClock::setFixedNow(std::nullopt);
+    settingsDir = std::make_unique<QTemporaryDir>();
+    ASSERT_TRUE(settingsDir->isValid());
+    SettingsLocation::setFolderOverride(settingsDir->path());
 }
 
 void SeamedTest::TearDown()
@@ -21,4 +25,6 @@ void SeamedTest::TearDown()
     setCall_dlg110Handler({});
     SystemClock::setSleepHandler({});
     SystemClock::setFixedNow(std::nullopt);
+    SettingsLocation::setFolderOverride({});
+    settingsDir.reset();
 }

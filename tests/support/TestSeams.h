@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QList>
+#include <QTemporaryDir>
+
+#include <memory>
 
 // Base fixture: message boxes are answered by the test, pauses return at
 // once (their lengths are recorded), and nothing of one test leaks into
@@ -14,4 +17,6 @@ protected:
     void TearDown() override;
 
     QList<int> sleeps;
+    // The settings file of each test lives here, never beside the test program.
+    std::unique_ptr<QTemporaryDir> settingsDir;
 };

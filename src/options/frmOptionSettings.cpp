@@ -1,0 +1,177 @@
+// The options dialog's side of the settings file: records 1 to 6.
+
+#include "options/frmOption.h"
+
+#include "app/IniRecords.h"
+#include "app/KirevoApp.h"
+#include "display/M_Degit.h"
+#include "fare/frmCtl.h"
+#include "options/ColourButton.h"
+#include "options/OptionCheck.h"
+#include "options/OptionChoice.h"
+#include "platform/RunTimeError.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+
+namespace {
+
+qint16 indexOf(const QComboBox *list)
+{
+    return qint16(list->currentIndex());
+}
+
+// A list takes any of its positions or none (-1); any other index is an
+// invalid value and selects nothing.
+bool setIndex(QComboBox *list, qint16 index)
+{
+    if (index < -1 || index >= list->count())
+        return false;
+    list->setCurrentIndex(index);
+    return true;
+}
+
+} // namespace
+
+void frmOption::GetOptionInfo(IniRecords::Settings &records) const
+{
+    for (std::size_t i = 0; i < 2; ++i)
+        records.folder.Text2[i] = Text2[i]->text();
+
+    IniRecords::PanelInfo &panel = records.panel;
+    panel.Check1 = Check1->value();
+    for (std::size_t i = 0; i < 3; ++i)
+        panel.Command5[i] = Command5[i]->BackColor();
+    panel.Combo2 = indexOf(Combo2);
+    panel.Check2 = Check2->value();
+    for (std::size_t i = 0; i < 8; ++i)
+        panel.Option3[i] = Option3[i]->value();
+    for (std::size_t i = 0; i < 3; ++i)
+        panel.txtSelectPanel[i] = txtSelectPanel[i]->text();
+
+    IniRecords::DegitInfo &degit = records.degit;
+    for (std::size_t i = 0; i < 3; ++i)
+        degit.Command8[i] = Command8[i]->BackColor();
+    for (std::size_t i = 0; i < 5; ++i) {
+        degit.Check3[i] = Check3[i]->value();
+        degit.Combo4[i] = indexOf(Combo4[i]);
+    }
+
+    IniRecords::ChimeiInfo &chimei = records.chimei;
+    chimei.Command9[0] = Command9[0]->BackColor();
+    chimei.Command9[1] = Command9[1]->BackColor();
+    chimei.Combo3 = indexOf(Combo3);
+    chimei.Check4 = Check4->value();
+
+    IniRecords::SoundInfo &sound = records.sound;
+    for (std::size_t i = 0; i < txtSelectSound.size(); ++i) {
+        if (txtSelectSound[i])
+            sound.txtSelectSound[i] = txtSelectSound[i]->text();
+    }
+    for (std::size_t i = 0; i < 4; ++i)
+        sound.Option2[i] = Option2[i]->value();
+    for (std::size_t i = 0; i < 2; ++i) {
+        sound.Option6[i] = Option6[i]->value();
+        sound.Option7[i] = Option7[i]->value();
+    }
+    sound.Combo1 = indexOf(Combo1);
+
+    IniRecords::SeirikenInfo &seiriken = records.seiriken;
+    seiriken.chkUseSeiriPrev = chkUseSeiriPrev->value();
+    seiriken.txtSeiriPlgDir = txtSeiriPlgDir->text();
+    for (std::size_t i = 0; i < 3; ++i)
+        seiriken.Option4[i] = Option4[i]->value();
+    seiriken.Label10 = Label10->text();
+}
+
+int frmOption::SetOptionInfo(const IniRecords::Settings &records)
+{
+    constexpr int invalid = RunTimeError::InvalidPropertyValue;
+
+    // 1. Folders.
+    Text2[0]->setText(records.folder.Text2[0]);
+    Text2[1]->setText(records.folder.Text2[1]);
+
+    // 2. Ticket-number labels.
+    const IniRecords::PanelInfo &panel = records.panel;
+    Check1->setValue(panel.Check1);
+    for (std::size_t i = 0; i < 3; ++i)
+        Command5[i]->setBackColor(panel.Command5[i]);
+    if (!setIndex(Combo2, panel.Combo2))
+        return invalid;
+    Check2->setValue(panel.Check2);
+
+    // 3. and 4. Panel pictures.
+    for (int i : {0, 1, 7, 6, 3, 2, 4, 5})
+        Option3[std::size_t(i)]->setValue(panel.Option3[std::size_t(i)]);
+    for (std::size_t i = 0; i < 3; ++i)
+        txtSelectPanel[i]->setText(panel.txtSelectPanel[i]);
+
+    // 5. The picture of the backlight in force follows the options just written.
+    frmCtl &ctl = m_app.panel();
+    ctl.Option4_Click(ctl.Option4[0]->isChecked() ? 0 : (ctl.Option4[1]->isChecked() ? 1 : 2));
+
+    // 6. and 7. Digits and information numbers.
+    const IniRecords::DegitInfo &degit = records.degit;
+    for (std::size_t i = 0; i < 3; ++i)
+        Command8[i]->setBackColor(degit.Command8[i]);
+    Check3[0]->setValue(degit.Check3[0]);
+    if (!setIndex(Combo4[0], degit.Combo4[0]))
+        return invalid;
+    Check3[4]->setValue(degit.Check3[4]);
+    for (std::size_t i = 1; i <= 2; ++i) {
+        Check3[i]->setValue(degit.Check3[i]);
+        if (!setIndex(Combo4[i], degit.Combo4[i]))
+            return invalid;
+    }
+    Check3[3]->setValue(degit.Check3[3]);
+    if (!setIndex(Combo4[4], degit.Combo4[4]) || !setIndex(Combo4[3], degit.Combo4[3]))
+        return invalid;
+
+    // 8. The digit preview.
+    M_Degit1->setBackColor(Command8[0]->BackColor());
+    M_Degit1->setBaseForeColor(Command8[1]->BackColor());
+    M_Degit1->setDegitForeColor(Command8[2]->BackColor());
+
+    // 9. Stop name.
+    const IniRecords::ChimeiInfo &chimei = records.chimei;
+    Command9[0]->setBackColor(chimei.Command9[0]);
+    Command9[1]->setBackColor(chimei.Command9[1]);
+    if (!setIndex(Combo3, chimei.Combo3))
+        return invalid;
+    Check4->setValue(chimei.Check4);
+
+    // 10. Sounds.
+    const IniRecords::SoundInfo &sound = records.sound;
+    txtSelectSound[0]->setText(sound.txtSelectSound[0]);
+    txtSelectSound[1]->setText(sound.txtSelectSound[1]);
+    Option6[0]->setValue(sound.Option6[0]);
+    Option6[1]->setValue(sound.Option6[1]);
+    Option2[0]->setValue(sound.Option2[0]);
+    Option2[1]->setValue(sound.Option2[1]);
+    txtSelectSound[7]->setText(sound.txtSelectSound[7]);
+    if (!setIndex(Combo1, sound.Combo1))
+        return invalid;
+    for (std::size_t i = 8; i <= 10; ++i)
+        txtSelectSound[i]->setText(sound.txtSelectSound[i]);
+    Option7[0]->setValue(sound.Option7[0]);
+    Option7[1]->setValue(sound.Option7[1]);
+    Option2[2]->setValue(sound.Option2[2]);
+    Option2[3]->setValue(sound.Option2[3]);
+    for (std::size_t i = 3; i <= 6; ++i)
+        txtSelectSound[i]->setText(sound.txtSelectSound[i]);
+
+    // 11. Ticket preview.
+    const IniRecords::SeirikenInfo &seiriken = records.seiriken;
+    chkUseSeiriPrev->setValue(seiriken.chkUseSeiriPrev);
+    txtSeiriPlgDir->setText(seiriken.txtSeiriPlgDir);
+    for (std::size_t i = 0; i < 3; ++i)
+        Option4[i]->setValue(seiriken.Option4[i]);
+    Label10->setText(seiriken.Label10);
+
+    // 12. The plug-in; an empty path loads nothing, and the result is not needed.
+    SetPlgin(txtSeiriPlgDir->text());
+    return RunTimeError::None;
+}
