@@ -333,7 +333,7 @@ TEST_F(PanelTest, OnlyAPickedDigitPlaysAndTheHiddenPanelTakesNoFocus)
 
     // Going round the panel with Tab never reaches the lists behind the keypad.
     p.activateWindow();
-    p.setFocus(Qt::ActiveWindowFocusReason);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&p));
     for (int i = 0; i < 40; ++i) {
         QTest::keyClick(
             p.focusWidget() ? p.focusWidget() : static_cast<QWidget *>(&p), Qt::Key_Tab);
