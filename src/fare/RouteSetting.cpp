@@ -62,7 +62,7 @@ QString fareFilePath(const QString &fareFolder, const QString &routeNumber)
 
 QString findFareFile(const QString &fareFolder, const QString &routeNumber)
 {
-    const QString exact = fareFilePath(fareFolder, routeNumber);
+    QString exact = fareFilePath(fareFolder, routeNumber);
     if (QFileInfo(exact).isFile())
         return exact;
     const QString name = routeNumber + QStringLiteral(".hy3");
