@@ -3,7 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-deps/install.sh
+deps/install.sh build run
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DKIREVO_TESTS=OFF >/dev/null
 cmake --build build -j "$(nproc)"

@@ -1,10 +1,24 @@
 #!/usr/bin/env bash
-# Installs the Debian packages of deps/debian-packages.txt that this machine
-# lacks; does nothing at all when every one is there.
+# Installs the Debian packages of the named lists of this folder (build, run,
+# test) that this machine lacks; does nothing at all when every one is there.
+# Not run as root, it installs through sudo.
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-mapfile -t wanted < <(grep -Ev '^[[:space:]]*(#|$)' "$here/debian-packages.txt")
+if (($# == 0)); then
+    echo "usage: $0 LIST... (build, run, test)" >&2
+    exit 2
+fi
+
+wanted=()
+for list in "$@"; do
+    file="$here/$list.txt"
+    if [[ ! -f "$file" ]]; then
+        echo "$0: no package list $file" >&2
+        exit 2
+    fi
+    mapfile -t -O "${#wanted[@]}" wanted < <(grep -Ev '^[[:space:]]*(#|$)' "$file")
+done
 
 missing=()
 for pkg in "${wanted[@]}"; do

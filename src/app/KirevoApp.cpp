@@ -172,6 +172,10 @@ void KirevoApp::start()
     m_board->applyRoundedOutline();
     m_board->update();
     m_ini->LoadIni(*this);
+    // The column runs at what the sliders show, whether the settings file
+    // moved them or not: their values go to it once, last.
+    for (int i = 0; i < 2; ++i)
+        ctl.HScroll1_Change(i);
 }
 
 bool KirevoApp::confirmShutdown()

@@ -40,7 +40,7 @@ ChimeiCtl_B::ChimeiCtl_B(const std::optional<QVariantMap> &propertySet, QWidget 
 
     m_frame.setSingleShot(true);
     m_frame.setTimerType(Qt::PreciseTimer);
-    connect(&m_frame, &QTimer::timeout, this, &ChimeiCtl_B::advanceScroll);
+    connect(&m_frame, &QTimer::timeout, this, &ChimeiCtl_B::frame);
     m_elapsed.start();
 }
 
@@ -239,6 +239,12 @@ void ChimeiCtl_B::advanceScroll()
     scheduleFrame();
 }
 
+void ChimeiCtl_B::frame()
+{
+    m_scroll.resumeAfterHold(m_frameDue, now());
+    advanceScroll();
+}
+
 void ChimeiCtl_B::scheduleFrame()
 {
     if (!m_scroll.isRunning()) {
@@ -246,8 +252,11 @@ void ChimeiCtl_B::scheduleFrame()
         return;
     }
     // A pause needs one wake-up at its end, not a frame every refresh.
-    const qint64 pause = m_scroll.msUntilNextMove(now());
-    m_frame.start(pause > 0 ? int(std::min<qint64>(pause, INT_MAX)) : frameIntervalMs());
+    const qint64 t = now();
+    const qint64 pause = m_scroll.msUntilNextMove(t);
+    const int wait = pause > 0 ? int(std::min<qint64>(pause, INT_MAX)) : frameIntervalMs();
+    m_frameDue = t + wait;
+    m_frame.start(wait);
 }
 
 int ChimeiCtl_B::frameIntervalMs() const

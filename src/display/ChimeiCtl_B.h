@@ -79,8 +79,13 @@ public:
 
     // The clock of the scroll, in milliseconds; tests step it by hand.
     void setClock(std::function<qint64()> clock);
-    // Runs the scroll up to the clock's time now, as a frame of the display does.
+    // Runs the scroll up to the clock's time now, as if the GUI thread had
+    // been free all along.
     void advanceScroll();
+    // A frame of the display: as advanceScroll, except that a frame that
+    // comes far later than it was due resumes the scroll from where it
+    // stood (see ChimeiScroll::resumeAfterHold).
+    void frame();
 
 signals:
     void propertyChanged(const QString &name);
@@ -121,6 +126,7 @@ private:
     bool m_stopScroll = true;
     ChimeiScroll m_scroll;
     QTimer m_frame;
+    qint64 m_frameDue = 0; // when the frame timer's next frame is due, by now()
     QElapsedTimer m_elapsed;
     std::function<qint64()> m_clock;
     quint64 m_generation = 0;

@@ -72,6 +72,17 @@ ChimeiScroll::Step ChimeiScroll::advanceTo(
     return step;
 }
 
+bool ChimeiScroll::resumeAfterHold(qint64 dueMs, qint64 nowMs)
+{
+    const qint64 late = nowMs - dueMs;
+    if (m_phase == Phase::Idle || late <= HeldMs)
+        return false;
+    // The held time is taken out of the scroll's own time line.
+    m_pauseEndTick += ticks(late);
+    m_lastPassTick += ticks(late);
+    return true;
+}
+
 int ChimeiScroll::canvasTop() const
 {
     switch (m_phase) {

@@ -33,6 +33,14 @@ public:
     // the column's height now.
     Step advanceTo(qint64 nowMs, qint16 speed, qint32 wait, int viewportHeight);
 
+    // A frame of the display that was due at dueMs came at nowMs. When it
+    // came more than HeldMs late, the GUI thread was held (a synchronous
+    // sound, the route-setting pause), during which the column does not
+    // scroll: the scroll then resumes from where it stood at dueMs, and its
+    // pause, if one runs, ends that much later. Returns whether it was held.
+    static constexpr qint64 HeldMs = 100;
+    bool resumeAfterHold(qint64 dueMs, qint64 nowMs);
+
     Phase phase() const { return m_phase; }
     bool isRunning() const { return m_phase != Phase::Idle; }
     double position() const { return m_p; }

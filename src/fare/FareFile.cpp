@@ -5,7 +5,12 @@
 #include <QFile>
 
 #include <algorithm>
+#include <cerrno>
 #include <limits>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -144,8 +149,23 @@ WriteResult write(std::span<const FareRecord> records)
 FileResult readFile(const QString &path)
 {
     FileResult result;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // Opened without blocking, so that a FIFO put where the file should be
+    // cannot hold the program; only a regular file is read.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        result.error = QStringLiteral("読み込めません: %1").arg(qt_error_string(errno));
+        return result;
+    }
+    struct stat status
+    { };
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        result.error = QStringLiteral("読み込めません: 通常のファイルではありません");
+        return result;
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
         result.error = QStringLiteral("読み込めません: %1").arg(file.errorString());
         return result;
     }

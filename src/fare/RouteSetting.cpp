@@ -2,6 +2,9 @@
 
 #include "fare/DataIo.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 #include <limits>
 
 namespace RouteSetting {
@@ -55,6 +58,23 @@ QString withSeparator(const QString &folder)
 QString fareFilePath(const QString &fareFolder, const QString &routeNumber)
 {
     return withSeparator(fareFolder) + routeNumber + QStringLiteral(".hy3");
+}
+
+QString findFareFile(const QString &fareFolder, const QString &routeNumber)
+{
+    QString exact = fareFilePath(fareFolder, routeNumber);
+    if (QFileInfo(exact).isFile())
+        return exact;
+    const QString name = routeNumber + QStringLiteral(".hy3");
+    const QDir folder(fareFolder.isEmpty() ? QStringLiteral(".") : fareFolder);
+    // Name filters match without regard to case; sorting by name makes the
+    // choice the same every time when several spellings are there.
+    const QFileInfoList candidates = folder.entryInfoList({name}, QDir::Files, QDir::Name);
+    for (const QFileInfo &candidate : candidates) {
+        if (candidate.isFile() && candidate.fileName().compare(name, Qt::CaseInsensitive) == 0)
+            return withSeparator(fareFolder) + candidate.fileName();
+    }
+    return {};
 }
 
 Refusal checkCount(qint16 count, qint16 startSection)

@@ -22,6 +22,12 @@ QString withSeparator(const QString &folder);
 
 QString fareFilePath(const QString &fareFolder, const QString &routeNumber);
 
+// The route's fare data file as it is found: the exact path when it names a
+// regular file, else a regular file of the folder whose name matches it
+// whatever the case (12.HY3, copied from another system); empty when there
+// is none. Anything but a regular file (a FIFO, a folder) is not found.
+QString findFareFile(const QString &fareFolder, const QString &routeNumber);
+
 enum class Refusal { None, ZeroCount, SectionTooHigh, TooManyStops };
 
 // The checks on the record count, in their order.

@@ -8,6 +8,7 @@
 #include "fare/BoardRefresh.h"
 #include "fare/DataIo.h"
 #include "fare/FareFile.h"
+#include "fare/MirroredScrollBar.h"
 #include "fare/PicturePane.h"
 #include "fare/RouteSetting.h"
 #include "fare/Stepping.h"
@@ -41,8 +42,10 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollBar>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -140,12 +143,20 @@ void frmCtl::buildControls()
     for (int k = 0; k < 5; ++k) {
         List2[k] = makeList(QStringLiteral("List2(%1)").arg(k), 4 + 15 * k);
         List2[k]->raise(); // each list lies above the one to its left
-        // A list's click is any change of its selection, by mouse or by keys.
-        connect(List2[k], &QListWidget::currentRowChanged, this, [this, k] { List2_Click(k); });
+        // A list's click is the user picking a digit, by mouse or by keys:
+        // a change of its selection. The current row that a list takes with
+        // the focus selects nothing and plays nothing.
+        connect(List2[k], &QListWidget::itemSelectionChanged, this, [this, k] {
+            if (!List2[k]->selectedItems().isEmpty())
+                List2_Click(k);
+        });
     }
     for (int k = 0; k < 3; ++k) {
         List3[k] = makeList(QStringLiteral("List3(%1)").arg(k), 84 + 15 * k);
-        connect(List3[k], &QListWidget::currentRowChanged, this, [this, k] { List3_Click(k); });
+        connect(List3[k], &QListWidget::itemSelectionChanged, this, [this, k] {
+            if (!List3[k]->selectedItems().isEmpty())
+                List3_Click(k);
+        });
     }
     Command1[0] = place(new QPushButton(QStringLiteral("リセット"), lists),
         QStringLiteral("Command1(0)"), 4, 146, 123, 20);
@@ -190,7 +201,9 @@ void frmCtl::buildControls()
         4, 90, 22);
     Check1->setCheckable(true);
     Check1->setEnabled(false);
-    connect(Check1, &QPushButton::clicked, this, [this] { Check1_Click(); });
+    // Every change of the state runs the handler: a click, a key, or a
+    // toggle by assistive technology, which sends no click.
+    connect(Check1, &QPushButton::toggled, this, [this] { Check1_Click(); });
     Command2[0] = place(new QPushButton(QStringLiteral("データ戻し"), this),
         QStringLiteral("Command2(0)"), 138, 30, 90, 26);
     Command2[1] = place(new QPushButton(QStringLiteral("データ送り"), this),
@@ -232,9 +245,15 @@ void frmCtl::buildControls()
         // Three captions side by side in a narrow frame need a small face.
         Option4[i]->setStyleSheet(
             QStringLiteral("QRadioButton { font-size: 9px; spacing: 1px; color: white; }"));
-        connect(Option4[i], &QRadioButton::clicked, this, [this, i] { Option4_Click(i); });
     }
     Option4[0]->setChecked(true);
+    for (int i = 0; i < 3; ++i) {
+        // The button that becomes set runs the handler, however it was set.
+        connect(Option4[i], &QRadioButton::toggled, this, [this, i](bool set) {
+            if (set)
+                Option4_Click(i);
+        });
+    }
 
     Frame6 = place(new QFrame(this), QStringLiteral("Frame6"), 231, 44, 120, 84);
     const QStringList sliderCaptions = {QStringLiteral("ｽｸﾛｰﾙ速度"), QStringLiteral("ｽｸﾛｰﾙ間隔")};
@@ -245,11 +264,10 @@ void frmCtl::buildControls()
             new QLabel(Frame6), QStringLiteral("Label1(%1)").arg(i), 72, 2 + 32 * i, 44, 14);
         Label1[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         Label1[i]->setAccessibleName(QStringLiteral("Label1(%1)").arg(i));
-        HScroll1[i] = place(new QScrollBar(Qt::Horizontal, Frame6),
-            QStringLiteral("HScroll1(%1)").arg(i), 2, 17 + 32 * i, 114, 14);
-        HScroll1[i]->setAccessibleName(sliderCaptions[i]);
         // The left end is the slow end: the largest value sits at the left.
-        HScroll1[i]->setInvertedAppearance(true);
+        HScroll1[i] = place(new MirroredScrollBar(Frame6), QStringLiteral("HScroll1(%1)").arg(i), 2,
+            17 + 32 * i, 114, 14);
+        HScroll1[i]->setAccessibleName(sliderCaptions[i]);
     }
     HScroll1[0]->setRange(1, 2000);
     HScroll1[0]->setValue(1);
@@ -277,7 +295,7 @@ void frmCtl::buildControls()
         new QPushButton(QStringLiteral(">>"), this), QStringLiteral("Check4"), 329, 2, 22, 20);
     Check4->setCheckable(true);
     Check4->setToolTip(QStringLiteral("整理券プレビューを開きます"));
-    connect(Check4, &QPushButton::clicked, this, &frmCtl::Check4_Click);
+    connect(Check4, &QPushButton::toggled, this, &frmCtl::Check4_Click);
     Check4->raise(); // it stands in the backlight frame's top-right corner
 
     // The preview area, beyond the closed window's right edge.
@@ -298,6 +316,9 @@ void frmCtl::buildControls()
     });
 
     Frame1[1]->raise();
+    // The panel at the back is covered whole; hidden, it takes neither the
+    // keyboard focus nor a current row that would play a digit's sound.
+    Frame1[0]->hide();
 }
 
 void frmCtl::load()
@@ -372,6 +393,8 @@ void frmCtl::Frame1_DblClick(int index)
         return;
     EntryPanel = qint16(index);
     Frame1[index]->lower();
+    Frame1[1 - index]->show();
+    Frame1[index]->hide();
 }
 
 void frmCtl::Command1_Click(int index)
@@ -410,10 +433,12 @@ bool frmCtl::routeSetting(int index)
     try {
         m_app.tape().LoadTapeList(tapeFolder, routeNumber);
 
-        const QString path = RouteSetting::fareFilePath(fareFolder, routeNumber);
-        const QFileInfo info(path);
-        if (!info.exists()) {
-            const QString folder = info.absolutePath();
+        // Only a regular file is found: a FIFO or a folder of that name would
+        // block the open or read nothing.
+        const QString path = RouteSetting::findFareFile(fareFolder, routeNumber);
+        if (path.isEmpty()) {
+            const QString folder
+                = QFileInfo(RouteSetting::fareFilePath(fareFolder, routeNumber)).absolutePath();
             if (!QFileInfo(folder).isDir())
                 throw RouteError(QStringLiteral("フォルダーが見つかりません：%1")
                                      .arg(QDir::toNativeSeparators(folder)));
@@ -472,6 +497,9 @@ void frmCtl::DispData(qint16 n)
     DataIo &data = m_app.dataIo();
     Form1 &board = m_app.board();
     const FareRow &row = data.row(n);
+    // A later refresh or a display clear run inside this one's yield has the
+    // last word on the stop name.
+    const quint64 refresh = ++m_boardChanges;
 
     BoardRefresh::InfoOptions info;
     info.stopOrder = {options.Check3[0]->value() == 1, options.Combo4[0]->currentIndex()};
@@ -504,6 +532,8 @@ void frmCtl::DispData(qint16 n)
     }
 
     QCoreApplication::processEvents();
+    if (refresh != m_boardChanges)
+        return;
     board.ChimeiCtl()->SetChimei(row.StopName);
 }
 
@@ -544,6 +574,7 @@ void frmCtl::Check1_Click()
     QWidget *const locked[] = {Frame1[0], Frame1[1], Command2[0], Command2[1], Frame6};
     const bool cleared = Check1->isChecked();
     if (cleared) {
+        ++m_boardChanges; // a refresh waiting in its yield shows no name now
         board.ChimeiCtl()->SetChimei(QString());
         for (int i = 1; i <= 32; ++i)
             board.Degit(i)->ResetDegit(false);
@@ -566,6 +597,7 @@ void frmCtl::Check1_Click()
 void frmCtl::Check4_Click()
 {
     if (Check4->isChecked()) {
+        keepWholeOnScreen(PreviewOpenWidth);
         setFixedSize(PreviewOpenWidth, PanelHeight);
         Check4->setText(QStringLiteral("<<"));
         Check4->setToolTip(QStringLiteral("整理券プレビューを隠します"));
@@ -574,6 +606,19 @@ void frmCtl::Check4_Click()
         Check4->setText(QStringLiteral(">>"));
         Check4->setToolTip(QStringLiteral("整理券プレビューを開きます"));
     }
+}
+
+void frmCtl::keepWholeOnScreen(int newWidth)
+{
+    const QScreen *where = screen();
+    if (!where)
+        return;
+    const QRect area = where->availableGeometry();
+    // The frame keeps its borders; only the client area grows.
+    const QRect frame = frameGeometry();
+    const int overflow = frame.right() + (newWidth - width()) - area.right();
+    if (overflow > 0)
+        move(std::max(frame.left() - overflow, area.left()), frame.top());
 }
 
 void frmCtl::HScroll1_Change(int index)
@@ -652,19 +697,29 @@ void frmCtl::cmdTapeSet_Click()
 
 void frmCtl::Option4_Click(int index)
 {
-    if (index < 0 || index > 2)
-        return;
     frmOption &options = m_app.options();
     Form1 &board = m_app.board();
+    const bool known = index >= 0 && index <= 2;
     // The user-panel button of each state: OFF, ON1, ON2.
     constexpr int userPanelChoice[3] = {6, 2, 5};
     const bool useUserPanel
-        = options.Option3[1]->isSet() && options.Option3[userPanelChoice[index]]->isSet();
-    const int code = board.switchPanel(index, useUserPanel, options.txtSelectPanel[index]->text());
+        = known && options.Option3[1]->isSet() && options.Option3[userPanelChoice[index]]->isSet();
+    const int code = board.switchPanel(
+        index, useUserPanel, known ? options.txtSelectPanel[index]->text() : QString());
     if (code != 0) {
         MessageBox::show(this, PanelPicture::errorMessage(code), QStringLiteral("エラー"),
             MessageBox::Ok, MessageBox::Critical);
     }
-    // Also after a failure the labels take the state's colour.
-    board.setLabelColour(ColorRef::toQColor(options.Command5[index]->BackColor()));
+    // Also after a failure the labels take the state's colour. A state that
+    // does not exist has none; the labels then take the colour of the state
+    // the panel is set to, whose picture the board keeps.
+    int colourOf = index;
+    if (!known) {
+        colourOf = 0;
+        for (int i = 0; i < 3; ++i) {
+            if (Option4[i]->isChecked())
+                colourOf = i;
+        }
+    }
+    board.setLabelColour(ColorRef::toQColor(options.Command5[colourOf]->BackColor()));
 }

@@ -123,6 +123,12 @@ private:
     void load();
     void refreshCurrentStop();
     bool routeSetting(int index);
+    // Moves the panel left as far as a width of `width` needs to stay
+    // whole inside its screen's available area.
+    void keepWholeOnScreen(int width);
 
     KirevoApp &m_app;
+    // Counts the refreshes and display clears, so that a refresh can tell
+    // whether another one ran inside its yield.
+    quint64 m_boardChanges = 0;
 };

@@ -38,13 +38,9 @@ int frmCtl::SetCtrlDataInfo(const IniRecords::CtrlDataInfo &info)
         return RunTimeError::NoSuchControlArrayElement;
     EntryPanel = info.EntryPanel;
 
-    // The preview toggle answers clicks, so a change made here runs its
-    // handler as the user's click would.
-    const bool preview = info.Check4 == 1;
-    if (Check4->isChecked() != preview) {
-        Check4->setChecked(preview);
-        Check4_Click();
-    }
+    // The preview toggle's handler follows its state, so setting it here
+    // widens or narrows the panel as the user's click would.
+    Check4->setChecked(info.Check4 == 1);
     Check2->setChecked(info.Check2 == 1);
 
     Frame1_DblClick(EntryPanel);

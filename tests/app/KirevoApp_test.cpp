@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 
 namespace {
 
@@ -63,6 +64,25 @@ TEST_F(KirevoAppTest, StartsWithTheBoardTopLeftAndThePanelBottomRight)
 
     // A first run writes no settings file.
     EXPECT_FALSE(QFile::exists(settingsFile()));
+
+    // The board's outline is applied: its corner pixels are cut away.
+    EXPECT_EQ(board.mask(), Form1::roundedRegion(board.rect(), 2, 2));
+    EXPECT_FALSE(board.mask().contains(QPoint(0, 0)));
+    EXPECT_TRUE(board.mask().contains(QPoint(1, 0)));
+}
+
+TEST_F(KirevoAppTest, TheColumnRunsAtWhatTheSlidersShowFromTheStart)
+{
+    app->start();
+    frmCtl &panel = app->panel();
+    ChimeiCtl_B *column = app->board().ChimeiCtl();
+    // The column's own defaults (5 and 1500 ms) are not what the sliders show.
+    EXPECT_EQ(panel.Label1[0]->text(), QString::number(panel.HScroll1[0]->value()));
+    EXPECT_EQ(panel.Label1[1]->text(), QString::number(panel.HScroll1[1]->value()));
+    EXPECT_EQ(column->Speed(), panel.HScroll1[0]->value());
+    EXPECT_EQ(column->ScrollStartWait(), panel.HScroll1[1]->value());
+    EXPECT_EQ(column->Speed(), 1);
+    EXPECT_EQ(column->ScrollStartWait(), 0);
 }
 
 TEST_F(KirevoAppTest, FirstRunHasTheBuiltInDefaults)

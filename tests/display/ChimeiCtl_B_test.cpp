@@ -5,6 +5,7 @@
 #include "display/ChimeiLayout.h"
 
 #include <QSignalSpy>
+#include <QTest>
 
 #include <memory>
 
@@ -312,6 +313,34 @@ TEST_F(ChimeiTest, LongNameScrollsWithoutHoldingTheCaller)
     EXPECT_EQ(chimei->scrollPhase(), ChimeiScroll::Phase::Pausing);
     at(15160);
     EXPECT_EQ(chimei->scrollPhase(), ChimeiScroll::Phase::Passing);
+}
+
+TEST_F(ChimeiTest, AFrameAfterAHeldThreadResumesWhereTheScrollStood)
+{
+    // Speed 200: one pixel a pass, 400 px a second; no pause.
+    chimei->setSpeed(200);
+    chimei->setScrollStartWait(0);
+    chimei->SetChimei(LongName);
+    auto waitForFrames = [] { QTest::qWait(150); };
+
+    clock = 16;
+    waitForFrames();
+    const int before = chimei->canvasGeometry().top();
+    EXPECT_LT(before, 192); // it moved with the frames
+
+    // A three-second synchronous sound holds the thread: the frames of the
+    // display come late, and the canvas goes on from where it stood, by one
+    // frame at most, instead of jumping three seconds ahead.
+    clock += 3000;
+    waitForFrames();
+    const int after = chimei->canvasGeometry().top();
+    EXPECT_LE(before - after, 32) << before << " -> " << after;
+    EXPECT_LT(after, before);
+
+    // A frame late by less than the hold limit still catches up.
+    clock += 80;
+    waitForFrames();
+    EXPECT_EQ(chimei->canvasGeometry().top(), after - 160);
 }
 
 TEST_F(ChimeiTest, SpeedZeroIsSetToOneWhenTheScrollStarts)

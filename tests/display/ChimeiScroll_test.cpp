@@ -162,3 +162,53 @@ TEST(ChimeiScroll, NegativeWaitIsNoPause)
 }
 
 } // namespace
+
+TEST_F(ScrollFromZero, AHeldThreadResumesTheScrollWhereItStood)
+{
+    struct Case
+    {
+        const char *what;
+        qint64 due; // when the late frame was due
+        qint64 came; // when it came
+        bool held;
+        int top; // where the canvas stands at `came`
+    };
+    // At 2500 ms the canvas stands at 142 px; 50 px a second.
+    const Case cases[] = {
+        {"on time", 2500, 2500, false, 142},
+        {"100 ms late is still a frame", 2500, 2600, false, 137},
+        {"101 ms late: held", 2500, 2601, true, 142},
+        {"a 3-second sound", 2500, 5500, true, 142},
+        {"held during the pause", 1000, 4000, true, 192},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ChimeiScroll s;
+        s.start(0, Viewport, Canvas, 1500);
+        s.advanceTo(c.due, 5, 1500, Viewport);
+        EXPECT_EQ(s.resumeAfterHold(c.due, c.came), c.held);
+        s.advanceTo(c.came, 5, 1500, Viewport);
+        EXPECT_EQ(s.canvasTop(), c.top);
+    }
+
+    // After the hold the scroll goes on at its pace from where it stood,
+    // and the pause held up ends that much later.
+    runTo(2500);
+    ASSERT_TRUE(scroll.resumeAfterHold(2500, 5500));
+    runTo(6500);
+    EXPECT_EQ(scroll.canvasTop(), 92);
+    ChimeiScroll paused;
+    paused.start(0, Viewport, Canvas, 1500);
+    ASSERT_TRUE(paused.resumeAfterHold(1000, 4000));
+    paused.advanceTo(4499, 5, 1500, Viewport);
+    EXPECT_EQ(paused.phase(), Phase::Pausing);
+    paused.advanceTo(4500, 5, 1500, Viewport);
+    EXPECT_EQ(paused.phase(), Phase::Passing);
+}
+
+TEST(ChimeiScroll, NothingRunningIsNeverHeld)
+{
+    ChimeiScroll idle;
+    EXPECT_FALSE(idle.resumeAfterHold(0, 5000));
+    EXPECT_EQ(idle.canvasTop(), 0);
+}

@@ -303,11 +303,12 @@ TEST_F(BacklightTest, UserPanelReplacesThePicture)
     EXPECT_EQ(board.face().pixelColor(40, 29), QColor(0xc0, 0xc0, 0xc0));
 }
 
-TEST_F(BacklightTest, AStateThatDoesNotExistStillColoursTheLabels)
+TEST_F(BacklightTest, AStateThatDoesNotExistKeepsThePicture)
 {
-    EXPECT_EQ(backlight(3, false, {}, on1), 9);
+    // The labels of such a state are the panel's handler's, tested there.
+    EXPECT_EQ(board.switchPanel(3, false, {}), 9);
+    EXPECT_EQ(board.switchPanel(-1, true, {}), 9);
     EXPECT_EQ(board.picture(), before);
-    expectLabels(on1);
 }
 
 class DoubleClickTest : public BoardTest

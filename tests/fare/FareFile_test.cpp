@@ -5,7 +5,10 @@
 #include "fare/FareFile.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
+
+#include <sys/stat.h>
 
 #include <vector>
 
@@ -225,4 +228,9 @@ TEST(FareFileRead, ReadFileReportsUnreadableFiles)
     const FareFile::FileResult loaded = FareFile::readFile(path);
     ASSERT_TRUE(loaded.ok());
     EXPECT_EQ(loaded.data.records.size(), 2u);
+
+    // A FIFO is refused at once instead of blocking the open for ever.
+    const QString fifo = dir.filePath(QStringLiteral("2.hy3"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    EXPECT_FALSE(FareFile::readFile(fifo).ok());
 }

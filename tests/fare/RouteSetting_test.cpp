@@ -2,6 +2,12 @@
 
 #include "fare/RouteSetting.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
+
 using namespace RouteSetting;
 
 TEST(RouteSetting, SectionTextsAreClampedToTheTable)
@@ -78,4 +84,58 @@ TEST(RouteSetting, SectionMessageEndsWithItsRemedyOnASecondLine)
     EXPECT_EQ(refusalMessage(Refusal::ZeroCount),
         QStringLiteral("指定した系統はデータの数が0(未登録)の可能性があります..."));
     EXPECT_FALSE(refusalMessage(Refusal::TooManyStops).isEmpty());
+}
+
+TEST(RouteSetting, TheFareFileIsARegularFileFoundWhateverTheCase)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    auto touch = [&](const QString &name) {
+        QFile f(dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    };
+    touch(QStringLiteral("1.hy3"));
+    touch(QStringLiteral("2.HY3"));
+    touch(QStringLiteral("3.Hy3"));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("4.hy3")));
+    ASSERT_EQ(
+        ::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("5.hy3"))).constData(), 0600), 0);
+    // A FIFO of the exact name does not hide a regular file of another case.
+    ASSERT_EQ(
+        ::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("6.hy3"))).constData(), 0600), 0);
+    touch(QStringLiteral("6.HY3"));
+    touch(QStringLiteral("17.hy3")); // not route 7's
+
+    struct Case
+    {
+        const char *route;
+        const char *found; // file name, or nullptr
+    } cases[] = {
+        {"1", "1.hy3"},
+        {"2", "2.HY3"},
+        {"3", "3.Hy3"},
+        {"4", nullptr},
+        {"5", nullptr},
+        {"6", "6.HY3"},
+        {"7", nullptr},
+        {"9", nullptr},
+    };
+    const QString folder = dir.path();
+    for (const QString &given : {folder, folder + QLatin1Char('/')}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.route);
+            const QString path = findFareFile(given, QString::fromLatin1(c.route));
+            if (c.found)
+                EXPECT_EQ(path, folder + QLatin1Char('/') + QString::fromLatin1(c.found));
+            else
+                EXPECT_EQ(path, QString());
+        }
+    }
+
+    // An empty folder is the working folder, and the path stays relative.
+    const QString here = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(folder));
+    EXPECT_EQ(findFareFile(QString(), QStringLiteral("2")), QStringLiteral("2.HY3"));
+    EXPECT_EQ(findFareFile(QString(), QStringLiteral("1")), QStringLiteral("1.hy3"));
+    QDir::setCurrent(here);
 }
