@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QtGlobal>
+
+#include <array>
+
 class KirevoApp;
 
 // PLACEHOLDER for the settings file: start-up and shutdown call it at their
@@ -13,4 +17,6 @@ public:
 
     int loads = 0;
     int saves = 0;
+
+    std::array<quint32, 17> CustColors {};
 };
