@@ -5,6 +5,16 @@ OptionCheck::OptionCheck(const QString &text, QWidget *parent)
 {
     setTristate(true);
     showValue();
+    // A toggle by assistive technology or a setChecked from code changes the
+    // box without a click; the value follows it all the same.
+    connect(this, &QCheckBox::stateChanged, this, [this](int state) {
+        if (state == Qt::Checked)
+            setValue(1);
+        else if (state == Qt::Unchecked)
+            setValue(0);
+        else
+            showValue();
+    });
 }
 
 void OptionCheck::setValue(qint16 value)
