@@ -26,6 +26,12 @@ void OptionCheck::setValue(qint16 value)
     emit valueChanged(m_value);
 }
 
+bool OptionCheck::hitButton(const QPoint &pos) const
+{
+    // The whole box takes the click, also beside a short caption.
+    return rect().contains(pos);
+}
+
 void OptionCheck::nextCheckState()
 {
     // A click always leaves a plain on or off, whatever value was stored.

@@ -61,8 +61,9 @@ void OptionChoice::setWordWrap(bool on)
 
 bool OptionChoice::hitButton(const QPoint &pos) const
 {
-    // Wrapped text reaches below the style's one-line contents rectangle.
-    return m_wordWrap ? rect().contains(pos) : QRadioButton::hitButton(pos);
+    // The whole button takes the click, also beside a short caption and
+    // below the first line of a wrapped one.
+    return rect().contains(pos);
 }
 
 void OptionChoice::paintEvent(QPaintEvent *event)

@@ -16,6 +16,11 @@
 #include <memory>
 #include <ostream>
 
+inline void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
 inline void PrintTo(const QRect &r, std::ostream *os)
 {
     *os << "(" << r.x() << ", " << r.y() << ", " << r.width() << " x " << r.height() << ")";
