@@ -46,15 +46,15 @@ void frmOption::buildDigitsPage(QGroupBox *page)
     // words before the first list.
     struct Sentence
     {
-        int check;
         QString before;
+        int check;
         int checkWidth;
     };
     const Sentence sentences[4] = {
-        {0, QStringLiteral("停留所の順番（区間・個数）を、"), 196},
-        {1, QStringLiteral("整理券番号を、"), 110},
-        {2, QStringLiteral("系統番号を、"), 98},
-        {3, QStringLiteral("データの"), 74},
+        {QStringLiteral("停留所の順番（区間・個数）を、"), 0, 196},
+        {QStringLiteral("整理券番号を、"), 1, 110},
+        {QStringLiteral("系統番号を、"), 2, 98},
+        {QStringLiteral("データの"), 3, 74},
     };
     for (int i = 0; i < 5; ++i) {
         Combo4[i] = new QComboBox(info);
