@@ -5,6 +5,16 @@ OptionCheck::OptionCheck(const QString &text, QWidget *parent)
 {
     setTristate(true);
     showValue();
+    // A toggle by assistive technology or a setChecked from code changes the
+    // box without a click; the value follows it all the same.
+    connect(this, &QCheckBox::stateChanged, this, [this](int state) {
+        if (state == Qt::Checked)
+            setValue(1);
+        else if (state == Qt::Unchecked)
+            setValue(0);
+        else
+            showValue();
+    });
 }
 
 void OptionCheck::setValue(qint16 value)
@@ -14,6 +24,12 @@ void OptionCheck::setValue(qint16 value)
     m_value = value;
     showValue();
     emit valueChanged(m_value);
+}
+
+bool OptionCheck::hitButton(const QPoint &pos) const
+{
+    // The whole box takes the click, also beside a short caption.
+    return rect().contains(pos);
 }
 
 void OptionCheck::nextCheckState()

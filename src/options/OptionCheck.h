@@ -20,6 +20,7 @@ signals:
 
 protected:
     void nextCheckState() override;
+    bool hitButton(const QPoint &pos) const override;
 
 private:
     void showValue();

@@ -13,16 +13,20 @@ class KirevoApp;
 class M_Degit;
 class OptionCheck;
 class OptionChoice;
+class QAbstractButton;
 class QComboBox;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
 class QPushButton;
 class QStackedWidget;
 
 // The options dialog. Every user setting is the state of one of its
 // controls; it is created hidden at start-up and lives until the end, so
 // every option has a current value at all times and readers take it from
-// the control at the moment they need it.
+// the control at the moment they need it. OK is its only way out.
 class frmOption : public QDialog
 {
     Q_OBJECT
@@ -30,43 +34,107 @@ public:
     explicit frmOption(KirevoApp &app, QWidget *parent = nullptr);
     ~frmOption() override;
 
+    // Window and page sizes in pixels (9570 x 5610 and 8000 x 5000 twips).
+    static constexpr int FormWidth = 638;
+    static constexpr int FormHeight = 374;
+    static constexpr int PageWidth = 533;
+    static constexpr int PageHeight = 333;
+
+    // The page buttons, the pages and OK.
+    std::array<QPushButton *, 6> Option1 {};
+    std::array<QGroupBox *, 6> Frame1 {};
+    QPushButton *Command4 = nullptr;
+
     // Page 0: folders.
     std::array<QLineEdit *, 2> Text2 {};
+    std::array<QPushButton *, 2> Command3 {};
+    std::array<QPushButton *, 2> Command10 {};
     // Page 1: panel and ticket-number labels.
     OptionCheck *Check1 = nullptr;
+    QGroupBox *Frame3 = nullptr;
     std::array<ColourButton *, 3> Command5 {};
     QComboBox *Combo2 = nullptr;
     OptionCheck *Check2 = nullptr;
+    QGroupBox *Frame4 = nullptr;
     std::array<OptionChoice *, 8> Option3 {};
+    std::array<QGroupBox *, 3> Frame6 {};
     std::array<QLineEdit *, 3> txtSelectPanel {};
+    std::array<QPushButton *, 3> Command6 {};
     // Page 2: digits and information numbers.
+    std::array<QGroupBox *, 2> Frame5 {};
     std::array<ColourButton *, 3> Command8 {};
+    M_Degit *M_Degit1 = nullptr;
     std::array<OptionCheck *, 5> Check3 {};
     std::array<QComboBox *, 5> Combo4 {};
-    M_Degit *M_Degit1 = nullptr;
     // Page 3: stop name.
     std::array<ColourButton *, 2> Command9 {};
     QComboBox *Combo3 = nullptr;
     OptionCheck *Check4 = nullptr;
-    // Page 4: sounds; there is no txtSelectSound(2).
+    // Page 4: sounds; there is no txtSelectSound(2) and no cmdSelectSound(2).
     std::array<QLineEdit *, 11> txtSelectSound {};
+    std::array<QPushButton *, 11> cmdSelectSound {};
+    std::array<QPushButton *, 2> Option5 {};
+    std::array<QGroupBox *, 2> Frame2 {};
+    QGroupBox *Frame8 = nullptr;
+    QGroupBox *Frame9 = nullptr;
     std::array<OptionChoice *, 2> Option6 {};
     std::array<OptionChoice *, 4> Option2 {};
     QComboBox *Combo1 = nullptr;
     std::array<OptionChoice *, 2> Option7 {};
     // Page 5: ticket preview.
     OptionCheck *chkUseSeiriPrev = nullptr;
+    QGroupBox *Frame10 = nullptr;
     QLineEdit *txtSeiriPlgDir = nullptr;
+    QPushButton *Command1 = nullptr;
+    QPushButton *Command11 = nullptr;
+    QListWidget *List1 = nullptr;
+    QPlainTextEdit *txtPlginComment = nullptr;
+    QGroupBox *Frame7 = nullptr;
     std::array<OptionChoice *, 3> Option4 {};
     QLabel *Label10 = nullptr;
+    QPushButton *Command7 = nullptr;
 
     // Fills Combo2 with the twelve numbering styles and selects the first.
     void AddComboItem();
-    // Pushes the display options to the board.
+    // The folder picker; an empty text when the user cancelled.
+    QString GetPathString();
+    // Lets the user choose a new colour for a colour button.
+    void GetBtnColor(ColourButton *button);
+    // Pushes the display options to the board and the panel.
     void SetProp();
+    // Loads the ticket plug-in at path; 0 when nothing was loaded.
+    int SetPlgin(const QString &path);
+
+    // The page in front and the sound frame in front.
+    int currentPage() const;
+    int currentSoundFrame() const;
 
     // The texts of the twelve numbering styles, in list order.
     static QStringList ticketNumberStyles();
+    // The pickers' filters: description and pattern pairs, NUL-separated.
+    static QString soundFilter();
+    static QString panelFilter();
+    static QString pluginFilter();
+
+    // Handlers, named after their controls; each runs however its control
+    // was worked (mouse, keys, assistive technology or the program).
+    void Option1_Click(int index);
+    void Option5_Click(int index);
+    void Command3_Click(int index);
+    void Command10_Click(int index);
+    void cmdSelectSound_Click(int index);
+    void Command6_Click(int index);
+    void Command1_Click();
+    void Command11_Click();
+    void Command5_Click(int index);
+    void Command8_Click(int index);
+    void Command9_Click(int index);
+    void Command7_Click();
+    void Check1_Click();
+    void Check3_Click(int index);
+    void chkUseSeiriPrev_Click();
+    void Option3_Click();
+    void Command4_Click();
 
     // Copies every option into records 1 to 6 of the settings; nothing else changes.
     void GetOptionInfo(IniRecords::Settings &records) const;
@@ -74,19 +142,26 @@ public:
     // handlers run in that order. Returns 0, or the run-time error that
     // stopped it; what was written before the error stays.
     int SetOptionInfo(const IniRecords::Settings &records);
-    // Loads the ticket plug-in at path; 0 when nothing was loaded.
-    int SetPlgin(const QString &path);
-
 public slots:
-    // OK is the only way out: Escape does not close the dialog.
+    // OK is the only way out: Escape and the window manager's close do not
+    // close the dialog.
     void reject() override { }
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
-    void buildPages();
+    void buildWindow();
+    void buildFoldersPage(QGroupBox *page);
+    void buildPanelPage(QGroupBox *page);
+    void buildDigitsPage(QGroupBox *page);
+    void buildStopNamePage(QGroupBox *page);
+    void buildSoundsPage(QGroupBox *page);
+    void buildTicketPage(QGroupBox *page);
     void load();
+    void pickFile(QLineEdit *target, const QString &filter, const QString &title);
 
     KirevoApp &m_app;
     QStackedWidget *m_pages = nullptr;
-    std::array<QPushButton *, 6> m_pageButtons {};
-    QPushButton *m_ok = nullptr;
+    QStackedWidget *m_soundFrames = nullptr;
 };

@@ -1,10 +1,17 @@
 #include "TestSeams.h"
 
 #include "app/SettingsLocation.h"
+#include "platform/DateDialog.h"
 #include "platform/DigitSettingsDialog.h"
+#include "platform/KirevoChooseColor.h"
+#include "platform/KirevoFileDlg.h"
+#include "platform/KirevoFolderDlg.h"
 #include "platform/MessageBox.h"
+#include "platform/OpenFolder.h"
 #include "platform/SystemClock.h"
 #include "platform/VersionBox.h"
+
+#include <QUrl>
 
 void SeamedTest::SetUp()
 {
@@ -16,6 +23,30 @@ void SeamedTest::SetUp()
     settingsDir = std::make_unique<QTemporaryDir>();
     ASSERT_TRUE(settingsDir->isValid());
     SettingsLocation::setFolderOverride(settingsDir->path());
+    // A picker that a test did not expect would wait for a user for ever,
+    // and a folder opened in a test would start a file manager: both fail
+    // the test and give the cancelled answer instead.
+    setKirevoFileDlgHandler(
+        [](QWidget *, qint32, const QString &, const QString &, const QString &title) {
+            ADD_FAILURE() << "unexpected file picker: " << title.toStdString();
+            return QString();
+        });
+    setKirevoFolderDlgHandler([](QWidget *, const QString &title) {
+        ADD_FAILURE() << "unexpected folder picker: " << title.toStdString();
+        return QString();
+    });
+    setKirevoChooseColorHandler([](QWidget *, quint32 &, std::array<quint32, 17> &) {
+        ADD_FAILURE() << "unexpected colour picker";
+        return 0;
+    });
+    setCall_dlg111Handler([](QWidget *, SystemTime &) {
+        ADD_FAILURE() << "unexpected date picker";
+        return 0;
+    });
+    setOpenFolderHandler([](const QUrl &url) {
+        ADD_FAILURE() << "unexpected folder opened: " << url.toString().toStdString();
+        return false;
+    });
 }
 
 void SeamedTest::TearDown()
@@ -23,6 +54,11 @@ void SeamedTest::TearDown()
     MessageBox::clearTestState();
     setCall_dlg100Handler({});
     setCall_dlg110Handler({});
+    setKirevoFileDlgHandler({});
+    setKirevoFolderDlgHandler({});
+    setKirevoChooseColorHandler({});
+    setCall_dlg111Handler({});
+    setOpenFolderHandler({});
     SystemClock::setSleepHandler({});
     SystemClock::setFixedNow(std::nullopt);
     SettingsLocation::setFolderOverride({});
