@@ -170,10 +170,19 @@ int drawCommand(const QStringList &args)
     return 0;
 }
 
+// Qt's own notes about the session it runs in (no runtime folder, no
+// display) are no business of the user's; errors keep their one line.
+void quietQtNotes(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        printLine(stderr, QStringLiteral("kirevo-ticket: %1").arg(message));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    qInstallMessageHandler(quietQtNotes);
     // The tool opens no window; text still needs the font machinery.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
