@@ -103,6 +103,19 @@ TEST(TicketPlugin, TheDemoPluginIsValid)
     EXPECT_TRUE(read.plugin->barcode.has_value());
 }
 
+TEST(TicketPlugin, TheDocumentsExampleIsValid)
+{
+    QFile doc(QStringLiteral(KIREVO_SOURCE_DIR "/docs/ticket-plugin.md"));
+    ASSERT_TRUE(doc.open(QIODevice::ReadOnly));
+    const QByteArray text = doc.readAll();
+    const qsizetype begin = text.indexOf("```json\n");
+    ASSERT_GE(begin, 0);
+    const qsizetype end = text.indexOf("```", begin + 8);
+    ASSERT_GT(end, begin);
+    const TicketPlugin::ReadResult read = TicketPlugin::read(text.mid(begin + 8, end - begin - 8));
+    EXPECT_TRUE(read.ok()) << read.error.text().toStdString();
+}
+
 TEST(TicketPlugin, AByteOrderMarkIsAllowed)
 {
     EXPECT_TRUE(TicketPlugin::read("\xEF\xBB\xBF" + bytes(PluginFixture::plain())).ok());
