@@ -61,7 +61,7 @@ public:
     QJsonValue take(const QString &key, bool required)
     {
         m_used.insert(key);
-        const QJsonValue value = m_object.value(key);
+        QJsonValue value = m_object.value(key);
         if (value.isUndefined() && required)
             fault(pathOf(key), QStringLiteral("必要な項目がありません"));
         return value;
@@ -115,7 +115,7 @@ public:
             return *fallback;
         if (!value.isString())
             fault(pathOf(key), QStringLiteral("文字列ではありません"));
-        const QString text = value.toString();
+        QString text = value.toString();
         if (text.size() > maxLength)
             fault(pathOf(key), QStringLiteral("長すぎます（%1 文字まで）").arg(maxLength));
         return text;
@@ -145,7 +145,7 @@ public:
             return {};
         if (!value.isArray())
             fault(pathOf(key), QStringLiteral("配列ではありません"));
-        const QJsonArray list = value.toArray();
+        QJsonArray list = value.toArray();
         if (list.size() > maxCount)
             fault(pathOf(key), QStringLiteral("多すぎます（%1 個まで）").arg(maxCount));
         return list;

@@ -31,7 +31,7 @@ protected:
 
     QString pluginFile(const QString &name, const QByteArray &content)
     {
-        const QString path = dir.filePath(name);
+        QString path = dir.filePath(name);
         EXPECT_TRUE(PluginFixture::write(path, content));
         return path;
     }

@@ -166,26 +166,26 @@ TEST(TicketPainter, FieldTexts)
     {
         TicketPlugin::Field field;
         int digits;
-        bool zeroFill;
-        const char *prefix;
         int company;
+        bool zeroFill;
         qint16 ticket;
+        const char *prefix;
         QString text;
     };
     using F = TicketPlugin::Field;
     const Case cases[] = {
-        {F::TicketNumber, 0, false, "", -1, 7, QStringLiteral("7")},
-        {F::TicketNumber, 3, true, "", -1, 7, QStringLiteral("007")},
-        {F::TicketNumber, 3, false, "", -1, 7, QStringLiteral("  7")},
-        {F::TicketNumber, 2, true, "", -1, 1234, QStringLiteral("1234")},
-        {F::TicketNumber, 3, true, "", -1, -5, QStringLiteral("-005")},
-        {F::RouteNumber, 0, false, "系統 ", -1, 7, QStringLiteral("系統 12")},
-        {F::CompanyName, 0, false, "", 1, 7, QStringLiteral("乙観光")},
-        {F::CompanyName, 0, false, "社 ", -1, 7, QString()}, // none chosen: nothing, prefix too
-        {F::CompanyName, 0, false, "", 2, 7, QString()},
-        {F::Date, 0, false, "", -1, 7, QStringLiteral("05-01-2024")},
-        {F::Time, 0, false, "", -1, 7, QStringLiteral("08:15:00")},
-        {F::StopName, 0, false, "", -1, 7, QStringLiteral("中央公園前")},
+        {F::TicketNumber, 0, -1, false, 7, "", QStringLiteral("7")},
+        {F::TicketNumber, 3, -1, true, 7, "", QStringLiteral("007")},
+        {F::TicketNumber, 3, -1, false, 7, "", QStringLiteral("  7")},
+        {F::TicketNumber, 2, -1, true, 1234, "", QStringLiteral("1234")},
+        {F::TicketNumber, 3, -1, true, -5, "", QStringLiteral("-005")},
+        {F::RouteNumber, 0, -1, false, 7, "系統 ", QStringLiteral("系統 12")},
+        {F::CompanyName, 0, 1, false, 7, "", QStringLiteral("乙観光")},
+        {F::CompanyName, 0, -1, false, 7, "社 ", QString()}, // none chosen: nothing, prefix too
+        {F::CompanyName, 0, 2, false, 7, "", QString()},
+        {F::Date, 0, -1, false, 7, "", QStringLiteral("05-01-2024")},
+        {F::Time, 0, -1, false, 7, "", QStringLiteral("08:15:00")},
+        {F::StopName, 0, -1, false, 7, "", QStringLiteral("中央公園前")},
     };
     for (const Case &c : cases) {
         TicketPlugin::FieldText field;

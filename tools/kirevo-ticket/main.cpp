@@ -99,8 +99,8 @@ bool parseInteger(const QString &text, qint64 min, qint64 max, qint64 &value)
 
 int drawCommand(const QStringList &args)
 {
-    const QString pluginPath = args[0];
-    const QString outPath = args[1];
+    const QString &pluginPath = args[0];
+    const QString &outPath = args[1];
     std::optional<qint64> route, ticket, stop;
     qint64 company = -1;
     std::optional<QString> name;
