@@ -5,6 +5,7 @@
 #include "display/ChimeiCtl_B.h"
 #include "display/Form1.h"
 #include "display/M_Degit.h"
+#include "fare/PicturePane.h"
 #include "fare/frmCtl.h"
 #include "options/ColourButton.h"
 #include "options/OptionCheck.h"
@@ -18,6 +19,7 @@
 #include "platform/MessageBox.h"
 #include "platform/OpenFolder.h"
 #include "platform/SystemClock.h"
+#include "ticket/PluginBinding.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -339,9 +341,9 @@ void frmOption::Command11_Click()
 
 int frmOption::SetPlgin(const QString &path)
 {
-    // PLACEHOLDER until ticket plug-ins are supported: nothing is loaded.
-    Q_UNUSED(path);
-    return 0;
+    frmCtl &panel = m_app.panel();
+    return PluginBinding::SetPlgin(
+        m_app.seiriken(), path, List1, txtPlginComment, panel.picSeirikenPrev, panel.Combo1);
 }
 
 void frmOption::Command5_Click(int index)

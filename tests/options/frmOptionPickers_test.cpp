@@ -3,6 +3,7 @@
 #include "app/mdlIniIo.h"
 #include "display/Form1.h"
 #include "display/M_Degit.h"
+#include "fare/PicturePane.h"
 #include "fare/frmCtl.h"
 #include "options/ColourButton.h"
 #include "options/OptionCheck.h"
@@ -198,12 +199,37 @@ TEST_F(OptionsTest, TheClearButtonForgetsThePluginButNotTheCompanies)
     EXPECT_EQ(panel.Combo1->count(), 1);
 }
 
-TEST_F(OptionsTest, SetPlginLoadsNothingYet)
+TEST_F(OptionsTest, APickedPluginIsListedAndPreparesThePreview)
+{
+    frmOption &o = openOn(5);
+    QTest::mouseClick(o.chkUseSeiriPrev, Qt::LeftButton);
+    frmCtl &panel = app->panel();
+    panel.Combo1->addItems({QStringLiteral("東西バス")});
+    FilePick pick;
+    pick.answer = QStringLiteral(KIREVO_SOURCE_DIR "/demo/plugins/sakurano.4SP");
+    pick.install();
+    QTest::mouseClick(o.Command1, Qt::LeftButton);
+    EXPECT_TRUE(MessageBox::shownBoxes().isEmpty());
+    EXPECT_EQ(o.txtSeiriPlgDir->text(), pick.answer);
+    // A plug-in that prints barcodes lists all ten capability lines.
+    ASSERT_EQ(o.List1->count(), 10);
+    EXPECT_EQ(o.List1->item(0)->text(), QStringLiteral("日付の印字 ---> 可能"));
+    EXPECT_EQ(o.List1->item(9)->text(), QStringLiteral("社名切り替え:---> 可能"));
+    EXPECT_FALSE(o.txtPlginComment->toPlainText().isEmpty());
+    // The old companies are gone, the plug-in's are there, and none is chosen.
+    EXPECT_EQ(panel.Combo1->count(), 2);
+    EXPECT_EQ(panel.Combo1->itemText(0), QStringLiteral("さくら野バス"));
+    EXPECT_EQ(panel.Combo1->currentIndex(), -1);
+    EXPECT_EQ(panel.picSeirikenPrev->size(), QSize(232, 120));
+}
+
+TEST_F(OptionsTest, SetPlginOfAnEmptyPathLoadsNothing)
 {
     frmOption &o = options();
+    o.List1->addItem(QStringLiteral("日付の印字 ---> 可能"));
     EXPECT_EQ(o.SetPlgin(QString()), 0);
     EXPECT_EQ(o.SetPlgin(QStringLiteral("/plugins/a.4SP")), 0);
-    EXPECT_EQ(o.List1->count(), 0);
+    EXPECT_EQ(o.List1->count(), 1);
 }
 
 TEST_F(OptionsTest, ColourButtonsTakeAConfirmedColourOnly)

@@ -1,0 +1,201 @@
+#include <gtest/gtest.h>
+
+#include "PluginFixture.h"
+
+#include "ticket/Nw7.h"
+#include "ticket/TicketPainter.h"
+
+#include <QColor>
+#include <QImage>
+
+namespace {
+
+TicketPlugin pluginFrom(const QJsonObject &json)
+{
+    TicketPlugin::ReadResult read = TicketPlugin::read(PluginFixture::bytes(json));
+    EXPECT_TRUE(read.ok()) << read.error.text().toStdString();
+    return read.ok() ? *read.plugin : TicketPlugin {};
+}
+
+TicketPainter::Values values()
+{
+    TicketPainter::Values v;
+    v.stopName = QStringLiteral("中央公園前");
+    v.date = QStringLiteral("05-01-2024");
+    v.time = QStringLiteral("08:15:00");
+    v.routeNumber = 12;
+    v.ticketNumber = 7;
+    v.stopNumber = 3;
+    return v;
+}
+
+QImage white(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    return image;
+}
+
+int darkPixels(const QImage &image, const QRect &area)
+{
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            count += qGray(image.pixel(x, y)) < 128 ? 1 : 0;
+    return count;
+}
+
+// The runs of one row from a start column: alternating white and black.
+QList<int> runs(const QImage &image, int y, int from, int to)
+{
+    QList<int> out;
+    bool black = false;
+    int length = 0;
+    for (int x = from; x < to; ++x) {
+        const bool isBlack = image.pixel(x, y) == qRgb(0, 0, 0);
+        if (isBlack != black) {
+            out.append(length);
+            length = 0;
+            black = isBlack;
+        }
+        ++length;
+    }
+    out.append(length);
+    return out;
+}
+
+} // namespace
+
+TEST(TicketPainter, TheTicketNumberShowsWhereThePluginPutsIt)
+{
+    struct Case
+    {
+        int x;
+        const char *align;
+        QRect inked;
+        QRect blank;
+    };
+    const Case cases[] = {
+        {199, "right", QRect(150, 0, 50, 40), QRect(0, 0, 100, 45)},
+        {0, "left", QRect(0, 0, 50, 40), QRect(100, 0, 100, 45)},
+        {100, "center", QRect(75, 0, 50, 40), QRect(0, 0, 60, 45)},
+    };
+    for (const Case &c : cases) {
+        QJsonObject json = PluginFixture::withBarcode();
+        QJsonArray items = json[QStringLiteral("items")].toArray();
+        QJsonObject number = items[0].toObject();
+        number[QStringLiteral("x")] = c.x;
+        number[QStringLiteral("align")] = QString::fromLatin1(c.align);
+        items[0] = number;
+        json[QStringLiteral("items")] = items;
+        QImage image = white(200, 90);
+        TicketPainter::draw(pluginFrom(json), image, values());
+        EXPECT_GT(darkPixels(image, c.inked), 40) << c.align;
+        EXPECT_EQ(darkPixels(image, c.blank), 0) << c.align;
+    }
+}
+
+TEST(TicketPainter, NothingIsDrawnOutsideThePicture)
+{
+    QJsonObject json = PluginFixture::withBarcode();
+    QJsonArray items = json[QStringLiteral("items")].toArray();
+    items.append(QJsonObject {{QStringLiteral("type"), QStringLiteral("field")},
+        {QStringLiteral("field"), QStringLiteral("stopName")}, {QStringLiteral("x"), 150},
+        {QStringLiteral("y"), 80}, {QStringLiteral("size"), 40}});
+    items.append(QJsonObject {{QStringLiteral("type"), QStringLiteral("line")},
+        {QStringLiteral("x1"), 0}, {QStringLiteral("y1"), 89}, {QStringLiteral("x2"), 199},
+        {QStringLiteral("y2"), 89}, {QStringLiteral("width"), 20}});
+    json[QStringLiteral("items")] = items;
+
+    // The picture box may be larger than the ticket; what lies beyond stays.
+    QImage image(300, 160, QImage::Format_RGB32);
+    image.fill(QColor(0x80, 0x80, 0xFF));
+    TicketPainter::Values v = values();
+    v.stopName = QStringLiteral("とても長い停留所の名前が続きます");
+    TicketPainter::draw(pluginFrom(json), image, v);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (x >= 200 || y >= 90) {
+                ASSERT_EQ(image.pixel(x, y), qRgb(0x80, 0x80, 0xFF)) << x << "," << y;
+            }
+        }
+    }
+}
+
+TEST(TicketPainter, TheBarcodeIsCrispAndCarriesTheTemplatesCharacters)
+{
+    QImage image = white(200, 90);
+    TicketPainter::draw(pluginFrom(PluginFixture::withBarcode()), image, values());
+
+    // Only pure black and pure white in the barcode's area: no smoothing.
+    for (int y = 50; y < 80; ++y)
+        for (int x = 0; x < 200; ++x)
+            ASSERT_TRUE(
+                image.pixel(x, y) == qRgb(0, 0, 0) || image.pixel(x, y) == qRgb(255, 255, 255))
+                << x << "," << y;
+
+    // Route 12 and ticket 7, each zero-filled to three digits; narrow 1, wide 3.
+    const QList<int> row = runs(image, 65, 0, 200);
+    QList<int> expected {10};
+    expected += Nw7::elementWidths(Nw7::pattern(u"A012007B"), 1, 3);
+    ASSERT_GE(row.size(), expected.size() + 1);
+    EXPECT_EQ(row.mid(0, expected.size()), expected);
+    EXPECT_GE(row[expected.size()], 10); // the quiet zone on the right
+    EXPECT_EQ(runs(image, 50, 0, 200), row); // every row the same
+    EXPECT_EQ(runs(image, 79, 0, 200), row);
+}
+
+TEST(TicketPainter, ANumberTooLongForItsBarcodeWidthDrawsNoBarcode)
+{
+    QImage image = white(200, 90);
+    TicketPainter::Values v = values();
+    v.routeNumber = 1234;
+    TicketPainter::draw(pluginFrom(PluginFixture::withBarcode()), image, v);
+    EXPECT_EQ(darkPixels(image, QRect(0, 50, 200, 30)), 0);
+    v.routeNumber = 12;
+    v.ticketNumber = -1;
+    EXPECT_TRUE(TicketPainter::barcodeText(
+        std::get<TicketPlugin::Barcode>(pluginFrom(PluginFixture::withBarcode()).items[1]), v)
+                    .isEmpty());
+}
+
+TEST(TicketPainter, FieldTexts)
+{
+    const TicketPlugin plugin = pluginFrom(PluginFixture::withBarcode());
+    struct Case
+    {
+        TicketPlugin::Field field;
+        int digits;
+        int company;
+        bool zeroFill;
+        qint16 ticket;
+        const char *prefix;
+        QString text;
+    };
+    using F = TicketPlugin::Field;
+    const Case cases[] = {
+        {F::TicketNumber, 0, -1, false, 7, "", QStringLiteral("7")},
+        {F::TicketNumber, 3, -1, true, 7, "", QStringLiteral("007")},
+        {F::TicketNumber, 3, -1, false, 7, "", QStringLiteral("  7")},
+        {F::TicketNumber, 2, -1, true, 1234, "", QStringLiteral("1234")},
+        {F::TicketNumber, 3, -1, true, -5, "", QStringLiteral("-005")},
+        {F::RouteNumber, 0, -1, false, 7, "系統 ", QStringLiteral("系統 12")},
+        {F::CompanyName, 0, 1, false, 7, "", QStringLiteral("乙観光")},
+        {F::CompanyName, 0, -1, false, 7, "社 ", QString()}, // none chosen: nothing, prefix too
+        {F::CompanyName, 0, 2, false, 7, "", QString()},
+        {F::Date, 0, -1, false, 7, "", QStringLiteral("05-01-2024")},
+        {F::Time, 0, -1, false, 7, "", QStringLiteral("08:15:00")},
+        {F::StopName, 0, -1, false, 7, "", QStringLiteral("中央公園前")},
+    };
+    for (const Case &c : cases) {
+        TicketPlugin::FieldText field;
+        field.field = c.field;
+        field.digits = c.digits;
+        field.zeroFill = c.zeroFill;
+        field.prefix = QString::fromUtf8(c.prefix);
+        TicketPainter::Values v = values();
+        v.companyIndex = c.company;
+        v.ticketNumber = c.ticket;
+        EXPECT_EQ(TicketPainter::fieldText(plugin, field, v), c.text) << c.text.toStdString();
+    }
+}

@@ -1,0 +1,218 @@
+#include "Hy3Bytes.h"
+#include "PluginFixture.h"
+#include "TestSeams.h"
+
+#include "app/KirevoApp.h"
+#include "fare/PicturePane.h"
+#include "fare/frmCtl.h"
+#include "options/OptionCheck.h"
+#include "options/OptionChoice.h"
+#include "options/frmOption.h"
+#include "platform/Cp932.h"
+#include "platform/SystemClock.h"
+#include "sound/mdlSndAPI.h"
+#include "ticket/PluginBinding.h"
+#include "ticket/mdlSeiriken.h"
+
+#include <QClipboard>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+class SilentDevice : public SoundDevice
+{
+public:
+    void close(const QString &) override { }
+    bool open(const QString &, const QString &, SoundType) override { return true; }
+    void play(const QString &, bool) override { }
+    void stop(const QString &) override { }
+    bool isOpen(const QString &) const override { return false; }
+    bool isPlaying(const QString &) override { return false; }
+    std::optional<qint64> lengthMs(const QString &) override { return 0; }
+};
+
+int darkPixels(const QImage &image, const QRect &area)
+{
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            count += qGray(image.pixel(x, y)) < 128 ? 1 : 0;
+    return count;
+}
+
+// The running program with a route of five stops ("停留所n", ticket number
+// n) and a ticket plug-in chosen as the options dialog chooses one.
+class TicketPreviewTest : public SeamedTest
+{
+protected:
+    void SetUp() override
+    {
+        SeamedTest::SetUp();
+        ASSERT_TRUE(dir.isValid());
+        SystemClock::setFixedNow(QDateTime(QDate(2024, 5, 1), QTime(8, 30, 15)));
+        app = std::make_unique<KirevoApp>(
+            std::make_unique<mdlSndAPI>(std::make_unique<SilentDevice>()));
+        app->setExitHandler([] {});
+        app->start();
+        options().Text2[0]->setText(dir.path());
+
+        QByteArray route = Hy3Bytes::le16(5);
+        for (int n = 1; n <= 5; ++n)
+            route += Hy3Bytes::record(Cp932::encode(QStringLiteral("停留所%1").arg(n)), n, {100});
+        ASSERT_TRUE(PluginFixture::write(dir.filePath(QStringLiteral("12.hy3")), route));
+    }
+
+    void choosePlugin(const QJsonObject &plugin)
+    {
+        const QString path = dir.filePath(QStringLiteral("ticket.4SP"));
+        ASSERT_TRUE(PluginFixture::write(path, PluginFixture::bytes(plugin)));
+        ASSERT_TRUE(PluginBinding::pluginChosen(app->seiriken(), path, nullptr,
+            options().txtSeiriPlgDir, &List1, &comment, panel().picSeirikenPrev, panel().Combo1));
+        if (options().chkUseSeiriPrev->value() != 1)
+            options().chkUseSeiriPrev->click();
+    }
+
+    void setRoute(const QString &section = QStringLiteral("2"))
+    {
+        click(panel().CommandButton1[10]);
+        click(panel().CommandButton1[1]);
+        click(panel().CommandButton1[2]);
+        click(panel().CommandButton1[11]);
+        for (const QChar c : section)
+            click(panel().CommandButton1[c.digitValue()]);
+        click(panel().Command1[1]);
+    }
+
+    static void click(QPushButton *button)
+    {
+        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(10, 10));
+    }
+
+    frmCtl &panel() { return app->panel(); }
+    frmOption &options() { return app->options(); }
+    const mdlSeiriken::DrawCall &lastDraw() { return app->seiriken().lastDraw; }
+
+    QTemporaryDir dir;
+    std::unique_ptr<KirevoApp> app;
+    QListWidget List1;
+    QPlainTextEdit comment;
+};
+
+} // namespace
+
+TEST_F(TicketPreviewTest, EachRefreshDrawsTheStopsTicket)
+{
+    choosePlugin(PluginFixture::withBarcode());
+    EXPECT_EQ(panel().picSeirikenPrev->size(), QSize(200, 90));
+    setRoute();
+    ASSERT_EQ(app->seiriken().draws, 1);
+    EXPECT_EQ(lastDraw().pluginPath, options().txtSeiriPlgDir->text());
+    EXPECT_EQ(lastDraw().stopName, QStringLiteral("停留所2"));
+    EXPECT_EQ(lastDraw().time, QStringLiteral("08:30:15"));
+    EXPECT_EQ(lastDraw().routeNumber, 12);
+    EXPECT_EQ(lastDraw().ticketNo, 2);
+    EXPECT_EQ(lastDraw().stopNumber, 2);
+    EXPECT_EQ(lastDraw().companyIndex, -1);
+
+    // The fixture's ticket number stands in the top-right corner.
+    const QImage &preview = panel().picSeirikenPrev->image();
+    EXPECT_GT(darkPixels(preview, QRect(150, 0, 50, 40)), 40);
+    EXPECT_EQ(darkPixels(preview, QRect(0, 0, 100, 45)), 0);
+
+    click(panel().Command2[1]);
+    EXPECT_EQ(app->seiriken().draws, 2);
+    EXPECT_EQ(lastDraw().stopName, QStringLiteral("停留所3"));
+    EXPECT_EQ(lastDraw().stopNumber, 3);
+}
+
+TEST_F(TicketPreviewTest, TheCopyCarriesTheDrawnTicket)
+{
+    choosePlugin(PluginFixture::withBarcode());
+    setRoute();
+    panel().MnuHideCopy->trigger();
+    const QImage copied = QGuiApplication::clipboard()->image();
+    ASSERT_EQ(copied.size(), QSize(200, 90));
+    EXPECT_GT(darkPixels(copied, QRect(150, 0, 50, 40)), 40);
+    EXPECT_GT(darkPixels(copied, QRect(0, 50, 200, 30)), 200); // the barcode
+}
+
+TEST_F(TicketPreviewTest, TheDateTakesTheFormOfTheChosenOption)
+{
+    choosePlugin(PluginFixture::withBarcode());
+    options().Label10->setText(QStringLiteral("2023/12/24"));
+    const char *dates[] = {"05-01-2024", "05-01-2024", "2023/12/24"};
+    for (int i = 0; i < 3; ++i) {
+        options().Option4[i]->click();
+        setRoute();
+        EXPECT_EQ(lastDraw().date, QString::fromLatin1(dates[i])) << "Option4(" << i << ")";
+    }
+}
+
+TEST_F(TicketPreviewTest, TheRouteSettingDateIsKeptAcrossMidnightOnlyWhenAsked)
+{
+    choosePlugin(PluginFixture::withBarcode());
+    SystemClock::setFixedNow(QDateTime(QDate(2024, 5, 1), QTime(23, 59, 50)));
+    options().Option4[1]->click();
+    setRoute();
+    EXPECT_EQ(lastDraw().date, QStringLiteral("05-01-2024"));
+
+    SystemClock::setFixedNow(QDateTime(QDate(2024, 5, 2), QTime(0, 0, 5)));
+    click(panel().Command2[1]);
+    EXPECT_EQ(lastDraw().date, QStringLiteral("05-01-2024"));
+    EXPECT_EQ(lastDraw().time, QStringLiteral("00:00:05"));
+
+    options().Option4[0]->click();
+    click(panel().Command2[1]);
+    EXPECT_EQ(lastDraw().date, QStringLiteral("05-02-2024"));
+
+    // The next route setting takes the new day.
+    options().Option4[1]->click();
+    setRoute();
+    EXPECT_EQ(lastDraw().date, QStringLiteral("05-02-2024"));
+}
+
+TEST_F(TicketPreviewTest, WithThePreviewOffARefreshOnlyClears)
+{
+    choosePlugin(PluginFixture::withBarcode());
+    setRoute();
+    const int draws = app->seiriken().draws;
+    options().chkUseSeiriPrev->click();
+    ASSERT_EQ(options().chkUseSeiriPrev->value(), 0);
+    panel().picSeirikenPrev->image().fill(Qt::red);
+    click(panel().Command2[1]);
+    EXPECT_EQ(app->seiriken().draws, draws);
+    EXPECT_EQ(darkPixels(panel().picSeirikenPrev->image(), QRect(0, 0, 200, 90)), 0);
+    EXPECT_EQ(panel().picSeirikenPrev->image().pixel(5, 5), qRgb(255, 255, 255));
+}
+
+TEST_F(TicketPreviewTest, TheChosenCompanyGoesToTheTicket)
+{
+    choosePlugin(PluginFixture::withBarcode());
+    QComboBox *companies = panel().Combo1;
+    ASSERT_EQ(companies->count(), 2);
+    EXPECT_EQ(companies->currentIndex(), -1);
+    setRoute();
+    EXPECT_EQ(lastDraw().companyIndex, -1);
+    QTest::keyClick(companies, Qt::Key_Down);
+    QTest::keyClick(companies, Qt::Key_Down);
+    ASSERT_EQ(companies->currentIndex(), 1);
+    click(panel().Command2[1]);
+    EXPECT_EQ(lastDraw().companyIndex, 1);
+}
+
+TEST_F(TicketPreviewTest, APluginWithoutCompaniesLeavesTheListEmptyAndDrawsWithNone)
+{
+    choosePlugin(PluginFixture::plain());
+    EXPECT_EQ(panel().Combo1->count(), 0);
+    setRoute();
+    EXPECT_EQ(lastDraw().companyIndex, -1);
+    EXPECT_EQ(panel().picSeirikenPrev->size(), QSize(120, 60));
+}
