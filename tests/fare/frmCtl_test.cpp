@@ -971,11 +971,12 @@ TEST_F(PanelTest, EachBacklightStateShowsItsOwnUserPanelOnlyWhenSetIndividually)
     }
     const int userPanelChoice[3] = {6, 2, 5};
     inOptions([&](frmOption &o) {
+        // The per-state choices are offered only once "個別に設定する" is set.
+        press(o.Option3[1]);
         for (int i = 0; i < 3; ++i) {
             o.txtSelectPanel[i]->setText(files[i]);
             press(o.Option3[userPanelChoice[i]]);
         }
-        press(o.Option3[1]);
     });
     frmCtl &p = panel();
     const QImage builtIn = app->board().imgRes(0);
@@ -1033,7 +1034,12 @@ TEST_F(PanelTest, RouteSettingFixesTheTicketDateItsOptionChooses)
     } cases[] = {{0, QStringLiteral("05-06-2031")}, {1, QStringLiteral("05-06-2031")}, {2, fixed}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.option);
-        inOptions([&](frmOption &o) { press(o.Option4[c.option]); });
+        inOptions([&](frmOption &o) {
+            // The date choices are offered only while the preview is in use.
+            if (!o.chkUseSeiriPrev->isChecked())
+                press(o.chkUseSeiriPrev);
+            press(o.Option4[c.option]);
+        });
         panel().TicketDate.clear();
         setRoute(QStringLiteral("1"), QStringLiteral("1"));
         EXPECT_EQ(panel().TicketDate, c.date);

@@ -382,8 +382,9 @@ TEST_F(OptionsTest, OnlyAnExistingFolderIsOpened)
             o.Text2[i]->setText(c.text);
             QTest::mouseClick(o.Command10[i], Qt::LeftButton);
             ASSERT_EQ(opened.size(), c.opens ? 1 : 0) << c.text.toStdString();
-            if (c.opens)
+            if (c.opens) {
                 EXPECT_EQ(QDir(opened.first().toLocalFile()), QDir(dir.path()));
+            }
         }
     }
     EXPECT_TRUE(MessageBox::shownBoxes().isEmpty());
