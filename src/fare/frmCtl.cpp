@@ -313,21 +313,22 @@ void frmCtl::installShortcuts()
     // Window shortcuts, so that a focused button or list does not take the
     // key. A key presses its control as a click does, so the same handler
     // and sound run; a disabled, hidden or covered control ignores it.
-    const auto bind = [this](const QList<QKeySequence> &keys, const QString &hint,
-                          QAbstractButton *shown, std::function<QAbstractButton *()> control) {
-        for (const QKeySequence &key : keys) {
-            auto *shortcut = new QShortcut(key, this);
-            shortcut->setContext(Qt::WindowShortcut);
-            // One press is one click, however long the key is held.
-            shortcut->setAutoRepeat(false);
-            connect(shortcut, &QShortcut::activated, this, [control] {
-                QAbstractButton *button = control();
-                if (button && button->isEnabled() && button->isVisible())
-                    button->click();
-            });
-        }
-        shown->setToolTip(QStringLiteral("キー：") + hint);
-    };
+    const auto bind
+        = [this](const QList<QKeySequence> &keys, const QString &hint, QAbstractButton *shown,
+              const std::function<QAbstractButton *()> &control) {
+              for (const QKeySequence &key : keys) {
+                  auto *shortcut = new QShortcut(key, this);
+                  shortcut->setContext(Qt::WindowShortcut);
+                  // One press is one click, however long the key is held.
+                  shortcut->setAutoRepeat(false);
+                  connect(shortcut, &QShortcut::activated, this, [control] {
+                      QAbstractButton *button = control();
+                      if (button && button->isEnabled() && button->isVisible())
+                          button->click();
+                  });
+              }
+              shown->setToolTip(QStringLiteral("キー：") + hint);
+          };
     const auto always = [](QAbstractButton *button) { return [button] { return button; }; };
     const auto onKeypad = [keypadInFront](QAbstractButton *button) {
         return [button, keypadInFront]() -> QAbstractButton * {

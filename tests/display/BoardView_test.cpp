@@ -39,7 +39,7 @@ public:
     QImage grab(QWidget &widget)
     {
         m_grabbing = true;
-        const QImage image = widget.grab().toImage();
+        QImage image = widget.grab().toImage();
         m_grabbing = false;
         return image;
     }
