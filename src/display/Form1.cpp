@@ -1,5 +1,6 @@
 #include "display/Form1.h"
 
+#include "display/BoardView.h"
 #include "display/BuiltInPanel.h"
 #include "display/ChimeiCtl_B.h"
 #include "display/M_Degit.h"
@@ -8,6 +9,7 @@
 #include "platform/Fonts.h"
 #include "platform/SystemClock.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QMouseEvent>
@@ -94,6 +96,7 @@ Form1::Form1(QWidget *parent)
 
     m_res[0] = BuiltInPanel::draw();
     redrawFace();
+    addBoardViewEntry();
 }
 
 Form1::~Form1() = default;
@@ -253,6 +256,23 @@ bool Form1::beginSystemMove()
 {
     QWindow *window = windowHandle();
     return window && window->startSystemMove();
+}
+
+void Form1::addBoardViewEntry()
+{
+    // The board's right-button menu, on its face and on every control on it.
+    auto *open = new QAction(QStringLiteral("拡大表示…"), this);
+    open->setObjectName(QStringLiteral("actBoardView"));
+    connect(open, &QAction::triggered, this, &Form1::openBoardView);
+    addAction(open);
+    setContextMenuPolicy(Qt::ActionsContextMenu);
+}
+
+void Form1::openBoardView()
+{
+    if (!m_view)
+        m_view = std::make_unique<BoardView>(this);
+    m_view->open();
 }
 
 bool Form1::FileExists(const QString &path)

@@ -8,11 +8,13 @@
 #include <QWidget>
 
 #include <array>
+#include <memory>
 
 namespace IniRecords {
 struct FormInfo;
 }
 
+class BoardView;
 class ChimeiCtl_B;
 class M_Degit;
 class QMouseEvent;
@@ -78,6 +80,10 @@ public:
     void GetFormInfo(IniRecords::FormInfo &info) const;
     void SetFormInfo(const IniRecords::FormInfo &info);
 
+    // The board large on a screen of its own, made on first use.
+    void openBoardView();
+    BoardView *boardView() const { return m_view.get(); }
+
     // True when a directory search for path finds a file (not a folder).
     static bool FileExists(const QString &path);
     // The board's outline for a client rectangle and a corner ellipse.
@@ -93,6 +99,7 @@ protected:
 
 private:
     void redrawFace();
+    void addBoardViewEntry();
 
     std::array<M_Degit *, 33> m_degit {};
     std::array<QLabel *, 33> m_label {};
@@ -103,4 +110,6 @@ private:
     QImage m_face;
     std::array<QImage, 3> m_res;
     QPointer<QWidget> m_panel;
+    // Last, so that it goes before the board's controls that it watches.
+    std::unique_ptr<BoardView> m_view;
 };

@@ -44,8 +44,10 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QShortcut>
 
 #include <algorithm>
+#include <functional>
 #include <stdexcept>
 
 namespace {
@@ -95,6 +97,7 @@ frmCtl::frmCtl(KirevoApp &app)
     pal.setColor(QPalette::WindowText, Qt::white);
     setPalette(pal);
     buildControls();
+    installShortcuts();
     load();
 }
 
@@ -319,6 +322,69 @@ void frmCtl::buildControls()
     // The panel at the back is covered whole; hidden, it takes neither the
     // keyboard focus nor a current row that would play a digit's sound.
     Frame1[0]->hide();
+}
+
+void frmCtl::installShortcuts()
+{
+    // The entry panel a user sees is the later of the two in stacking order.
+    const auto keypadInFront = [this] {
+        const QObjectList &order = children();
+        return order.indexOf(Frame1[1]) > order.indexOf(Frame1[0]);
+    };
+    // Window shortcuts, so that a focused button or list does not take the
+    // key. A key presses its control as a click does, so the same handler
+    // and sound run; a disabled, hidden or covered control ignores it.
+    const auto bind
+        = [this](const QList<QKeySequence> &keys, const QString &hint, QAbstractButton *shown,
+              const std::function<QAbstractButton *()> &control) {
+              for (const QKeySequence &key : keys) {
+                  auto *shortcut = new QShortcut(key, this);
+                  shortcut->setContext(Qt::WindowShortcut);
+                  // One press is one click, however long the key is held.
+                  shortcut->setAutoRepeat(false);
+                  connect(shortcut, &QShortcut::activated, this, [control] {
+                      QAbstractButton *button = control();
+                      if (button && button->isEnabled() && button->isVisible())
+                          button->click();
+                  });
+              }
+              shown->setToolTip(QStringLiteral("キー：") + hint);
+          };
+    const auto always = [](QAbstractButton *button) { return [button] { return button; }; };
+    const auto onKeypad = [keypadInFront](QAbstractButton *button) {
+        return [button, keypadInFront]() -> QAbstractButton * {
+            return keypadInFront() ? button : nullptr;
+        };
+    };
+
+    for (int i = 0; i <= 9; ++i) {
+        // The number pad's digits match these too.
+        bind({QKeySequence(Qt::Key_0 + i)}, QString::number(i), CommandButton1[i],
+            onKeypad(CommandButton1[i]));
+    }
+    bind({QKeySequence(Qt::Key_R)}, QStringLiteral("R"), CommandButton1[10],
+        onKeypad(CommandButton1[10]));
+    bind({QKeySequence(Qt::Key_S)}, QStringLiteral("S"), CommandButton1[11],
+        onKeypad(CommandButton1[11]));
+    const auto frontReset = [this, keypadInFront]() -> QAbstractButton * {
+        return keypadInFront() ? Command1[1] : Command1[0];
+    };
+    bind({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}, QStringLiteral("Enter"),
+        Command1[1], frontReset);
+    Command1[0]->setToolTip(Command1[1]->toolTip());
+    bind({QKeySequence(Qt::Key_Right), QKeySequence(Qt::Key_PageDown)},
+        QStringLiteral("→ / Page Down"), Command2[1], always(Command2[1]));
+    bind({QKeySequence(Qt::Key_Left), QKeySequence(Qt::Key_PageUp)}, QStringLiteral("← / Page Up"),
+        Command2[0], always(Command2[0]));
+    bind({QKeySequence(Qt::Key_N)}, QStringLiteral("N"), Check2, always(Check2));
+    bind({QKeySequence(Qt::Key_F5)}, QStringLiteral("F5"), cmdTapeNext, always(cmdTapeNext));
+    bind({QKeySequence(Qt::Key_F6)}, QStringLiteral("F6"), cmdTapeBack, always(cmdTapeBack));
+    bind({QKeySequence(Qt::Key_F7)}, QStringLiteral("F7"), cmdTapeStop, always(cmdTapeStop));
+
+    auto *boardView = new QShortcut(QKeySequence(Qt::Key_F11), this);
+    boardView->setContext(Qt::WindowShortcut);
+    boardView->setAutoRepeat(false);
+    connect(boardView, &QShortcut::activated, this, [this] { m_app.board().openBoardView(); });
 }
 
 void frmCtl::load()

@@ -120,6 +120,7 @@ protected:
 
 private:
     void buildControls();
+    void installShortcuts();
     void load();
     void refreshCurrentStop();
     bool routeSetting(int index);

@@ -1,0 +1,145 @@
+#include <benchmark/benchmark.h>
+
+#include "display/BoardView.h"
+#include "display/ChimeiCtl_B.h"
+#include "display/Form1.h"
+#include "display/M_Degit.h"
+#include "platform/Fonts.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QPainter>
+
+namespace {
+
+// Counts the paints a widget receives.
+class PaintCounter : public QObject
+{
+public:
+    explicit PaintCounter(QWidget *widget)
+        : QObject(widget)
+    {
+        widget->installEventFilter(this);
+    }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++count;
+        return false;
+    }
+};
+
+// A board on a route, its long stop name scrolling on a clock of our own.
+struct Scene
+{
+    Scene()
+    {
+        Fonts::installSubstitutions();
+        board.setPicture(board.imgRes(0));
+        for (int i = 1; i <= 32; ++i)
+            board.Degit(i)->setValue(QVariant::fromValue<qint16>(qint16(150 + 10 * i)));
+        ChimeiCtl_B *chimei = board.ChimeiCtl();
+        chimei->setClock([this] { return clock; });
+        chimei->setScrollStartWait(0);
+        chimei->setSpeed(20);
+        board.show();
+        chimei->SetChimei(QStringLiteral("県立中央病院前"));
+        settle();
+    }
+
+    void settle()
+    {
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+    }
+
+    // One display frame of the scroll: three or four pixels at this speed.
+    void step()
+    {
+        clock += 17;
+        board.ChimeiCtl()->advanceScroll();
+    }
+
+    qint64 clock = 0;
+    Form1 board;
+};
+
+// The board's own frame of the scroll, without the view: the baseline.
+void BM_BoardScrollFrame(benchmark::State &state)
+{
+    Scene scene;
+    PaintCounter paints(scene.board.ChimeiCtl());
+    for (auto _ : state) {
+        const int before = paints.count;
+        scene.step();
+        while (paints.count == before)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+}
+BENCHMARK(BM_BoardScrollFrame)->Unit(benchmark::kMicrosecond);
+
+// One frame of the view at x4 during a scroll: the board repaints the
+// column, the view takes that part again and paints it four times as
+// large. The CPU time is the work; the wall time also waits for the frame.
+void BM_ViewFrameAt4DuringScroll(benchmark::State &state)
+{
+    Scene scene;
+    BoardView view(&scene.board);
+    view.setFrameInterval(1);
+    view.open();
+    view.setFactor(4);
+    scene.settle();
+    PaintCounter paints(&view);
+    for (auto _ : state) {
+        const int before = paints.count;
+        scene.step();
+        while (paints.count == before)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+}
+BENCHMARK(BM_ViewFrameAt4DuringScroll)->Unit(benchmark::kMicrosecond);
+
+// The worst frame at x4: the whole board changes at once (a backlight
+// switch), so the view takes and paints everything.
+void BM_ViewWholeBoardAt4(benchmark::State &state)
+{
+    Scene scene;
+    BoardView view(&scene.board);
+    view.setFrameInterval(1);
+    view.open();
+    view.setFactor(4);
+    scene.settle();
+    PaintCounter paints(&view);
+    QImage panels[2] = {scene.board.imgRes(0), scene.board.imgRes(0).copy()};
+    panels[1].fill(QColor(20, 80, 20));
+    int n = 0;
+    for (auto _ : state) {
+        const int before = paints.count;
+        scene.board.setPicture(panels[++n % 2]);
+        while (paints.count == before)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+}
+BENCHMARK(BM_ViewWholeBoardAt4)->Unit(benchmark::kMicrosecond);
+
+// What taking the whole board again at every frame would cost, against
+// the column alone: why the view takes only what was repainted.
+void BM_TakeBoardPicture(benchmark::State &state)
+{
+    Scene scene;
+    QImage picture(scene.board.size(), QImage::Format_RGB32);
+    const bool whole = state.range(0) == 1;
+    const QRegion part
+        = whole ? QRegion(scene.board.rect()) : QRegion(scene.board.ChimeiCtl()->geometry());
+    for (auto _ : state) {
+        scene.board.render(&picture, part.boundingRect().topLeft(), part);
+        benchmark::DoNotOptimize(picture.constBits());
+    }
+    state.SetLabel(whole ? "whole board" : "stop-name column");
+}
+BENCHMARK(BM_TakeBoardPicture)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+} // namespace
