@@ -102,11 +102,23 @@ GtfsTableBytes GtfsArchive::folderTable(const QString &name) const
         result.error = tooBig();
         return result;
     }
-    result.bytes = file.read(m_maxTableBytes + 1);
-    if (file.error() != QFileDevice::NoError)
-        result.error = QStringLiteral("読み込めません: %1").arg(file.errorString());
-    else if (result.bytes.size() > m_maxTableBytes)
-        result.error = tooBig();
+    // In pieces rather than read(cap): that would allocate the whole cap.
+    result.bytes.reserve(file.size());
+    std::vector<char> chunk(1 << 16);
+    for (;;) {
+        const qint64 got = file.read(chunk.data(), static_cast<qint64>(chunk.size()));
+        if (got < 0) {
+            result.error = QStringLiteral("読み込めません: %1").arg(file.errorString());
+            break;
+        }
+        if (got == 0)
+            break;
+        if (result.bytes.size() + got > m_maxTableBytes) {
+            result.error = tooBig();
+            break;
+        }
+        result.bytes.append(chunk.data(), static_cast<qsizetype>(got));
+    }
     if (!result.error.isEmpty())
         result.bytes.clear();
     return result;
