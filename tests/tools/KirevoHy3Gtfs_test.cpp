@@ -352,11 +352,15 @@ TEST_F(KirevoHy3GtfsTest, WrongCommandLinesExitWithUsage)
     }
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("o.hy3"))));
 
-    const ToolRun help = run({QStringLiteral("--help")});
-    EXPECT_EQ(help.exitCode, 0);
-    EXPECT_TRUE(help.out.contains("kirevo-hy3 gtfs FEED --list"));
-    EXPECT_TRUE(help.out.contains("kirevo-hy3 gtfs FEED --route ID"));
-    EXPECT_TRUE(help.out.contains("--keep-pole-names"));
+    for (const QStringList &asking : {QStringList {QStringLiteral("--help")},
+             QStringList {QStringLiteral("gtfs"), feed, QStringLiteral("--help")}}) {
+        const ToolRun help = run(asking);
+        EXPECT_EQ(help.exitCode, 0);
+        EXPECT_TRUE(help.out.contains("kirevo-hy3 gtfs FEED --list"));
+        EXPECT_TRUE(help.out.contains("kirevo-hy3 gtfs FEED --route ID"));
+        EXPECT_TRUE(help.out.contains("--keep-pole-names"));
+        EXPECT_TRUE(help.err.isEmpty());
+    }
 }
 
 TEST_F(KirevoHy3GtfsTest, ArchiveReadsTablesUpToItsCap)

@@ -163,9 +163,14 @@ struct GtfsArguments
 QString parseGtfsArguments(const QStringList &args, GtfsArguments &parsed)
 {
     QStringList positional;
+    bool optionsEnded = false; // after "--", a name such as "--x.zip" is a file
     for (qsizetype i = 0; i < args.size(); ++i) {
         QString option = args[i];
-        if (!option.startsWith(QLatin1String("--")) || option == QLatin1String("--")) {
+        if (!optionsEnded && option == QLatin1String("--")) {
+            optionsEnded = true;
+            continue;
+        }
+        if (optionsEnded || !option.startsWith(QLatin1String("--"))) {
             positional << option;
             continue;
         }
@@ -314,7 +319,12 @@ int main(int argc, char **argv)
         return importCommand(args[1], args[2]);
     if (args.size() == 2 && args[0] == QLatin1String("export"))
         return exportCommand(args[1]);
-    if (!args.isEmpty() && args[0] == QLatin1String("gtfs"))
+    if (!args.isEmpty() && args[0] == QLatin1String("gtfs")) {
+        if (args.contains(QLatin1String("--help")) || args.contains(QLatin1String("-h"))) {
+            std::fputs(Usage, stdout);
+            return 0;
+        }
         return gtfsCommand(args.mid(1));
+    }
     return usage();
 }
