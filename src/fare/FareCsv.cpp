@@ -1,9 +1,8 @@
 #include "fare/FareCsv.h"
 
+#include "fare/CsvReader.h"
 #include "fare/DataIo.h"
 #include "platform/Cp932.h"
-
-#include <QStringDecoder>
 
 #include <algorithm>
 #include <limits>
@@ -29,94 +28,22 @@ FareCsv::Error lineError(qsizetype line, const QString &message)
     return FareCsv::Error {message, line, -1};
 }
 
-// Finds the first line that is not valid UTF-8; 0 when all are.
-qsizetype firstBadUtf8Line(QByteArrayView bytes)
+// Reads every row before any is checked, so that a fault of the CSV's
+// shape is reported before a fault of its values.
+std::optional<FareCsv::Error> splitRows(QByteArrayView csv, std::vector<Row> &rows)
 {
-    qsizetype line = 1;
-    qsizetype start = 0;
-    while (start <= bytes.size()) {
-        qsizetype end = bytes.indexOf('\n', start);
-        if (end < 0)
-            end = bytes.size();
-        QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-        const QString ignored = decoder.decode(bytes.sliced(start, end - start));
-        if (decoder.hasError())
-            return line;
-        start = end + 1;
-        ++line;
-    }
-    return 0;
-}
-
-bool isLineBreak(QChar c)
-{
-    return c == u'\n' || c == u'\r';
-}
-
-// Splits the text into rows of fields, RFC 4180 style. Quoted fields may
-// hold commas, doubled quotes and line breaks.
-std::optional<FareCsv::Error> splitRows(const QString &text, std::vector<Row> &rows)
-{
-    const qsizetype n = text.size();
-    qsizetype i = 0;
-    qsizetype line = 1;
-    // Consumes one line break at i (CR LF, LF or a lone CR).
-    auto skipLineBreak = [&] {
-        if (text.at(i) == u'\r' && i + 1 < n && text.at(i + 1) == u'\n')
-            ++i;
-        ++i;
-        ++line;
-    };
-    while (i < n) {
+    CsvReader reader(csv);
+    CsvReader::Row read;
+    while (reader.next(read)) {
         Row row;
-        row.line = line;
-        for (;;) {
-            Field field;
-            field.line = line;
-            if (i < n && text.at(i) == u'"') {
-                field.quoted = true;
-                ++i;
-                for (;;) {
-                    if (i >= n)
-                        return lineError(field.line, QStringLiteral("引用符が閉じていません"));
-                    const QChar c = text.at(i);
-                    if (c == u'"') {
-                        if (i + 1 < n && text.at(i + 1) == u'"') {
-                            field.text += u'"';
-                            i += 2;
-                            continue;
-                        }
-                        ++i;
-                        break;
-                    }
-                    if (isLineBreak(c)) {
-                        const qsizetype from = i;
-                        skipLineBreak();
-                        field.text += QStringView(text).sliced(from, i - from);
-                        continue;
-                    }
-                    field.text += c;
-                    ++i;
-                }
-                if (i < n && text.at(i) != u',' && !isLineBreak(text.at(i)))
-                    return lineError(line, QStringLiteral("閉じた引用符の後に文字があります"));
-            } else {
-                const qsizetype from = i;
-                while (i < n && text.at(i) != u',' && !isLineBreak(text.at(i)))
-                    ++i;
-                field.text = text.sliced(from, i - from);
-            }
-            row.fields.push_back(std::move(field));
-            if (i < n && text.at(i) == u',') {
-                ++i;
-                continue;
-            }
-            if (i < n)
-                skipLineBreak();
-            break;
-        }
+        row.line = read.line;
+        row.fields.reserve(read.fields.size());
+        for (const CsvReader::Field &field : read.fields)
+            row.fields.push_back(Field {QString::fromUtf8(field.bytes), field.line, field.quoted});
         rows.push_back(std::move(row));
     }
+    if (const auto &error = reader.error())
+        return lineError(error->line, error->message);
     return std::nullopt;
 }
 
@@ -182,16 +109,13 @@ namespace FareCsv {
 ImportResult importCsv(QByteArrayView csv)
 {
     ImportResult result;
-    if (csv.startsWith("\xEF\xBB\xBF"))
-        csv = csv.sliced(3);
-    if (const qsizetype bad = firstBadUtf8Line(csv)) {
+    csv = CsvReader::withoutBom(csv);
+    if (const qsizetype bad = CsvReader::firstBadUtf8Line(csv)) {
         result.error = lineError(bad, QStringLiteral("UTF-8 として読めない文字があります"));
         return result;
     }
-    const QString text = QString::fromUtf8(csv);
-
     std::vector<Row> rows;
-    if (auto error = splitRows(text, rows)) {
+    if (auto error = splitRows(csv, rows)) {
         result.error = *error;
         return result;
     }

@@ -1,10 +1,15 @@
-// kirevo-hy3: makes fare data files (.hy3) from CSV and turns them back.
+// kirevo-hy3: makes fare data files (.hy3) from CSV or from a route of a
+// GTFS-JP feed, and turns them back into CSV.
 //
 // Exit codes: 0 done, 1 the input or output failed (one line on stderr),
 // 2 the command line was wrong (usage on stderr).
 
+#include "GtfsArchive.h"
+
 #include "fare/FareCsv.h"
 #include "fare/FareFile.h"
+#include "fare/GtfsFares.h"
+#include "fare/GtfsFeed.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -24,7 +29,23 @@ const char Usage[]
       "                                        (make a fare data file from CSV)\n"
       "  kirevo-hy3 export IN.hy3              運賃データファイルを CSV で標準出力へ\n"
       "                                        (write a fare data file as CSV to stdout)\n"
-      "  kirevo-hy3 --help                     この説明 (this text)\n";
+      "  kirevo-hy3 gtfs FEED --list [--keep-pole-names]\n"
+      "        GTFS-JP のフィード（.zip かフォルダー）の路線と、便の停留所パターンを一覧する\n"
+      "        (list the routes of a GTFS-JP feed, a .zip or a folder, with the stop\n"
+      "         patterns of their trips)\n"
+      "  kirevo-hy3 gtfs FEED --route ID [--direction 0|1] [--pattern K]\n"
+      "                 [--keep-pole-names] OUT.hy3\n"
+      "        路線 ID の 1 パターンから運賃データファイルを作る。既定は方向 0（なければ\n"
+      "        ある方向）で便の最も多いパターン。K は --list の番号。停留所名の末尾の\n"
+      "        「1番のりば」などは外す（--keep-pole-names で停留所名のまま）\n"
+      "        (make a fare data file from one stop pattern of route ID; by default the\n"
+      "         pattern with the most trips in direction 0, or in the only direction\n"
+      "         there is; K is the number --list shows; a trailing pole number such as\n"
+      "         \"1番のりば\" is dropped from stop names, --keep-pole-names keeps them)\n"
+      "  kirevo-hy3 --help                     この説明 (this text)\n"
+      "\n"
+      "終了コード / exit codes: 0 成功 (done), 1 入出力のエラー (input or output error),\n"
+      "  2 コマンドラインの誤り (wrong command line)\n";
 
 void printLine(std::FILE *stream, const QString &text)
 {
@@ -54,6 +75,35 @@ int usage()
     return ExitUsage;
 }
 
+int usage(const QString &reason)
+{
+    printLine(stderr, QStringLiteral("kirevo-hy3: %1").arg(reason));
+    return usage();
+}
+
+// Whole or not at all: an existing file stays as it was on any failure.
+int writeWhole(const QString &outPath, const QByteArray &bytes)
+{
+    QSaveFile out(outPath);
+    if (!out.open(QIODevice::WriteOnly))
+        return fail(outPath, QStringLiteral("書き込めません: %1").arg(out.errorString()));
+    if (out.write(bytes) != bytes.size() || !out.commit()) {
+        const QString reason = out.errorString();
+        out.cancelWriting();
+        return fail(outPath, QStringLiteral("書き込めません: %1").arg(reason));
+    }
+    return 0;
+}
+
+// Standard output in one piece, so that a failure shows as an error.
+int writeStdout(const QByteArray &bytes)
+{
+    const auto size = static_cast<size_t>(bytes.size());
+    if (std::fwrite(bytes.constData(), 1, size, stdout) != size || std::fflush(stdout) != 0)
+        return fail(QStringLiteral("stdout"), QStringLiteral("書き込めません"));
+    return 0;
+}
+
 bool readAll(const QString &path, QByteArray &bytes, QString &error)
 {
     QFile file(path);
@@ -81,17 +131,7 @@ int importCommand(const QString &csvPath, const QString &outPath)
     const FareFile::WriteResult written = FareFile::write(imported.records);
     if (!written.ok())
         return fail(csvPath, written.error);
-
-    // Whole or not at all: an existing file stays as it was on any failure.
-    QSaveFile out(outPath);
-    if (!out.open(QIODevice::WriteOnly))
-        return fail(outPath, QStringLiteral("書き込めません: %1").arg(out.errorString()));
-    if (out.write(written.bytes) != written.bytes.size() || !out.commit()) {
-        const QString reason = out.errorString();
-        out.cancelWriting();
-        return fail(outPath, QStringLiteral("書き込めません: %1").arg(reason));
-    }
-    return 0;
+    return writeWhole(outPath, written.bytes);
 }
 
 int exportCommand(const QString &hy3Path)
@@ -103,10 +143,164 @@ int exportCommand(const QString &hy3Path)
     const FareCsv::ExportResult exported = FareCsv::exportCsv(bytes);
     if (!exported.ok)
         return failAt(hy3Path, exported.error);
-    const auto size = static_cast<size_t>(exported.csv.size());
-    if (std::fwrite(exported.csv.constData(), 1, size, stdout) != size || std::fflush(stdout) != 0)
-        return fail(QStringLiteral("stdout"), QStringLiteral("書き込めません"));
-    return 0;
+    return writeStdout(exported.csv);
+}
+
+struct GtfsArguments
+{
+    QString feed;
+    QString out;
+    bool list = false;
+    QString route;
+    bool hasRoute = false;
+    int direction = -1;
+    int pattern = 0;
+    bool keepPoleNames = false;
+};
+
+// Reads "gtfs FEED ..." with its options in any order, "--name value" or
+// "--name=value"; an empty reason means the line was sound.
+QString parseGtfsArguments(const QStringList &args, GtfsArguments &parsed)
+{
+    QStringList positional;
+    bool optionsEnded = false; // after "--", a name such as "--x.zip" is a file
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        QString option = args[i];
+        if (!optionsEnded && option == QLatin1String("--")) {
+            optionsEnded = true;
+            continue;
+        }
+        if (optionsEnded || !option.startsWith(QLatin1String("--"))) {
+            positional << option;
+            continue;
+        }
+        QString value;
+        bool hasValue = false;
+        if (const qsizetype equals = option.indexOf(u'='); equals > 0) {
+            value = option.mid(equals + 1);
+            option = option.left(equals);
+            hasValue = true;
+        }
+        auto takeValue = [&]() {
+            if (!hasValue && i + 1 < args.size()) {
+                value = args[++i];
+                hasValue = true;
+            }
+            return hasValue;
+        };
+        if (option == QLatin1String("--list") || option == QLatin1String("--keep-pole-names")) {
+            if (hasValue)
+                return QStringLiteral("%1 は値を取りません").arg(option);
+            (option == QLatin1String("--list") ? parsed.list : parsed.keepPoleNames) = true;
+        } else if (option == QLatin1String("--route")) {
+            if (!takeValue() || value.isEmpty())
+                return QStringLiteral("--route に路線の route_id がありません");
+            parsed.route = value;
+            parsed.hasRoute = true;
+        } else if (option == QLatin1String("--direction")) {
+            if (!takeValue() || (value != QLatin1String("0") && value != QLatin1String("1")))
+                return QStringLiteral("--direction は 0 か 1 です");
+            parsed.direction = value.toInt();
+        } else if (option == QLatin1String("--pattern")) {
+            bool ok = false;
+            const int number = takeValue() ? value.toInt(&ok) : 0;
+            if (!ok || number < 1)
+                return QStringLiteral("--pattern は 1 以上の番号です");
+            parsed.pattern = number;
+        } else {
+            return QStringLiteral("知らないオプションです: %1").arg(option);
+        }
+    }
+    if (positional.isEmpty())
+        return QStringLiteral("フィード（.zip かフォルダー）がありません");
+    parsed.feed = positional.takeFirst();
+    if (parsed.list) {
+        if (parsed.hasRoute || parsed.direction >= 0 || parsed.pattern > 0 || !positional.isEmpty())
+            return QStringLiteral(
+                "--list は --route・--direction・--pattern・出力ファイルと一緒には使えません");
+        return QString();
+    }
+    if (!parsed.hasRoute)
+        return QStringLiteral("--list か --route ID が要ります");
+    if (positional.size() != 1)
+        return QStringLiteral("出力ファイル（OUT.hy3）を一つ指定してください");
+    parsed.out = positional.front();
+    return QString();
+}
+
+QString directionText(int direction)
+{
+    return direction < 0 ? QStringLiteral("方向 -") : QStringLiteral("方向 %1").arg(direction);
+}
+
+int gtfsList(const GtfsFeed &feed, bool keepPoleNames)
+{
+    QString out;
+    for (const GtfsFeed::Route &route : feed.routes) {
+        out += QString::fromUtf8(route.id) + u'\t' + route.shortName + u'\t' + route.longName
+            + u'\n';
+        if (route.patterns.empty())
+            out += QStringLiteral("\t便がありません\n");
+        for (const GtfsFeed::Pattern &pattern : route.patterns) {
+            out += QStringLiteral("\t%1\tパターン %2\t停留所 %3\t%4 → %5\t%6 便\n")
+                       .arg(directionText(pattern.direction))
+                       .arg(pattern.number)
+                       .arg(pattern.stops.size())
+                       .arg(feed.boardName(pattern.stops.front(), keepPoleNames),
+                           feed.boardName(pattern.stops.back(), keepPoleNames))
+                       .arg(pattern.trips);
+        }
+    }
+    return writeStdout(out.toUtf8());
+}
+
+int gtfsCommand(const QStringList &args)
+{
+    GtfsArguments parsed;
+    if (const QString reason = parseGtfsArguments(args, parsed); !reason.isEmpty())
+        return usage(reason);
+
+    GtfsArchive archive;
+    QString error;
+    if (!archive.open(parsed.feed, error))
+        return fail(parsed.feed, error);
+    const GtfsTableSource source = [&archive](const QString &name) { return archive.table(name); };
+    GtfsFeed feed;
+    const auto loaded = feed.load(
+        source, parsed.list ? GtfsFeed::Tables::Routes : GtfsFeed::Tables::RoutesAndFares);
+    if (loaded)
+        return fail(parsed.feed, loaded->text());
+    if (parsed.list)
+        return gtfsList(feed, parsed.keepPoleNames);
+
+    const int route = feed.findRoute(parsed.route.toUtf8());
+    if (route < 0)
+        return fail(parsed.feed,
+            QStringLiteral("routes.txt: 路線 \"%1\" がありません（--list で一覧できます）")
+                .arg(parsed.route));
+    const GtfsFares::Choice choice = GtfsFares::choosePattern(
+        feed.routes[static_cast<size_t>(route)], parsed.direction, parsed.pattern);
+    if (choice.error)
+        return fail(parsed.feed, choice.error->text());
+    const GtfsFares::Result fares
+        = GtfsFares::build(feed, route, *choice.pattern, parsed.keepPoleNames);
+    if (fares.error)
+        return fail(parsed.feed, fares.error->text());
+    const FareFile::WriteResult written = FareFile::write(fares.records);
+    if (!written.ok())
+        return fail(parsed.feed, written.error);
+    if (const int status = writeWhole(parsed.out, written.bytes); status != 0)
+        return status;
+    QString summary = QStringLiteral("%1: 路線 \"%2\" %3 パターン %4、停留所 %5 件、"
+                                     "%6 区間のうち運賃のない区間 %7 件")
+                          .arg(parsed.out, parsed.route, directionText(choice.pattern->direction))
+                          .arg(choice.pattern->number)
+                          .arg(fares.records.size())
+                          .arg(fares.pairs)
+                          .arg(fares.pairsWithoutFare);
+    if (fares.pairsWithoutFare > 0)
+        summary += QStringLiteral("（0 円にしました）");
+    return writeStdout((summary + u'\n').toUtf8());
 }
 
 } // namespace
@@ -125,5 +319,12 @@ int main(int argc, char **argv)
         return importCommand(args[1], args[2]);
     if (args.size() == 2 && args[0] == QLatin1String("export"))
         return exportCommand(args[1]);
+    if (!args.isEmpty() && args[0] == QLatin1String("gtfs")) {
+        if (args.contains(QLatin1String("--help")) || args.contains(QLatin1String("-h"))) {
+            std::fputs(Usage, stdout);
+            return 0;
+        }
+        return gtfsCommand(args.mid(1));
+    }
     return usage();
 }

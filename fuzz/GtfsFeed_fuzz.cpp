@@ -1,0 +1,70 @@
+// Feeds arbitrary bytes to the GTFS feed reader as one of its tables (the
+// first byte picks which), the other tables being a small sound feed. What
+// it accepts must give, for every pattern, records a fare data file holds.
+
+#include "fare/FareFile.h"
+#include "fare/GtfsFares.h"
+#include "fare/GtfsFeed.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <map>
+
+namespace {
+
+std::map<QString, QByteArray> baseFeed()
+{
+    return {
+        {QStringLiteral("stops.txt"),
+            "stop_id,stop_name,zone_id,parent_station\nST,駅,,\nA,駅1番のりば,Z1,ST\n"
+            "B,中町,Z2,\nC,終点,Z3,\n"},
+        {QStringLiteral("routes.txt"), "route_id,route_short_name,route_long_name\nR1,1,本線\n"},
+        {QStringLiteral("trips.txt"), "route_id,trip_id,direction_id\nR1,t1,0\nR1,t2,1\n"},
+        {QStringLiteral("stop_times.txt"),
+            "trip_id,stop_id,stop_sequence\nt1,A,1\nt1,B,2\nt1,C,3\nt2,C,1\nt2,A,2\n"},
+        {QStringLiteral("fare_attributes.txt"),
+            "fare_id,price,currency_type\nf1,180,JPY\nf2,250.0,JPY\n"},
+        {QStringLiteral("fare_rules.txt"),
+            "fare_id,route_id,origin_id,destination_id,contains_id\nf1,R1,Z1,Z2,\n"
+            "f2,,Z1,,Z3\nf1,,,,\n"},
+    };
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    if (size == 0)
+        return 0;
+    std::map<QString, QByteArray> tables = baseFeed();
+    auto it = tables.begin();
+    std::advance(it, data[0] % tables.size());
+    it->second
+        = QByteArray(reinterpret_cast<const char *>(data + 1), static_cast<qsizetype>(size - 1));
+
+    const GtfsTableSource source = [&tables](const QString &name) {
+        const auto found = tables.find(name);
+        return found == tables.end() ? GtfsTableBytes {} : GtfsTableBytes {true, found->second, {}};
+    };
+    GtfsFeed feed;
+    if (feed.load(source, GtfsFeed::Tables::RoutesAndFares))
+        return 0;
+    for (size_t r = 0; r < feed.routes.size(); ++r) {
+        for (const GtfsFeed::Pattern &pattern : feed.routes[r].patterns) {
+            if (pattern.stops.empty())
+                std::abort();
+            (void)feed.boardName(pattern.stops.front(), false);
+            const GtfsFares::Result result = GtfsFares::build(feed, int(r), pattern, false);
+            if (result.error)
+                continue;
+            if (result.records.size() != pattern.stops.size()
+                || result.pairsWithoutFare > result.pairs)
+                std::abort();
+            // Names were checked against the file's limits, so writing cannot fail.
+            if (!FareFile::write(result.records).ok())
+                std::abort();
+        }
+    }
+    return 0;
+}

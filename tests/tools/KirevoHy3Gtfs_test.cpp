@@ -1,0 +1,394 @@
+#include <gtest/gtest.h>
+
+#include "GtfsArchive.h"
+#include "GtfsFixture.h"
+
+#include "fare/DataIo.h"
+#include "fare/FareFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <zip.h>
+
+#include <memory>
+
+namespace {
+
+using GtfsFixture::table;
+using GtfsFixture::Tables;
+
+struct ZipDiscard
+{
+    void operator()(zip_t *archive) const { zip_discard(archive); }
+};
+
+// Writes the tables into a .zip, under folder/ when one is given.
+bool writeZip(const QString &path, const Tables &tables, const QByteArray &folder = {})
+{
+    int code = 0;
+    std::unique_ptr<zip_t, ZipDiscard> archive(
+        zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code));
+    if (!archive)
+        return false;
+    for (const auto &[name, bytes] : tables) {
+        // The bytes stay in the map until the archive is closed below.
+        zip_source_t *source = zip_source_buffer(
+            archive.get(), bytes.constData(), static_cast<zip_uint64_t>(bytes.size()), 0);
+        if (!source)
+            return false;
+        const QByteArray entry = folder + name.toUtf8();
+        if (zip_file_add(archive.get(), entry.constData(), source, ZIP_FL_ENC_UTF_8) < 0) {
+            zip_source_free(source);
+            return false;
+        }
+    }
+    if (zip_close(archive.get()) != 0)
+        return false;
+    (void)archive.release(); // closed
+    return true;
+}
+
+bool writeFolder(const QString &path, const Tables &tables)
+{
+    if (!QDir().mkpath(path))
+        return false;
+    for (const auto &[name, bytes] : tables) {
+        QFile file(QDir(path).filePath(name));
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            return false;
+    }
+    return true;
+}
+
+// A route in both directions over a station with a numbered pole, with
+// origin-destination fares for direction 0 and one pair left without a fare.
+Tables sampleFeed()
+{
+    return Tables {
+        {QStringLiteral("agency.txt"),
+            table({"agency_id,agency_name,agency_url,agency_timezone",
+                "A1,市営バス,https://bus.invalid/,Asia/Tokyo"})},
+        {QStringLiteral("stops.txt"),
+            table({"stop_id,stop_name,parent_station,zone_id,location_type", "ST1,中央駅,,,1",
+                "P1,中央駅１番のりば,ST1,Z1,0", "P2,南幸町2番乗り場,,Z2,0", "P3,北口,,Z3,0",
+                "P4,終点,,Z4,0"})},
+        {QStringLiteral("routes.txt"),
+            table({"route_id,agency_id,route_short_name,route_long_name,route_type",
+                "R1,A1,10,中央駅～終点,3"})},
+        {QStringLiteral("trips.txt"),
+            table({"route_id,service_id,trip_id,direction_id", "R1,平日,t1,0", "R1,平日,t2,0",
+                "R1,平日,t3,1"})},
+        {QStringLiteral("stop_times.txt"),
+            table({"trip_id,arrival_time,departure_time,stop_id,stop_sequence",
+                "t1,07:00:00,07:00:00,P1,1", "t1,07:05:00,07:05:00,P2,2",
+                "t1,07:10:00,07:10:00,P3,3", "t1,07:15:00,07:15:00,P4,4",
+                "t2,08:00:00,08:00:00,P1,1", "t2,08:05:00,08:05:00,P2,2",
+                "t2,08:10:00,08:10:00,P3,3", "t2,08:15:00,08:15:00,P4,4",
+                "t3,09:00:00,09:00:00,P4,1", "t3,09:05:00,09:05:00,P3,2",
+                "t3,09:10:00,09:10:00,P2,3", "t3,09:15:00,09:15:00,P1,4"})},
+        {QStringLiteral("fare_attributes.txt"),
+            table({"fare_id,price,currency_type,payment_method,transfers", "f180,180,JPY,0,0",
+                "f200,200,JPY,0,0", "f250,250,JPY,0,0"})},
+        {QStringLiteral("fare_rules.txt"),
+            table({"fare_id,route_id,origin_id,destination_id", "f180,R1,Z1,Z2", "f200,R1,Z1,Z3",
+                "f250,R1,Z1,Z4", "f180,R1,Z2,Z3", "f180,R1,Z3,Z4", "f200,R1,Z4,Z2"})},
+    };
+}
+
+struct ToolRun
+{
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+class KirevoHy3GtfsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+
+    QString path(const QString &name) const { return dir.filePath(name); }
+
+    // The feed both as a folder and as a .zip: every run is made on each.
+    QStringList writeFeed(const Tables &tables) const
+    {
+        QDir(path(QStringLiteral("feed"))).removeRecursively();
+        EXPECT_TRUE(writeFolder(path(QStringLiteral("feed")), tables));
+        EXPECT_TRUE(writeZip(path(QStringLiteral("feed.zip")), tables));
+        return {QStringLiteral("feed"), QStringLiteral("feed.zip")};
+    }
+
+    ToolRun run(const QStringList &arguments) const
+    {
+        QProcess process;
+        process.setWorkingDirectory(dir.path());
+        process.start(QStringLiteral(KIREVO_BINARY_DIR "/kirevo-hy3"), arguments);
+        ToolRun result;
+        if (!process.waitForFinished(60000)) {
+            ADD_FAILURE() << "the tool did not finish: " << process.errorString().toStdString();
+            process.kill();
+            process.waitForFinished();
+            return result;
+        }
+        result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
+        result.out = process.readAllStandardOutput();
+        result.err = process.readAllStandardError();
+        return result;
+    }
+
+    QByteArray readFile(const QString &name) const
+    {
+        QFile file(path(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    }
+
+    void writeFile(const QString &name, const QByteArray &bytes) const
+    {
+        QFile file(path(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+    }
+
+    QTemporaryDir dir;
+};
+
+} // namespace
+
+TEST_F(KirevoHy3GtfsTest, ListShowsRoutesAndTheirStopPatterns)
+{
+    for (const QString &feed : writeFeed(sampleFeed())) {
+        SCOPED_TRACE(feed.toStdString());
+        const ToolRun result = run({QStringLiteral("gtfs"), feed, QStringLiteral("--list")});
+        EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
+        EXPECT_TRUE(result.err.isEmpty());
+        EXPECT_EQ(QString::fromUtf8(result.out),
+            QStringLiteral("R1\t10\t中央駅～終点\n"
+                           "\t方向 0\tパターン 1\t停留所 4\t中央駅 → 終点\t2 便\n"
+                           "\t方向 1\tパターン 1\t停留所 4\t終点 → 中央駅\t1 便\n"));
+    }
+}
+
+TEST_F(KirevoHy3GtfsTest, ImportWritesAFileTheBoardReads)
+{
+    for (const QString &feed : writeFeed(sampleFeed())) {
+        SCOPED_TRACE(feed.toStdString());
+        QFile::remove(path(QStringLiteral("10.hy3")));
+        const ToolRun result = run({QStringLiteral("gtfs"), feed, QStringLiteral("--route"),
+            QStringLiteral("R1"), QStringLiteral("10.hy3")});
+        ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+        EXPECT_TRUE(result.err.isEmpty());
+        EXPECT_TRUE(QString::fromUtf8(result.out)
+                        .contains(QStringLiteral("6 区間のうち運賃のない区間 1 件")))
+            << result.out.toStdString();
+
+        // Read back as route setting reads it, into the fare table.
+        const FareFile::FileResult file = FareFile::readFile(path(QStringLiteral("10.hy3")));
+        ASSERT_TRUE(file.ok());
+        ASSERT_EQ(file.data.count, 4);
+        ASSERT_FALSE(file.data.truncated);
+        DataIo data;
+        data.loadRecords(file.data.records);
+        const QString names[] = {QStringLiteral("中央駅"), QStringLiteral("南幸町"),
+            QStringLiteral("北口"), QStringLiteral("終点")};
+        const std::vector<int> fares[] = {{}, {180}, {200, 180}, {250, 0, 180}};
+        for (int n = 1; n <= 4; ++n) {
+            SCOPED_TRACE(n);
+            EXPECT_EQ(data.row(n).StopName, names[n - 1]);
+            EXPECT_EQ(data.row(n).TicketNo, n);
+            for (int k = 1; k <= DataIo::FareCount; ++k) {
+                const int expected = k < n ? fares[n - 1][size_t(k - 1)] : 0;
+                EXPECT_EQ(data.row(n).fare(k), expected) << "fare " << k;
+            }
+        }
+        EXPECT_TRUE(data.row(5).StopName.isEmpty());
+    }
+}
+
+TEST_F(KirevoHy3GtfsTest, DirectionPatternAndPoleNamesAsAsked)
+{
+    for (const QString &feed : writeFeed(sampleFeed())) {
+        SCOPED_TRACE(feed.toStdString());
+        const ToolRun result = run({QStringLiteral("gtfs"), feed, QStringLiteral("--direction=1"),
+            QStringLiteral("--route"), QStringLiteral("R1"), QStringLiteral("--pattern"),
+            QStringLiteral("1"), QStringLiteral("--keep-pole-names"), QStringLiteral("back.hy3")});
+        ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+        const FareFile::ReadResult read = FareFile::read(readFile(QStringLiteral("back.hy3")));
+        ASSERT_EQ(read.records.size(), 4u);
+        EXPECT_EQ(read.records[0].name, QStringLiteral("終点"));
+        EXPECT_EQ(read.records[2].name, QStringLiteral("南幸町2番乗り場"));
+        EXPECT_EQ(read.records[3].name, QStringLiteral("中央駅１番のりば"));
+        // Only Z4 to Z2 has a fare in this direction.
+        EXPECT_EQ(read.records[2].fares[0], 200);
+        EXPECT_EQ(read.records[3].fares[0], 0);
+        EXPECT_TRUE(QString::fromUtf8(result.out)
+                        .contains(QStringLiteral("6 区間のうち運賃のない区間 5 件")));
+    }
+}
+
+TEST_F(KirevoHy3GtfsTest, ErrorsNameFeedTableLineAndColumnAndLeaveTheOutputAlone)
+{
+    struct Case
+    {
+        const char *what;
+        Tables tables;
+        QStringList options; // after FEED
+        QString where; // what the one stderr line must hold after "FEED: "
+    };
+    Tables noStops = sampleFeed();
+    noStops.erase(QStringLiteral("stops.txt"));
+    Tables noColumn = sampleFeed();
+    noColumn[QStringLiteral("stop_times.txt")] = table({"trip_id,stop_id", "t1,P1"});
+    Tables badPrice = sampleFeed();
+    badPrice[QStringLiteral("fare_attributes.txt")].replace("f200,200,", "f200,200.5,");
+    Tables dollars = sampleFeed();
+    dollars[QStringLiteral("fare_attributes.txt")].replace("f250,250,JPY", "f250,250,USD");
+    Tables badSequence = sampleFeed();
+    badSequence[QStringLiteral("stop_times.txt")].replace("P3,3", "P3,x");
+    Tables longRoute = GtfsFixture::lineFeed(302);
+    longRoute[QStringLiteral("fare_attributes.txt")]
+        = table({"fare_id,price,currency_type", "f,200,JPY"});
+    Tables wideRoute = GtfsFixture::lineFeed(152);
+    wideRoute[QStringLiteral("fare_attributes.txt")]
+        = table({"fare_id,price,currency_type", "f,200,JPY"});
+    const QStringList route
+        = {QStringLiteral("--route"), QStringLiteral("R1"), QStringLiteral("out.hy3")};
+    const Case cases[] = {
+        {"missing table", noStops, route, QStringLiteral("stops.txt: 必要な表がありません")},
+        {"missing column", noColumn, route, QStringLiteral("stop_times.txt: 列 stop_sequence: ")},
+        {"price not whole yen", badPrice, route,
+            QStringLiteral("fare_attributes.txt:3: 列 price: ")},
+        {"currency not yen", dollars, route,
+            QStringLiteral("fare_attributes.txt:4: 列 currency_type: ")},
+        {"stop_sequence not a number", badSequence, route,
+            QStringLiteral("stop_times.txt:4: 列 stop_sequence: ")},
+        {"more than 301 stops", longRoute, route, QStringLiteral("301")},
+        {"more than 150 boarding stops for a row", wideRoute, route, QStringLiteral("150")},
+        {"unknown route", sampleFeed(),
+            {QStringLiteral("--route"), QStringLiteral("R9"), QStringLiteral("out.hy3")},
+            QStringLiteral("\"R9\"")},
+        {"no such pattern", sampleFeed(),
+            {QStringLiteral("--route"), QStringLiteral("R1"), QStringLiteral("--pattern"),
+                QStringLiteral("2"), QStringLiteral("out.hy3")},
+            QStringLiteral("パターン 2")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const QString &feed : writeFeed(c.tables)) {
+            SCOPED_TRACE(feed.toStdString());
+            writeFile(QStringLiteral("out.hy3"), "previous route");
+            const ToolRun result = run(QStringList {QStringLiteral("gtfs"), feed} + c.options);
+            EXPECT_EQ(result.exitCode, 1);
+            EXPECT_EQ(result.err.count('\n'), 1) << result.err.toStdString();
+            const QString err = QString::fromUtf8(result.err);
+            EXPECT_TRUE(err.startsWith(QStringLiteral("kirevo-hy3: %1: ").arg(feed)))
+                << result.err.toStdString();
+            EXPECT_TRUE(err.contains(c.where)) << result.err.toStdString();
+            EXPECT_TRUE(result.out.isEmpty());
+            EXPECT_EQ(readFile(QStringLiteral("out.hy3")), QByteArray("previous route"));
+        }
+    }
+}
+
+TEST_F(KirevoHy3GtfsTest, FeedsThatCannotBeOpened)
+{
+    writeFile(QStringLiteral("junk.zip"), "this is no zip archive");
+    const struct
+    {
+        QString feed;
+        const char *messagePart;
+    } cases[] = {
+        {QStringLiteral("none.zip"), "ありません"},
+        {QStringLiteral("junk.zip"), "zip"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.feed.toStdString());
+        const ToolRun result = run({QStringLiteral("gtfs"), c.feed, QStringLiteral("--list")});
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(result.err.count('\n'), 1);
+        EXPECT_TRUE(result.err.startsWith("kirevo-hy3: " + c.feed.toUtf8() + ": "))
+            << result.err.toStdString();
+        EXPECT_TRUE(result.err.contains(c.messagePart)) << result.err.toStdString();
+    }
+
+    writeFeed(sampleFeed());
+    const ToolRun unwritable = run({QStringLiteral("gtfs"), QStringLiteral("feed.zip"),
+        QStringLiteral("--route"), QStringLiteral("R1"), QStringLiteral("no/such/out.hy3")});
+    EXPECT_EQ(unwritable.exitCode, 1);
+    EXPECT_EQ(unwritable.err.count('\n'), 1);
+    EXPECT_TRUE(unwritable.err.contains("no/such/out.hy3")) << unwritable.err.toStdString();
+    EXPECT_TRUE(unwritable.out.isEmpty());
+}
+
+TEST_F(KirevoHy3GtfsTest, WrongCommandLinesExitWithUsage)
+{
+    writeFeed(sampleFeed());
+    const QString feed = QStringLiteral("feed");
+    const QStringList wrong[] = {
+        {QStringLiteral("gtfs")},
+        {QStringLiteral("gtfs"), feed},
+        {QStringLiteral("gtfs"), feed, QStringLiteral("--route")},
+        {QStringLiteral("gtfs"), feed, QStringLiteral("--route"), QStringLiteral("R1")},
+        {QStringLiteral("gtfs"), feed, QStringLiteral("--route"), QStringLiteral("R1"),
+            QStringLiteral("--direction"), QStringLiteral("2"), QStringLiteral("o.hy3")},
+        {QStringLiteral("gtfs"), feed, QStringLiteral("--route"), QStringLiteral("R1"),
+            QStringLiteral("--pattern=0"), QStringLiteral("o.hy3")},
+        {QStringLiteral("gtfs"), feed, QStringLiteral("--list"), QStringLiteral("--route"),
+            QStringLiteral("R1")},
+        {QStringLiteral("gtfs"), feed, QStringLiteral("--list"), QStringLiteral("o.hy3")},
+        {QStringLiteral("gtfs"), feed, QStringLiteral("--lst")},
+        {QStringLiteral("gtfs"), feed, QStringLiteral("--route"), QStringLiteral("R1"),
+            QStringLiteral("a.hy3"), QStringLiteral("b.hy3")},
+    };
+    for (const QStringList &arguments : wrong) {
+        SCOPED_TRACE(arguments.join(u' ').toStdString());
+        const ToolRun result = run(arguments);
+        EXPECT_EQ(result.exitCode, 2);
+        EXPECT_TRUE(result.err.contains("kirevo-hy3 gtfs FEED --list")) << result.err.toStdString();
+        EXPECT_TRUE(result.out.isEmpty());
+    }
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("o.hy3"))));
+
+    for (const QStringList &asking : {QStringList {QStringLiteral("--help")},
+             QStringList {QStringLiteral("gtfs"), feed, QStringLiteral("--help")}}) {
+        const ToolRun help = run(asking);
+        EXPECT_EQ(help.exitCode, 0);
+        EXPECT_TRUE(help.out.contains("kirevo-hy3 gtfs FEED --list"));
+        EXPECT_TRUE(help.out.contains("kirevo-hy3 gtfs FEED --route ID"));
+        EXPECT_TRUE(help.out.contains("--keep-pole-names"));
+        EXPECT_TRUE(help.err.isEmpty());
+    }
+}
+
+TEST_F(KirevoHy3GtfsTest, ArchiveReadsTablesUpToItsCap)
+{
+    Tables tables = sampleFeed();
+    tables[QStringLiteral("big.txt")] = QByteArray(5000, 'x');
+    ASSERT_TRUE(writeFolder(path(QStringLiteral("feed")), tables));
+    ASSERT_TRUE(writeZip(path(QStringLiteral("feed.zip")), tables));
+    // A feed zipped with its folder is read from that folder.
+    ASSERT_TRUE(writeZip(path(QStringLiteral("nested.zip")), tables, "gtfs-jp/"));
+    for (const char *feed : {"feed", "feed.zip", "nested.zip"}) {
+        SCOPED_TRACE(feed);
+        GtfsArchive archive;
+        QString error;
+        ASSERT_TRUE(archive.open(path(QString::fromUtf8(feed)), error)) << error.toStdString();
+        archive.setMaxTableBytes(5000);
+        const GtfsTableBytes stops = archive.table(QStringLiteral("stops.txt"));
+        EXPECT_TRUE(stops.found);
+        EXPECT_TRUE(stops.error.isEmpty());
+        EXPECT_EQ(stops.bytes, tables[QStringLiteral("stops.txt")]);
+        EXPECT_EQ(archive.table(QStringLiteral("big.txt")).bytes.size(), 5000);
+        EXPECT_FALSE(archive.table(QStringLiteral("shapes.txt")).found);
+
+        // Highly compressible bytes beyond the cap: refused, not read on.
+        archive.setMaxTableBytes(4999);
+        const GtfsTableBytes big = archive.table(QStringLiteral("big.txt"));
+        EXPECT_TRUE(big.found);
+        EXPECT_TRUE(big.bytes.isEmpty());
+        EXPECT_TRUE(big.error.contains(QStringLiteral("4999 バイト"))) << big.error.toStdString();
+    }
+}
