@@ -2,6 +2,7 @@
 
 #include "platform/DigitSettingsDialog.h"
 #include "platform/MessageBox.h"
+#include "platform/SpeechEngine.h"
 #include "platform/SystemClock.h"
 #include "platform/VersionBox.h"
 
@@ -12,6 +13,8 @@ void SeamedTest::SetUp()
     sleeps.clear();
     SystemClock::setSleepHandler([this](int ms) { sleeps.append(ms); });
     SystemClock::setFixedNow(std::nullopt);
+    // As on a machine without speech, unless a test brings its own engine.
+    SpeechEngine::setFactory([] { return std::unique_ptr<SpeechEngine>(); });
 }
 
 void SeamedTest::TearDown()
@@ -21,4 +24,5 @@ void SeamedTest::TearDown()
     setCall_dlg110Handler({});
     SystemClock::setSleepHandler({});
     SystemClock::setFixedNow(std::nullopt);
+    SpeechEngine::setFactory({});
 }
