@@ -115,8 +115,8 @@ bool EspeakSpeechEngine::waitIdle(int timeoutMs)
 bool EspeakSpeechEngine::showSettings(QWidget *owner, const QString &title)
 {
     SpeechSettingsDialog dialog(owner, title, voice(), m_voice->variants());
-    QObject::connect(&dialog, &SpeechSettingsDialog::sampleRequested, &dialog,
-        [this](const SpeechVoice &trial) {
+    QObject::connect(
+        &dialog, &SpeechSettingsDialog::sampleRequested, &dialog, [this](const SpeechVoice &trial) {
             speakWith(SpeechSettingsDialog::sampleSentence(), trial);
         });
     const bool accepted = dialog.exec() == QDialog::Accepted;
@@ -165,8 +165,8 @@ void EspeakSpeechEngine::say(const Job &job)
         m_failed = false;
     }
     const auto cancelled = [this, &job] { return !current(job.generation); };
-    const bool said = m_voice->synthesize(reading, job.voice,
-        [this, &cancelled](std::span<const qint16> samples) {
+    const bool said = m_voice->synthesize(
+        reading, job.voice, [this, &cancelled](std::span<const qint16> samples) {
             return !cancelled() && m_output->write(samples);
         });
     if (said && !cancelled())

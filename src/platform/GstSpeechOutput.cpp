@@ -130,8 +130,8 @@ bool GstSpeechOutput::begin(int sampleRate)
         nullptr));
     // The whole utterance may be queued: synthesis runs ahead of playback
     // and must never wait for it, so that a stop is never held up.
-    g_object_set(source, "caps", caps.get(), "format", GST_FORMAT_TIME, "block", FALSE,
-        "max-bytes", guint64(0), "is-live", FALSE, nullptr);
+    g_object_set(source, "caps", caps.get(), "format", GST_FORMAT_TIME, "block", FALSE, "max-bytes",
+        guint64(0), "is-live", FALSE, nullptr);
     if (sinkName == QLatin1String("fakesink"))
         g_object_set(sink, "sync", TRUE, nullptr);
 
@@ -160,11 +160,11 @@ bool GstSpeechOutput::write(std::span<const qint16> samples)
     if (!buffer)
         return false;
     gst_buffer_fill(buffer, 0, samples.data(), bytes);
-    const auto start = GstClockTime(gst_util_uint64_scale(quint64(m_written), GST_SECOND,
-        quint64(m_rate)));
+    const auto start
+        = GstClockTime(gst_util_uint64_scale(quint64(m_written), GST_SECOND, quint64(m_rate)));
     m_written += qint64(samples.size());
-    const auto end = GstClockTime(gst_util_uint64_scale(quint64(m_written), GST_SECOND,
-        quint64(m_rate)));
+    const auto end
+        = GstClockTime(gst_util_uint64_scale(quint64(m_written), GST_SECOND, quint64(m_rate)));
     GST_BUFFER_PTS(buffer) = start;
     GST_BUFFER_DURATION(buffer) = end - start;
     // The source takes the buffer whatever the result.

@@ -22,11 +22,11 @@ QString digitName(int d)
 // One group of four digits (0 to 9999), with the sound changes of 百 and 千.
 QString groupReading(int n)
 {
-    static const std::array<const char16_t *, 10> thousands = {u"", u"セン", u"ニセン",
-        u"サンゼン", u"ヨンセン", u"ゴセン", u"ロクセン", u"ナナセン", u"ハッセン", u"キュウセン"};
-    static const std::array<const char16_t *, 10> hundreds = {u"", u"ヒャク", u"ニヒャク",
-        u"サンビャク", u"ヨンヒャク", u"ゴヒャク", u"ロッピャク", u"ナナヒャク", u"ハッピャク",
-        u"キュウヒャク"};
+    static const std::array<const char16_t *, 10> thousands = {u"", u"セン", u"ニセン", u"サンゼン",
+        u"ヨンセン", u"ゴセン", u"ロクセン", u"ナナセン", u"ハッセン", u"キュウセン"};
+    static const std::array<const char16_t *, 10> hundreds
+        = {u"", u"ヒャク", u"ニヒャク", u"サンビャク", u"ヨンヒャク", u"ゴヒャク", u"ロッピャク",
+            u"ナナヒャク", u"ハッピャク", u"キュウヒャク"};
     QString out = QString::fromUtf16(thousands[std::size_t(n / 1000)])
         + QString::fromUtf16(hundreds[std::size_t(n / 100 % 10)]);
     const int tens = n / 10 % 10;
@@ -221,8 +221,8 @@ std::optional<QString> dayReading(quint64 day)
 // A number and the counter after it, with the sound changes of the
 // counters that announcements use most; nothing when the counter is not
 // one of them.
-std::optional<QString> countedReading(QString number, std::optional<quint64> value,
-    const QString &counter)
+std::optional<QString> countedReading(
+    QString number, std::optional<quint64> value, const QString &counter)
 {
     if (counter == QStringLiteral("時")) {
         replaceEnding(number, u"ヨン", u"ヨ") || replaceEnding(number, u"ナナ", u"シチ")
@@ -231,9 +231,10 @@ std::optional<QString> countedReading(QString number, std::optional<quint64> val
     }
     if (counter == QStringLiteral("分")) {
         if (replaceEnding(number, u"イチ", u"イッ") || replaceEnding(number, u"ロク", u"ロッ")
-            || replaceEnding(number, u"ハチ", u"ハッ") || replaceEnding(number, u"ジュウ", u"ジュッ")
-            || replaceEnding(number, u"ヒャク", u"ヒャッ") || number.endsWith(QStringLiteral("サン"))
-            || number.endsWith(QStringLiteral("ヨン")))
+            || replaceEnding(number, u"ハチ", u"ハッ")
+            || replaceEnding(number, u"ジュウ", u"ジュッ")
+            || replaceEnding(number, u"ヒャク", u"ヒャッ")
+            || number.endsWith(QStringLiteral("サン")) || number.endsWith(QStringLiteral("ヨン")))
             return number + QStringLiteral("プン");
         return number + QStringLiteral("フン");
     }
@@ -263,7 +264,8 @@ std::optional<QString> countedReading(QString number, std::optional<quint64> val
     }
     if (counter == QStringLiteral("本")) {
         if (replaceEnding(number, u"イチ", u"イッ") || replaceEnding(number, u"ロク", u"ロッ")
-            || replaceEnding(number, u"ハチ", u"ハッ") || replaceEnding(number, u"ジュウ", u"ジュッ")
+            || replaceEnding(number, u"ハチ", u"ハッ")
+            || replaceEnding(number, u"ジュウ", u"ジュッ")
             || replaceEnding(number, u"ヒャク", u"ヒャッ"))
             return number + QStringLiteral("ポン");
         if (number.endsWith(QStringLiteral("サン")))
@@ -279,10 +281,10 @@ std::optional<QString> countedReading(QString number, std::optional<quint64> val
 
 QString letterName(QChar c)
 {
-    static const std::array<const char16_t *, 26> names = {u"エー", u"ビー", u"シー", u"ディー",
-        u"イー", u"エフ", u"ジー", u"エイチ", u"アイ", u"ジェー", u"ケー", u"エル", u"エム", u"エヌ",
-        u"オー", u"ピー", u"キュー", u"アール", u"エス", u"ティー", u"ユー", u"ブイ", u"ダブリュー",
-        u"エックス", u"ワイ", u"ゼット"};
+    static const std::array<const char16_t *, 26> names
+        = {u"エー", u"ビー", u"シー", u"ディー", u"イー", u"エフ", u"ジー", u"エイチ", u"アイ",
+            u"ジェー", u"ケー", u"エル", u"エム", u"エヌ", u"オー", u"ピー", u"キュー", u"アール",
+            u"エス", u"ティー", u"ユー", u"ブイ", u"ダブリュー", u"エックス", u"ワイ", u"ゼット"};
     const QChar upper = c.toUpper();
     if (upper >= QLatin1Char('A') && upper <= QLatin1Char('Z'))
         return QString::fromUtf16(names[std::size_t(upper.unicode() - u'A')]);
@@ -301,7 +303,10 @@ QString unknownReading(const QString &surface)
 {
     QString out;
     for (QChar c : toKatakana(surface)) {
-        if (isKatakana(c))
+        // The small ヶ of place names (霧ヶ丘) is said ga.
+        if (c == QChar(u'ヶ'))
+            out += QChar(u'ガ');
+        else if (isKatakana(c))
             out += c;
         else if (const QString name = letterName(c); !name.isEmpty())
             out += name;

@@ -40,8 +40,8 @@ std::unique_ptr<MecabTagger> MecabTagger::open()
     // command line.
     std::unique_ptr<mecab_t, Deleter> tagger;
     if (QFileInfo::exists(QString::fromLatin1(kIpadicUtf8) + QStringLiteral("/sys.dic"))) {
-        std::array<char *, 3> args = {const_cast<char *>("mecab"), const_cast<char *>("-d"),
-            const_cast<char *>(kIpadicUtf8)};
+        std::array<char *, 3> args = {
+            const_cast<char *>("mecab"), const_cast<char *>("-d"), const_cast<char *>(kIpadicUtf8)};
         tagger.reset(mecab_new(int(args.size()), args.data()));
     }
     if (!tagger) {
@@ -58,8 +58,8 @@ QList<JapaneseReading::Token> MecabTagger::tokens(const QString &text)
     QList<JapaneseReading::Token> out;
     const QByteArray bytes = JapaneseReading::normalized(text).toUtf8();
     const std::lock_guard lock(m_mutex);
-    const mecab_node_t *node = mecab_sparse_tonode2(m_tagger.get(), bytes.constData(),
-        size_t(bytes.size()));
+    const mecab_node_t *node
+        = mecab_sparse_tonode2(m_tagger.get(), bytes.constData(), size_t(bytes.size()));
     for (; node; node = node->next) {
         if (node->stat == MECAB_BOS_NODE || node->stat == MECAB_EOS_NODE)
             continue;

@@ -25,8 +25,8 @@ QSlider *makeSlider(int min, int max, int value, const QString &name)
 
 } // namespace
 
-SpeechSettingsDialog::SpeechSettingsDialog(QWidget *owner, const QString &title,
-    const SpeechVoice &voice, const QStringList &variants)
+SpeechSettingsDialog::SpeechSettingsDialog(
+    QWidget *owner, const QString &title, const SpeechVoice &voice, const QStringList &variants)
     : QDialog(owner)
 {
     setWindowTitle(title);
@@ -34,12 +34,12 @@ SpeechSettingsDialog::SpeechSettingsDialog(QWidget *owner, const QString &title,
     const SpeechVoice v = voice.clamped();
 
     auto *form = new QFormLayout;
-    rateSlider = makeSlider(SpeechVoice::MinRate, SpeechVoice::MaxRate, v.rate,
-        QStringLiteral("速さ"));
-    pitchSlider = makeSlider(SpeechVoice::MinPitch, SpeechVoice::MaxPitch, v.pitch,
-        QStringLiteral("高さ"));
-    volumeSlider = makeSlider(SpeechVoice::MinVolume, SpeechVoice::MaxVolume, v.volume,
-        QStringLiteral("音量"));
+    rateSlider
+        = makeSlider(SpeechVoice::MinRate, SpeechVoice::MaxRate, v.rate, QStringLiteral("速さ"));
+    pitchSlider
+        = makeSlider(SpeechVoice::MinPitch, SpeechVoice::MaxPitch, v.pitch, QStringLiteral("高さ"));
+    volumeSlider = makeSlider(
+        SpeechVoice::MinVolume, SpeechVoice::MaxVolume, v.volume, QStringLiteral("音量"));
     const auto addRow = [this, form](const QString &caption, QWidget *field) {
         auto *label = new QLabel(caption, this);
         label->setBuddy(field);
@@ -60,8 +60,8 @@ SpeechSettingsDialog::SpeechSettingsDialog(QWidget *owner, const QString &title,
     }
 
     sampleButton = new QPushButton(QStringLiteral("試しに聞く(&T)"), this);
-    connect(sampleButton, &QPushButton::clicked, this,
-        [this] { emit sampleRequested(this->voice()); });
+    connect(
+        sampleButton, &QPushButton::clicked, this, [this] { emit sampleRequested(this->voice()); });
 
     auto *buttons = new QDialogButtonBox(this);
     okButton = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);

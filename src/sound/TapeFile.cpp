@@ -208,7 +208,7 @@ QString fileName(const QString &route)
 QString findFile(const QString &folder, const QString &route)
 {
     const QString name = fileName(route);
-    const QString exact = folder + name;
+    QString exact = folder + name;
     if (QFileInfo(exact).isFile())
         return exact;
     const QDir dir(folder.isEmpty() ? QStringLiteral(".") : folder);

@@ -26,7 +26,7 @@ QByteArray pcm16Mono(std::span<const qint16> samples, int sampleRate)
 {
     const auto dataBytes = quint32(samples.size() * 2);
     QByteArray out;
-    out.reserve(qsizetype(44 + dataBytes));
+    out.reserve(44 + qsizetype(dataBytes));
     out.append("RIFF", 4);
     put32(out, 36 + dataBytes);
     out.append("WAVEfmt ", 8);

@@ -204,10 +204,12 @@ TEST_F(SpeechTest, TheSettingsDialogSpeaksASampleAndSavesOnlyOnOk)
             dialog->rateSlider->setFocus();
             QTest::keyClick(dialog->rateSlider, Qt::Key_End);
             QTest::mouseClick(dialog->sampleButton, Qt::LeftButton);
-            sampled = waitFor([&] {
-                const std::lock_guard lock(record->mutex);
-                return record->begun > 0;
-            }, 5000);
+            sampled = waitFor(
+                [&] {
+                    const std::lock_guard lock(record->mutex);
+                    return record->begun > 0;
+                },
+                5000);
             QTest::mouseClick(accept ? dialog->okButton : dialog->cancelButton, Qt::LeftButton);
         });
         return engine->showSettings(&owner, QStringLiteral("音声の調節"));

@@ -18,8 +18,7 @@ Token number(const QString &surface, bool spaceBefore = false)
 
 Token counter(const QString &surface, const QString &reading)
 {
-    return word(surface,
-        QStringLiteral("名詞,接尾,助数詞,*,*,*,%1,%2,%2").arg(surface, reading));
+    return word(surface, QStringLiteral("名詞,接尾,助数詞,*,*,*,%1,%2,%2").arg(surface, reading));
 }
 
 } // namespace
@@ -80,8 +79,8 @@ TEST(JapaneseReadingTest, JoinsNumberWordsAndSaysTheirCounters)
             "ジュウニバン"},
         {"decimal point", {number("2"), word(".", "名詞,サ変接続,*,*,*,*,*"), number("5")},
             "ニテンゴ"},
-        {"thousands comma", {number("1"), word(",", "記号,読点,*,*,*,*,*"), number("000"),
-                                counter("円", "エン")},
+        {"thousands comma",
+            {number("1"), word(",", "記号,読点,*,*,*,*,*"), number("000"), counter("円", "エン")},
             "センエン"},
         {"4時", {number("4"), counter("時", "ジ")}, "ヨジ"},
         {"9時", {number("9"), counter("時", "ジ")}, "クジ"},
@@ -115,6 +114,7 @@ TEST(JapaneseReadingTest, SaysWordsByTheirPronunciation)
         word("を", "助詞,格助詞,一般,*,*,*,を,ヲ,ヲ"),
         word("ABC", "名詞,一般,*,*,*,*,*"),
         word("ぐるりん", "名詞,一般,*,*,*,*,*"),
+        word("ヶ", "名詞,一般,*,*,*,*,*"),
         word("。", "記号,句点,*,*,*,*,。,。,。"),
         word("。", "記号,句点,*,*,*,*,。,。,。"),
         word("お", "接頭詞,名詞接続,*,*,*,*,お,オ,オ"),
@@ -122,19 +122,20 @@ TEST(JapaneseReadingTest, SaysWordsByTheirPronunciation)
         word("★", "記号,一般,*,*,*,*,★,★,★"),
     };
     EXPECT_EQ(JapaneseReading::katakana(tokens),
-        QStringLiteral("ツギワ、エキエケンオエービーシーグルリン。オオリ"));
+        QStringLiteral("ツギワ、エキエケンオエービーシーグルリンガ。オオリ"));
     // Pauses at the start or twice in a row say nothing more.
-    EXPECT_EQ(JapaneseReading::katakana({word("、", "記号,読点,*,*,*,*,、,、,、"),
-                  word("駅", "名詞,一般,*,*,*,*,駅,エキ,エキ"),
-                  word("、", "記号,読点,*,*,*,*,、,、,、"),
-                  word("。", "記号,句点,*,*,*,*,。,。,。")}),
+    EXPECT_EQ(
+        JapaneseReading::katakana({word("、", "記号,読点,*,*,*,*,、,、,、"),
+            word("駅", "名詞,一般,*,*,*,*,駅,エキ,エキ"), word("、", "記号,読点,*,*,*,*,、,、,、"),
+            word("。", "記号,句点,*,*,*,*,。,。,。")}),
         QStringLiteral("エキ。"));
     EXPECT_EQ(JapaneseReading::katakana({}), QString());
 }
 
 TEST(JapaneseReadingTest, TurnsHiraganaIntoKatakanaAndNarrowsWideForms)
 {
-    EXPECT_EQ(JapaneseReading::toKatakana(u"ばすてい・ゝゞABC"), QStringLiteral("バステイ・ヽヾABC"));
-    EXPECT_EQ(JapaneseReading::normalized(QStringLiteral("１２番ｶﾞ　ＡＢ")),
-        QStringLiteral("12番ガ AB"));
+    EXPECT_EQ(
+        JapaneseReading::toKatakana(u"ばすてい・ゝゞABC"), QStringLiteral("バステイ・ヽヾABC"));
+    EXPECT_EQ(
+        JapaneseReading::normalized(QStringLiteral("１２番ｶﾞ　ＡＢ")), QStringLiteral("12番ガ AB"));
 }

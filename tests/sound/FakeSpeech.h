@@ -51,8 +51,7 @@ public:
     // Installs a factory that makes engines on this script.
     static void install(Script &script)
     {
-        SpeechEngine::setFactory(
-            [&script] { return std::make_unique<FakeSpeechEngine>(script); });
+        SpeechEngine::setFactory([&script] { return std::make_unique<FakeSpeechEngine>(script); });
     }
 
     // Only the spoken texts of a log, in order.
@@ -87,8 +86,8 @@ public:
     }
     void play(const QString &alias, bool wait) override
     {
-        m_plays.append(QStringLiteral("%1 %2%3").arg(alias.right(2), m_open.value(alias),
-            wait ? QStringLiteral(" wait") : QString()));
+        m_plays.append(QStringLiteral("%1 %2%3").arg(
+            alias.right(2), m_open.value(alias), wait ? QStringLiteral(" wait") : QString()));
     }
     void stop(const QString &) override { }
     bool isOpen(const QString &alias) const override { return m_open.contains(alias); }

@@ -107,8 +107,9 @@ TEST_F(TapePanelTest, AnEntryWithStepFlagOneMovesTheFaresInTheButtonsDirection)
 {
     writeRoute(6);
     // Entry 2 moves the fares along, entry 3 does not.
-    write(QStringLiteral("1tp.csv"), Cp932::encode(QStringLiteral("発車します,0,0\n次は停留所2,1,0\n"
-                                                                   "停留所2です,0,0\n次は停留所3,1,0\n")));
+    write(QStringLiteral("1tp.csv"),
+        Cp932::encode(QStringLiteral("発車します,0,0\n次は停留所2,1,0\n"
+                                     "停留所2です,0,0\n次は停留所3,1,0\n")));
     setRoute();
     frmCtl &p = app->panel();
     ASSERT_EQ(stop(), 0);
@@ -184,7 +185,8 @@ TEST_F(TapePanelTest, TheChimeComesFromTheOptionsSoundPage)
     setRoute();
     plays.clear();
     click(app->panel().cmdTapeNext);
-    EXPECT_EQ(plays, QStringList {QStringLiteral("S3 ") + dir.filePath(QStringLiteral("flag2.wav"))});
+    EXPECT_EQ(
+        plays, QStringList {QStringLiteral("S3 ") + dir.filePath(QStringLiteral("flag2.wav"))});
 
     o.Option2[2]->setValue(-1);
     o.Option7[0]->setValue(-1);

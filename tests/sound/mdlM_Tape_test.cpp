@@ -181,7 +181,8 @@ TEST_F(TapeTest, ChoosesThePreAnnouncementSoundByOptionAndFlag)
         c.forward ? tape->TapeNext() : tape->TapeBack();
         QStringList expected;
         if (!c.play.isEmpty())
-            expected.append(QString(c.play).replace(QStringLiteral(" chime"), QLatin1Char(' ') + folder + QStringLiteral("chime")));
+            expected.append(QString(c.play).replace(
+                QStringLiteral(" chime"), QLatin1Char(' ') + folder + QStringLiteral("chime")));
         EXPECT_EQ(plays, expected) << c.name;
         EXPECT_EQ(spoken(), QStringList {QStringLiteral("a")}) << c.name;
     }

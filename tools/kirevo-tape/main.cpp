@@ -65,7 +65,8 @@ bool readTape(const QString &path, TapeFile::Result &result, int &exitCode)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        exitCode = fail(path, QStringLiteral("読み込めません (cannot read): %1").arg(file.errorString()));
+        exitCode = fail(
+            path, QStringLiteral("読み込めません (cannot read): %1").arg(file.errorString()));
         return false;
     }
     if (file.size() > TapeFile::MaxFileBytes) {
@@ -74,14 +75,14 @@ bool readTape(const QString &path, TapeFile::Result &result, int &exitCode)
     }
     const QByteArray bytes = file.read(TapeFile::MaxFileBytes + 1);
     if (file.error() != QFileDevice::NoError) {
-        exitCode = fail(path, QStringLiteral("読み込めません (cannot read): %1").arg(file.errorString()));
+        exitCode = fail(
+            path, QStringLiteral("読み込めません (cannot read): %1").arg(file.errorString()));
         return false;
     }
     result = TapeFile::read(bytes);
     if (!result.ok()) {
-        const QString place = result.errorLine > 0
-            ? QStringLiteral("%1:%2").arg(path).arg(result.errorLine)
-            : path;
+        const QString place
+            = result.errorLine > 0 ? QStringLiteral("%1:%2").arg(path).arg(result.errorLine) : path;
         exitCode = fail(place, result.error);
         return false;
     }
@@ -158,7 +159,8 @@ bool writeWhole(const QString &path, const QByteArray &bytes, int &exitCode)
 {
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly)) {
-        exitCode = fail(path, QStringLiteral("書き込めません (cannot write): %1").arg(out.errorString()));
+        exitCode = fail(
+            path, QStringLiteral("書き込めません (cannot write): %1").arg(out.errorString()));
         return false;
     }
     if (out.write(bytes) != bytes.size() || !out.commit()) {
@@ -207,8 +209,7 @@ int sayFileCommand(const QString &path, const QString &dirPath)
     const QDir dir(dirPath);
     int written = 0;
     for (qsizetype i = 0; i < tape.entries.size(); ++i) {
-        const std::vector<qint16> samples
-            = speech(*tagger, *voice, settings, tape.entries[i].Text);
+        const std::vector<qint16> samples = speech(*tagger, *voice, settings, tape.entries[i].Text);
         if (samples.empty())
             continue;
         const QString out = dir.filePath(QStringLiteral("%1.wav").arg(i + 1));
@@ -236,7 +237,8 @@ int main(int argc, char **argv)
         return checkCommand(args[1]);
     if (args.size() == 4 && args[0] == QLatin1String("say") && args[1] == QLatin1String("--text"))
         return sayTextCommand(args[2], args[3]);
-    if (args.size() == 3 && args[0] == QLatin1String("say") && !args[1].startsWith(QLatin1Char('-')))
+    if (args.size() == 3 && args[0] == QLatin1String("say")
+        && !args[1].startsWith(QLatin1Char('-')))
         return sayFileCommand(args[1], args[2]);
     return usage();
 }
