@@ -8,6 +8,7 @@
 #include "fare/frmCtl.h"
 #include "options/ColourButton.h"
 #include "options/OptionCheck.h"
+#include "options/OptionChoice.h"
 #include "options/frmOption.h"
 #include "platform/MessageBox.h"
 #include "sound/mdlM_Tape.h"
@@ -16,6 +17,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QLineEdit>
 #include <QTimer>
 
 #include <QGuiApplication>
@@ -29,7 +31,7 @@ KirevoApp::KirevoApp()
 KirevoApp::KirevoApp(std::unique_ptr<mdlSndAPI> sound)
     : m_dataIo(std::make_unique<DataIo>())
     , m_sound(sound ? std::move(sound) : std::make_unique<mdlSndAPI>())
-    , m_tape(std::make_unique<mdlM_Tape>())
+    , m_tape(std::make_unique<mdlM_Tape>(*m_sound))
     , m_ini(std::make_unique<mdlIniIo>())
     , m_seiriken(std::make_unique<mdlSeiriken>())
     , m_board(std::make_unique<Form1>())
@@ -37,7 +39,20 @@ KirevoApp::KirevoApp(std::unique_ptr<mdlSndAPI> sound)
         // At once: no handler that is waiting in a yield may run on.
         std::_Exit(0);
     })
-{ }
+{
+    // The announcement player reads its sounds from the options at the
+    // moment it plays, as every other caller of the sound player does.
+    m_tape->setSoundOptions([this] {
+        frmOption &o = options();
+        mdlM_Tape::SoundOptions sounds;
+        sounds.alwaysSameSound = o.Option2[2]->isSet();
+        sounds.alwaysSound = o.txtSelectSound[3]->text();
+        for (std::size_t k = 0; k < sounds.flagSounds.size(); ++k)
+            sounds.flagSounds[k] = o.txtSelectSound[4 + k]->text();
+        sounds.sync = o.Option7[0]->value();
+        return sounds;
+    });
+}
 
 KirevoApp::~KirevoApp()
 {

@@ -394,10 +394,13 @@ void frmCtl::load()
     const QRegion outline = keyOutline();
     for (QPushButton *key : CommandButton1)
         key->setMask(outline);
-    const bool speech = m_app.tape().InitTape();
-    grpM_Tape->setEnabled(speech);
-    if (speech)
-        grpM_Tape->setTitle(QStringLiteral("音合使用可"));
+    m_app.tape().setControls({[this](bool on) { grpM_Tape->setEnabled(on); },
+        [this](const QString &caption) { grpM_Tape->setTitle(caption); },
+        [this] {
+            for (QPushButton *b : {cmdTapeNext, cmdTapeBack, cmdTapeStop, cmdTapeSet})
+                b->setEnabled(true);
+        }});
+    m_app.tape().InitTape();
 }
 
 void frmCtl::closeEvent(QCloseEvent *event)

@@ -15,8 +15,12 @@ struct OsVersion
 // The platform id this system reports: not one of the Windows ids 0 to 2.
 constexpr qint32 PlatformIdPosix = 16;
 
-// The running system's name, such as "Linux".
+// The running system's name and version, such as "Linux 6.1".
 QString GetOsInfo();
+
+// The version of a kernel release text ("6.1.0-18-amd64" gives "6.1");
+// empty when the text does not start with a number.
+QString osVersionText(const char *release);
 
 // The running system's platform id and major version.
 OsVersion GetOsVersion();

@@ -256,6 +256,8 @@ TEST_F(PanelTest, RouteSettingRunsTheLampTestThenShowsTheStartingStop)
     writeRoute(QStringLiteral("12.hy3"), routeBytes(10));
     const QString sound = soundFile(QStringLiteral("route.wav"));
     options().txtSelectSound[0]->setText(sound);
+    writeRoute(QStringLiteral("12tp.csv"), "a,0,0\nb,0,0\n");
+    options().Text2[1]->setText(dir.path());
     keypad(QStringLiteral("00012"), QStringLiteral("3"));
     plays.clear();
     // What the board shows during the pause.
@@ -281,7 +283,7 @@ TEST_F(PanelTest, RouteSettingRunsTheLampTestThenShowsTheStartingStop)
     EXPECT_EQ(data().StopCount, 10);
     EXPECT_EQ(data().CurStopIndex, 2);
     EXPECT_EQ(data().StartSection, 3);
-    EXPECT_EQ(app->tape().lastRoute, QStringLiteral("12"));
+    EXPECT_EQ(app->tape().GetTapeCount(), 2); // 12tp.csv: the route without its zeros
     EXPECT_EQ(box(1).toInt(), 0);
     EXPECT_EQ(box(2).toInt(), 0);
     EXPECT_EQ(box(3).toInt(), 303);

@@ -8,6 +8,7 @@
 #include "platform/KirevoFolderDlg.h"
 #include "platform/MessageBox.h"
 #include "platform/OpenFolder.h"
+#include "platform/SpeechEngine.h"
 #include "platform/SystemClock.h"
 #include "platform/VersionBox.h"
 
@@ -47,6 +48,8 @@ void SeamedTest::SetUp()
         ADD_FAILURE() << "unexpected folder opened: " << url.toString().toStdString();
         return false;
     });
+    // As on a machine without speech, unless a test brings its own engine.
+    SpeechEngine::setFactory([] { return std::unique_ptr<SpeechEngine>(); });
 }
 
 void SeamedTest::TearDown()
@@ -63,4 +66,5 @@ void SeamedTest::TearDown()
     SystemClock::setFixedNow(std::nullopt);
     SettingsLocation::setFolderOverride({});
     settingsDir.reset();
+    SpeechEngine::setFactory({});
 }

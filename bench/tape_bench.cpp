@@ -1,0 +1,103 @@
+#include <benchmark/benchmark.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
+#include "platform/Cp932.h"
+#include "platform/EspeakSpeechEngine.h"
+#include "platform/GstSpeechOutput.h"
+#include "platform/MecabTagger.h"
+#include "sound/mdlM_Tape.h"
+#include "sound/mdlSndAPI.h"
+
+namespace {
+
+// Thirty characters, kanji and kana, as an announcement is written.
+const QString kAnnouncement
+    = QStringLiteral("次は、市役所前です。お降りの方は、ボタンでお知らせください。");
+
+// Lets the benchmark wait for the first buffer the sink receives.
+struct FirstBuffer
+{
+    std::mutex mutex;
+    std::condition_variable arrived;
+    bool seen = false;
+    std::chrono::steady_clock::time_point at;
+};
+
+// From the driver's press of 送り to the first sample of the speech at the
+// audio sink: reading, synthesis and the start of the output together.
+void BM_TapeNextToFirstSample(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    {
+        QFile f(dir.filePath(QStringLiteral("1tp.csv")));
+        f.open(QIODevice::WriteOnly);
+        f.write(Cp932::encode(QLatin1Char('"') + kAnnouncement + QStringLiteral("\",0,0\r\n")));
+    }
+    FirstBuffer first;
+    GstSpeechOutput *output = nullptr;
+    EspeakSpeechEngine *engine = nullptr;
+    SpeechEngine::setFactory([&]() -> std::unique_ptr<SpeechEngine> {
+        auto out = std::make_unique<GstSpeechOutput>();
+        output = out.get();
+        out->setFirstBufferCallback([&first] {
+            const std::lock_guard lock(first.mutex);
+            first.seen = true;
+            first.at = std::chrono::steady_clock::now();
+            first.arrived.notify_all();
+        });
+        auto made = EspeakSpeechEngine::create(
+            std::move(out), dir.filePath(QStringLiteral("speech.conf")));
+        engine = made.get();
+        return made;
+    });
+    mdlSndAPI sound;
+    mdlM_Tape tape(sound);
+    tape.InitTape();
+    SpeechEngine::setFactory({});
+    if (!engine) {
+        state.SkipWithError("no speech engine");
+        return;
+    }
+    const QString folder = dir.path() + QLatin1Char('/');
+    for (auto _ : state) {
+        tape.LoadTapeList(folder, QStringLiteral("1"));
+        {
+            const std::lock_guard lock(first.mutex);
+            first.seen = false;
+        }
+        const auto start = std::chrono::steady_clock::now();
+        tape.TapeNext();
+        std::unique_lock lock(first.mutex);
+        if (!first.arrived.wait_for(lock, std::chrono::seconds(5), [&] { return first.seen; })) {
+            state.SkipWithError("no audio reached the sink");
+            break;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(first.at - start).count());
+        lock.unlock();
+        tape.StopTape();
+        engine->waitIdle(2000);
+    }
+    (void)output;
+}
+BENCHMARK(BM_TapeNextToFirstSample)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The analyser's reading of one announcement.
+void BM_MecabReading(benchmark::State &state)
+{
+    std::unique_ptr<MecabTagger> tagger = MecabTagger::open();
+    if (!tagger) {
+        state.SkipWithError("no analyser");
+        return;
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(tagger->reading(kAnnouncement));
+}
+BENCHMARK(BM_MecabReading)->Unit(benchmark::kMicrosecond);
+
+} // namespace

@@ -1,0 +1,176 @@
+#include "platform/EspeakSpeechEngine.h"
+
+#include "platform/EspeakVoice.h"
+#include "platform/GstSpeechOutput.h"
+#include "platform/MecabTagger.h"
+#include "platform/SpeechSettingsDialog.h"
+
+#include <chrono>
+
+std::unique_ptr<EspeakSpeechEngine> EspeakSpeechEngine::create(
+    std::unique_ptr<SpeechOutput> output, const QString &settingsPath)
+{
+    EspeakVoice *voice = EspeakVoice::instance();
+    if (!voice)
+        return nullptr;
+    // Without the analyser kanji could not be read: better no speech than
+    // speech that skips every kanji.
+    std::unique_ptr<MecabTagger> tagger = MecabTagger::open();
+    if (!tagger)
+        return nullptr;
+    if (!output)
+        output = std::make_unique<GstSpeechOutput>();
+    return std::unique_ptr<EspeakSpeechEngine>(
+        new EspeakSpeechEngine(voice, std::move(tagger), std::move(output), settingsPath));
+}
+
+EspeakSpeechEngine::EspeakSpeechEngine(EspeakVoice *voice, std::unique_ptr<MecabTagger> tagger,
+    std::unique_ptr<SpeechOutput> output, QString settingsPath)
+    : m_voice(voice)
+    , m_tagger(std::move(tagger))
+    , m_output(std::move(output))
+    , m_settingsPath(std::move(settingsPath))
+    , m_settings(SpeechVoice::load(m_settingsPath))
+{
+    m_thread = std::thread([this] { run(); });
+}
+
+EspeakSpeechEngine::~EspeakSpeechEngine()
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_quit = true;
+        ++m_generation;
+        m_pending.reset();
+    }
+    m_wake.notify_all();
+    m_thread.join();
+}
+
+bool EspeakSpeechEngine::speakLocked(const QString &text, const SpeechVoice &voice)
+{
+    // A new utterance cuts off the one being said.
+    ++m_generation;
+    m_pending = Job {text, voice, m_generation};
+    m_wake.notify_all();
+    return true;
+}
+
+bool EspeakSpeechEngine::speak(const QString &text)
+{
+    const std::lock_guard lock(m_mutex);
+    return speakLocked(text, m_settings);
+}
+
+bool EspeakSpeechEngine::speakWith(const QString &text, const SpeechVoice &voice)
+{
+    const std::lock_guard lock(m_mutex);
+    return speakLocked(text, voice);
+}
+
+bool EspeakSpeechEngine::stop()
+{
+    const std::lock_guard lock(m_mutex);
+    ++m_generation;
+    m_pending.reset();
+    return true;
+}
+
+qint32 EspeakSpeechEngine::status()
+{
+    const std::lock_guard lock(m_mutex);
+    if (m_failed)
+        return -1;
+    return (m_pending || (m_speaking != 0 && m_speaking == m_generation)) ? 1 : 0;
+}
+
+bool EspeakSpeechEngine::current(quint64 generation) const
+{
+    const std::lock_guard lock(m_mutex);
+    return generation == m_generation;
+}
+
+SpeechVoice EspeakSpeechEngine::voice() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_settings;
+}
+
+bool EspeakSpeechEngine::setVoice(const SpeechVoice &voice)
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_settings = voice.clamped();
+    }
+    return SpeechVoice::save(voice, m_settingsPath);
+}
+
+bool EspeakSpeechEngine::waitIdle(int timeoutMs)
+{
+    std::unique_lock lock(m_mutex);
+    return m_idle.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+        [this] { return !m_pending && m_speaking == 0; });
+}
+
+bool EspeakSpeechEngine::showSettings(QWidget *owner, const QString &title)
+{
+    SpeechSettingsDialog dialog(owner, title, voice(), m_voice->variants());
+    QObject::connect(
+        &dialog, &SpeechSettingsDialog::sampleRequested, &dialog, [this](const SpeechVoice &trial) {
+            speakWith(SpeechSettingsDialog::sampleSentence(), trial);
+        });
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    // The sample must not go on speaking after the dialog is gone.
+    stop();
+    if (accepted)
+        return setVoice(dialog.voice());
+    return true;
+}
+
+void EspeakSpeechEngine::run()
+{
+    for (;;) {
+        Job job;
+        {
+            std::unique_lock lock(m_mutex);
+            m_wake.wait(lock, [this] { return m_quit || m_pending; });
+            if (m_quit)
+                break;
+            job = std::move(*m_pending);
+            m_pending.reset();
+            m_speaking = job.generation;
+        }
+        say(job);
+        {
+            const std::lock_guard lock(m_mutex);
+            m_speaking = 0;
+        }
+        m_idle.notify_all();
+    }
+}
+
+void EspeakSpeechEngine::say(const Job &job)
+{
+    const QString reading = m_tagger->reading(job.text);
+    // An empty announcement, or one of symbols only, says nothing.
+    if (reading.isEmpty() || !current(job.generation))
+        return;
+    if (!m_output->begin(m_voice->sampleRate())) {
+        const std::lock_guard lock(m_mutex);
+        m_failed = true;
+        return;
+    }
+    {
+        const std::lock_guard lock(m_mutex);
+        m_failed = false;
+    }
+    const auto cancelled = [this, &job] { return !current(job.generation); };
+    const bool said = m_voice->synthesize(
+        reading, job.voice, [this, &cancelled](std::span<const qint16> samples) {
+            return !cancelled() && m_output->write(samples);
+        });
+    if (said && !cancelled())
+        m_output->finish(cancelled);
+    else
+        m_output->abort();
+}

@@ -1,0 +1,112 @@
+#include "platform/EspeakVoice.h"
+
+#include <espeak-ng/espeak_ng.h>
+#include <espeak-ng/speak_lib.h>
+
+#include <mutex>
+
+namespace {
+
+// Every call into the synthesiser holds this: its state is global.
+std::mutex &synthMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+// Audio is handed over in pieces of about this length, so that the first
+// piece is heard quickly and a stop is noticed between pieces.
+constexpr int kBufferMs = 40;
+
+struct SynthContext
+{
+    const EspeakVoice::Sink *sink;
+    bool stopped = false;
+};
+
+int onSamples(short *samples, int count, espeak_EVENT *events)
+{
+    auto *context = events ? static_cast<SynthContext *>(events->user_data) : nullptr;
+    if (!context)
+        return 0;
+    if (context->stopped)
+        return 1;
+    if (samples && count > 0
+        && !(*context->sink)(std::span<const qint16>(samples, std::size_t(count)))) {
+        context->stopped = true;
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+EspeakVoice *EspeakVoice::instance()
+{
+    static EspeakVoice voice;
+    static const bool ok = voice.start();
+    return ok ? &voice : nullptr;
+}
+
+EspeakVoice::~EspeakVoice()
+{
+    if (m_started)
+        espeak_ng_Terminate();
+}
+
+bool EspeakVoice::start()
+{
+    const std::lock_guard lock(synthMutex());
+    // The data path and every error go through values: the library never
+    // ends the process and never reads a command line.
+    espeak_ng_InitializePath(nullptr);
+    espeak_ng_ERROR_CONTEXT context = nullptr;
+    if (espeak_ng_Initialize(&context) != ENS_OK) {
+        espeak_ng_ClearErrorContext(&context);
+        return false;
+    }
+    m_started = true;
+    if (espeak_ng_InitializeOutput(ENOUTPUT_MODE_SYNCHRONOUS, kBufferMs, nullptr) != ENS_OK)
+        return false;
+    if (espeak_ng_SetVoiceByName("ja") != ENS_OK)
+        return false;
+    espeak_SetSynthCallback(onSamples);
+    m_sampleRate = espeak_ng_GetSampleRate();
+    return m_sampleRate > 0;
+}
+
+QStringList EspeakVoice::variants() const
+{
+    const std::lock_guard lock(synthMutex());
+    espeak_VOICE spec {};
+    spec.languages = "variant";
+    QStringList names;
+    const espeak_VOICE **list = espeak_ListVoices(&spec);
+    for (int i = 0; list && list[i]; ++i) {
+        const QString id = QString::fromUtf8(list[i]->identifier);
+        const qsizetype slash = id.lastIndexOf(QLatin1Char('/'));
+        names.append(id.mid(slash + 1));
+    }
+    names.sort(Qt::CaseInsensitive);
+    return names;
+}
+
+bool EspeakVoice::synthesize(const QString &katakana, const SpeechVoice &voice, const Sink &sink)
+{
+    const std::lock_guard lock(synthMutex());
+    const SpeechVoice v = voice.clamped();
+    const QByteArray name
+        = v.variant.isEmpty() ? QByteArray("ja") : QByteArray("ja+") + v.variant.toUtf8();
+    if (espeak_ng_SetVoiceByName(name.constData()) != ENS_OK
+        && espeak_ng_SetVoiceByName("ja") != ENS_OK)
+        return false;
+    espeak_ng_SetParameter(espeakRATE, v.rate, 0);
+    espeak_ng_SetParameter(espeakPITCH, v.pitch, 0);
+    espeak_ng_SetParameter(espeakVOLUME, v.volume, 0);
+
+    const QByteArray text = katakana.toUtf8();
+    SynthContext context {&sink};
+    const espeak_ng_STATUS status = espeak_ng_Synthesize(text.constData(),
+        std::size_t(text.size()) + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr, &context);
+    return status == ENS_OK && !context.stopped;
+}

@@ -1,0 +1,244 @@
+// kirevo-tape: checks a route's announcement file and says its entries.
+//
+// Exit codes: 0 done, 1 the input or output failed (one line on stderr),
+// 2 the command line was wrong (usage on stderr).
+
+#include "platform/EspeakVoice.h"
+#include "platform/MecabTagger.h"
+#include "platform/SpeechVoice.h"
+#include "sound/TapeFile.h"
+#include "sound/WavFile.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <QStringList>
+
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr int ExitFailure = 1;
+constexpr int ExitUsage = 2;
+
+const char Usage[]
+    = "使い方 / Usage:\n"
+      "  kirevo-tape check FILE              放送用データを読み、各行の番号・StepFlag・\n"
+      "                                      SoundFlag・文・読み (カタカナ) を表示する\n"
+      "                                      (read an announcement file and print each line's\n"
+      "                                      number, flags, text and the reading spoken)\n"
+      "  kirevo-tape say FILE DIR            各行の音声を DIR/行番号.wav に書く\n"
+      "                                      (空の文はファイルなし)\n"
+      "                                      (write each line's speech as DIR/N.wav;\n"
+      "                                      an empty text writes no file)\n"
+      "  kirevo-tape say --text 文 OUT.wav   一文を OUT.wav に書く\n"
+      "                                      (say one sentence into OUT.wav)\n"
+      "  kirevo-tape --help                  この説明 (this text)\n"
+      "\n"
+      "音声の速さ・高さ・音量は本体の「調整」で保存した設定を使います。\n"
+      "(The speed, pitch and volume are those saved with the panel's 調整 button.)\n";
+
+void printLine(std::FILE *stream, const QString &text)
+{
+    const QByteArray bytes = (text + QLatin1Char('\n')).toUtf8();
+    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
+    std::fflush(stream);
+}
+
+int fail(const QString &place, const QString &message)
+{
+    printLine(stderr, QStringLiteral("kirevo-tape: %1: %2").arg(place, message));
+    return ExitFailure;
+}
+
+int usage()
+{
+    std::fputs(Usage, stderr);
+    return ExitUsage;
+}
+
+// Reads an announcement file as the board does; on failure the message
+// names the file and, where there is one, the line.
+bool readTape(const QString &path, TapeFile::Result &result, int &exitCode)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        exitCode = fail(
+            path, QStringLiteral("読み込めません (cannot read): %1").arg(file.errorString()));
+        return false;
+    }
+    if (file.size() > TapeFile::MaxFileBytes) {
+        exitCode = fail(path, QStringLiteral("ファイルが大きすぎます (larger than 1 MiB)"));
+        return false;
+    }
+    const QByteArray bytes = file.read(TapeFile::MaxFileBytes + 1);
+    if (file.error() != QFileDevice::NoError) {
+        exitCode = fail(
+            path, QStringLiteral("読み込めません (cannot read): %1").arg(file.errorString()));
+        return false;
+    }
+    result = TapeFile::read(bytes);
+    if (!result.ok()) {
+        const QString place
+            = result.errorLine > 0 ? QStringLiteral("%1:%2").arg(path).arg(result.errorLine) : path;
+        exitCode = fail(place, result.error);
+        return false;
+    }
+    return true;
+}
+
+std::unique_ptr<MecabTagger> openTagger(int &exitCode)
+{
+    std::unique_ptr<MecabTagger> tagger = MecabTagger::open();
+    if (!tagger)
+        exitCode = fail(QStringLiteral("mecab"),
+            QStringLiteral("形態素解析の辞書 (mecab-ipadic-utf8) がありません "
+                           "(the MeCab UTF-8 IPA dictionary is missing)"));
+    return tagger;
+}
+
+EspeakVoice *openVoice(int &exitCode)
+{
+    EspeakVoice *voice = EspeakVoice::instance();
+    if (!voice)
+        exitCode = fail(QStringLiteral("espeak-ng"),
+            QStringLiteral("日本語の声がありません (espeak-ng or its Japanese voice is missing)"));
+    return voice;
+}
+
+QString oneLine(QString text)
+{
+    text.replace(QLatin1Char('\t'), QLatin1Char(' '));
+    return text;
+}
+
+int checkCommand(const QString &path)
+{
+    int code = 0;
+    TapeFile::Result tape;
+    if (!readTape(path, tape, code))
+        return code;
+    std::unique_ptr<MecabTagger> tagger = openTagger(code);
+    if (!tagger)
+        return code;
+    // Printed in one piece, so that a failure never leaves half a listing.
+    QByteArray out;
+    for (qsizetype i = 0; i < tape.entries.size(); ++i) {
+        const TapeEntry &e = tape.entries[i];
+        out += QStringLiteral("%1\t%2\t%3\t%4\t%5\n")
+                   .arg(i + 1)
+                   .arg(e.StepFlag)
+                   .arg(e.SoundFlag)
+                   .arg(oneLine(e.Text), tagger->reading(e.Text))
+                   .toUtf8();
+    }
+    const auto size = static_cast<size_t>(out.size());
+    if (std::fwrite(out.constData(), 1, size, stdout) != size || std::fflush(stdout) != 0)
+        return fail(QStringLiteral("stdout"), QStringLiteral("書き込めません (cannot write)"));
+    return 0;
+}
+
+// The speech of one text, or an empty array when there is nothing to say.
+std::vector<qint16> speech(
+    MecabTagger &tagger, EspeakVoice &voice, const SpeechVoice &settings, const QString &text)
+{
+    std::vector<qint16> samples;
+    const QString reading = tagger.reading(text);
+    if (reading.isEmpty())
+        return samples;
+    voice.synthesize(reading, settings, [&samples](std::span<const qint16> piece) {
+        samples.insert(samples.end(), piece.begin(), piece.end());
+        return true;
+    });
+    return samples;
+}
+
+bool writeWhole(const QString &path, const QByteArray &bytes, int &exitCode)
+{
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly)) {
+        exitCode = fail(
+            path, QStringLiteral("書き込めません (cannot write): %1").arg(out.errorString()));
+        return false;
+    }
+    if (out.write(bytes) != bytes.size() || !out.commit()) {
+        const QString reason = out.errorString();
+        out.cancelWriting();
+        exitCode = fail(path, QStringLiteral("書き込めません (cannot write): %1").arg(reason));
+        return false;
+    }
+    return true;
+}
+
+int sayTextCommand(const QString &text, const QString &outPath)
+{
+    int code = 0;
+    std::unique_ptr<MecabTagger> tagger = openTagger(code);
+    if (!tagger)
+        return code;
+    EspeakVoice *voice = openVoice(code);
+    if (!voice)
+        return code;
+    const SpeechVoice settings = SpeechVoice::load(SpeechVoice::defaultPath());
+    const std::vector<qint16> samples = speech(*tagger, *voice, settings, text);
+    if (samples.empty())
+        return fail(QStringLiteral("--text"),
+            QStringLiteral("読める文字がありません (nothing in the text can be said)"));
+    if (!writeWhole(outPath, WavFile::pcm16Mono(samples, voice->sampleRate()), code))
+        return code;
+    return 0;
+}
+
+int sayFileCommand(const QString &path, const QString &dirPath)
+{
+    int code = 0;
+    TapeFile::Result tape;
+    if (!readTape(path, tape, code))
+        return code;
+    std::unique_ptr<MecabTagger> tagger = openTagger(code);
+    if (!tagger)
+        return code;
+    EspeakVoice *voice = openVoice(code);
+    if (!voice)
+        return code;
+    if (!QDir().mkpath(dirPath))
+        return fail(dirPath, QStringLiteral("フォルダーを作れません (cannot make the folder)"));
+    const SpeechVoice settings = SpeechVoice::load(SpeechVoice::defaultPath());
+    const QDir dir(dirPath);
+    int written = 0;
+    for (qsizetype i = 0; i < tape.entries.size(); ++i) {
+        const std::vector<qint16> samples = speech(*tagger, *voice, settings, tape.entries[i].Text);
+        if (samples.empty())
+            continue;
+        const QString out = dir.filePath(QStringLiteral("%1.wav").arg(i + 1));
+        if (!writeWhole(out, WavFile::pcm16Mono(samples, voice->sampleRate()), code))
+            return code;
+        ++written;
+    }
+    printLine(stdout, QStringLiteral("%1 件の WAV を書きました (wrote %1 WAV files)").arg(written));
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+
+    if (args.size() == 1
+        && (args[0] == QLatin1String("--help") || args[0] == QLatin1String("-h"))) {
+        std::fputs(Usage, stdout);
+        return 0;
+    }
+    if (args.size() == 2 && args[0] == QLatin1String("check"))
+        return checkCommand(args[1]);
+    if (args.size() == 4 && args[0] == QLatin1String("say") && args[1] == QLatin1String("--text"))
+        return sayTextCommand(args[2], args[3]);
+    if (args.size() == 3 && args[0] == QLatin1String("say")
+        && !args[1].startsWith(QLatin1Char('-')))
+        return sayFileCommand(args[1], args[2]);
+    return usage();
+}
