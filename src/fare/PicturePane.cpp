@@ -1,5 +1,7 @@
 #include "fare/PicturePane.h"
 
+#include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -7,6 +9,9 @@ PicturePane::PicturePane(QWidget *parent)
     : QWidget(parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // Focusable, so that the keyboard can reach the pane's menu as the
+    // right button does.
+    setFocusPolicy(Qt::StrongFocus);
     clear();
 }
 
@@ -37,4 +42,28 @@ void PicturePane::mousePressEvent(QMouseEvent *event)
 {
     emit mousePressed(event->button());
     QWidget::mousePressEvent(event);
+}
+
+void PicturePane::contextMenuEvent(QContextMenuEvent *event)
+{
+    // The right press has opened the menu already; only the keyboard's
+    // request is left to answer here.
+    if (event->reason() == QContextMenuEvent::Mouse) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    emit menuRequested(mapToGlobal(rect().center()));
+}
+
+void PicturePane::keyPressEvent(QKeyEvent *event)
+{
+    // The window system turns the menu key into a menu request; Shift+F10,
+    // the other usual key for it, arrives as a plain key.
+    if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) {
+        event->accept();
+        emit menuRequested(mapToGlobal(rect().center()));
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }

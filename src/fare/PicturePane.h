@@ -17,11 +17,15 @@ public:
 
 signals:
     void mousePressed(Qt::MouseButton button);
+    // The menu key or Shift+F10 asked for the pane's menu, to open at pos.
+    void menuRequested(const QPoint &globalPos);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     QImage m_image;

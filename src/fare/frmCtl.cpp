@@ -317,6 +317,8 @@ void frmCtl::buildControls()
         if (button == Qt::RightButton)
             MnuHide->popup(QCursor::pos());
     });
+    connect(picSeirikenPrev, &PicturePane::menuRequested, MnuHide,
+        [this](const QPoint &pos) { MnuHide->popup(pos); });
 
     Frame1[1]->raise();
     // The panel at the back is covered whole; hidden, it takes neither the

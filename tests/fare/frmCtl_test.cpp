@@ -27,6 +27,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
@@ -774,6 +775,34 @@ TEST_F(PanelTest, ThePreviewCopiesToTheClipboard)
     const QImage copied = QGuiApplication::clipboard()->image();
     ASSERT_FALSE(copied.isNull());
     EXPECT_EQ(copied.pixelColor(3, 3), QColor(Qt::red));
+}
+
+TEST_F(PanelTest, ThePreviewsMenuOpensFromTheKeyboardToo)
+{
+    frmCtl &p = panel();
+    click(p.Check4);
+    const auto opensMenu = [&](const std::function<void()> &ask) {
+        p.MnuHide->hide();
+        ask();
+        const bool shown = p.MnuHide->isVisible();
+        // It opens over the preview, not wherever the mouse happens to be.
+        if (shown) {
+            EXPECT_TRUE(p.picSeirikenPrev->rect().contains(
+                p.picSeirikenPrev->mapFromGlobal(p.MnuHide->geometry().topLeft())));
+        }
+        p.MnuHide->hide();
+        return shown;
+    };
+    EXPECT_NE(p.picSeirikenPrev->focusPolicy() & Qt::TabFocus, 0);
+    // The menu key reaches the pane as the window system's menu request.
+    EXPECT_TRUE(opensMenu([&] {
+        QContextMenuEvent request(QContextMenuEvent::Keyboard, QPoint(5, 5),
+            p.picSeirikenPrev->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(p.picSeirikenPrev, &request);
+    }));
+    EXPECT_TRUE(
+        opensMenu([&] { QTest::keyClick(p.picSeirikenPrev, Qt::Key_F10, Qt::ShiftModifier); }));
+    EXPECT_FALSE(opensMenu([&] { QTest::keyClick(p.picSeirikenPrev, Qt::Key_F10); }));
 }
 
 TEST_F(PanelTest, EveryRefreshClearsThePreviewEvenWhenItIsOff)
