@@ -1,5 +1,6 @@
 #include "app/KirevoApp.h"
 #include "platform/Fonts.h"
+#include "platform/QtTranslations.h"
 #include "platform/TerminationSignals.h"
 
 #include <QApplication>
@@ -12,6 +13,7 @@ int main(int argc, char **argv)
     // The program ends only through the control panel's close question.
     QApplication::setQuitOnLastWindowClosed(false);
     Fonts::installSubstitutions();
+    QtTranslations::installJapanese(application);
 
     KirevoApp app;
     // Logging off closes the panel too, and so asks its question and saves;
