@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "DarkPixels.h"
 #include "PluginFixture.h"
 
 #include "ticket/Nw7.h"
@@ -34,15 +35,6 @@ QImage white(int width, int height)
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(Qt::white);
     return image;
-}
-
-int darkPixels(const QImage &image, const QRect &area)
-{
-    int count = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            count += qGray(image.pixel(x, y)) < 128 ? 1 : 0;
-    return count;
 }
 
 // The runs of one row from a start column: alternating white and black.

@@ -1,3 +1,4 @@
+#include "DarkPixels.h"
 #include "Hy3Bytes.h"
 #include "PluginFixture.h"
 #include "TestSeams.h"
@@ -38,15 +39,6 @@ public:
     bool isPlaying(const QString &) override { return false; }
     std::optional<qint64> lengthMs(const QString &) override { return 0; }
 };
-
-int darkPixels(const QImage &image, const QRect &area)
-{
-    int count = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            count += qGray(image.pixel(x, y)) < 128 ? 1 : 0;
-    return count;
-}
 
 // The running program with a route of five stops ("停留所n", ticket number
 // n) and a ticket plug-in chosen as the options dialog chooses one.

@@ -2,15 +2,14 @@
 
 #include "GtfsArchive.h"
 #include "GtfsFixture.h"
+#include "ToolFixture.h"
 
 #include "fare/DataIo.h"
 #include "fare/FareFile.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QStringList>
-#include <QTemporaryDir>
 
 #include <zip.h>
 
@@ -99,19 +98,12 @@ Tables sampleFeed()
     };
 }
 
-struct ToolRun
-{
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-class KirevoHy3GtfsTest : public ::testing::Test
+class KirevoHy3GtfsTest : public ToolFixture
 {
 protected:
-    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
-
-    QString path(const QString &name) const { return dir.filePath(name); }
+    KirevoHy3GtfsTest()
+        : ToolFixture(QStringLiteral("kirevo-hy3"))
+    { }
 
     // The feed both as a folder and as a .zip: every run is made on each.
     QStringList writeFeed(const Tables &tables) const
@@ -121,39 +113,6 @@ protected:
         EXPECT_TRUE(writeZip(path(QStringLiteral("feed.zip")), tables));
         return {QStringLiteral("feed"), QStringLiteral("feed.zip")};
     }
-
-    ToolRun run(const QStringList &arguments) const
-    {
-        QProcess process;
-        process.setWorkingDirectory(dir.path());
-        process.start(QStringLiteral(KIREVO_BINARY_DIR "/kirevo-hy3"), arguments);
-        ToolRun result;
-        if (!process.waitForFinished(60000)) {
-            ADD_FAILURE() << "the tool did not finish: " << process.errorString().toStdString();
-            process.kill();
-            process.waitForFinished();
-            return result;
-        }
-        result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
-        result.out = process.readAllStandardOutput();
-        result.err = process.readAllStandardError();
-        return result;
-    }
-
-    QByteArray readFile(const QString &name) const
-    {
-        QFile file(path(name));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-    }
-
-    void writeFile(const QString &name, const QByteArray &bytes) const
-    {
-        QFile file(path(name));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        ASSERT_EQ(file.write(bytes), bytes.size());
-    }
-
-    QTemporaryDir dir;
 };
 
 } // namespace

@@ -1,64 +1,22 @@
 #include <gtest/gtest.h>
 
 #include "Hy3Bytes.h"
+#include "ToolFixture.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QStringList>
-#include <QTemporaryDir>
 
 namespace {
 
 using Hy3Bytes::le16;
 using Hy3Bytes::record;
 
-struct ToolRun
-{
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-// Runs the tool in a folder of its own, as a user would from a shell.
-class KirevoHy3Test : public ::testing::Test
+class KirevoHy3Test : public ToolFixture
 {
 protected:
-    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
-
-    QString path(const QString &name) const { return dir.filePath(name); }
-
-    void writeFile(const QString &name, const QByteArray &bytes) const
-    {
-        QFile file(path(name));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        ASSERT_EQ(file.write(bytes), bytes.size());
-    }
-
-    QByteArray readFile(const QString &name) const
-    {
-        QFile file(path(name));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-    }
-
-    ToolRun run(const QStringList &arguments) const
-    {
-        QProcess process;
-        process.setWorkingDirectory(dir.path());
-        process.start(QStringLiteral(KIREVO_BINARY_DIR "/kirevo-hy3"), arguments);
-        ToolRun result;
-        if (!process.waitForFinished(60000)) {
-            ADD_FAILURE() << "the tool did not finish: " << process.errorString().toStdString();
-            process.kill();
-            process.waitForFinished();
-            return result;
-        }
-        result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
-        result.out = process.readAllStandardOutput();
-        result.err = process.readAllStandardError();
-        return result;
-    }
-
-    QTemporaryDir dir;
+    KirevoHy3Test()
+        : ToolFixture(QStringLiteral("kirevo-hy3"))
+    { }
 };
 
 } // namespace

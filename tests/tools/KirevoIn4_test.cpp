@@ -1,60 +1,19 @@
 #include <gtest/gtest.h>
 
+#include "ToolFixture.h"
+
 #include "app/IniRecords.h"
 
 #include <QDir>
-#include <QFile>
-#include <QProcess>
-#include <QTemporaryDir>
 
 namespace {
 
-struct ToolRun
-{
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-class KirevoIn4Test : public ::testing::Test
+class KirevoIn4Test : public ToolFixture
 {
 protected:
-    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
-
-    QString path(const QString &name) const { return dir.filePath(name); }
-
-    void writeFile(const QString &name, const QByteArray &bytes) const
-    {
-        QFile file(path(name));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        ASSERT_EQ(file.write(bytes), bytes.size());
-    }
-
-    QByteArray readFile(const QString &name) const
-    {
-        QFile file(path(name));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-    }
-
-    ToolRun run(const QStringList &arguments) const
-    {
-        QProcess process;
-        process.setWorkingDirectory(dir.path());
-        process.start(QStringLiteral(KIREVO_BINARY_DIR "/kirevo-in4"), arguments);
-        ToolRun result;
-        if (!process.waitForFinished(60000)) {
-            ADD_FAILURE() << "the tool did not finish";
-            process.kill();
-            process.waitForFinished();
-            return result;
-        }
-        result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
-        result.out = process.readAllStandardOutput();
-        result.err = process.readAllStandardError();
-        return result;
-    }
-
-    QTemporaryDir dir;
+    KirevoIn4Test()
+        : ToolFixture(QStringLiteral("kirevo-in4"))
+    { }
 };
 
 } // namespace

@@ -1,62 +1,31 @@
 #include <gtest/gtest.h>
 
+#include "ToolFixture.h"
+
 #include "platform/Cp932.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QStringList>
-#include <QTemporaryDir>
 #include <QtEndian>
 
 namespace {
 
-struct ToolRun
-{
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
 // Runs the tool in a folder of its own, with a configuration folder of its
 // own, as a user would from a shell.
-class KirevoTapeTest : public ::testing::Test
+class KirevoTapeTest : public ToolFixture
 {
 protected:
-    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+    KirevoTapeTest()
+        : ToolFixture(QStringLiteral("kirevo-tape"))
+    { }
 
-    QString path(const QString &name) const { return dir.filePath(name); }
-
-    void writeFile(const QString &name, const QByteArray &bytes) const
+    QProcessEnvironment environment() const override
     {
-        QFile file(path(name));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        ASSERT_EQ(file.write(bytes), bytes.size());
-    }
-
-    ToolRun run(const QStringList &arguments) const
-    {
-        QProcess process;
-        process.setWorkingDirectory(dir.path());
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        QProcessEnvironment env = ToolFixture::environment();
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), path(QStringLiteral("config")));
-        process.setProcessEnvironment(env);
-        process.start(QStringLiteral(KIREVO_BINARY_DIR "/kirevo-tape"), arguments);
-        ToolRun result;
-        if (!process.waitForFinished(60000)) {
-            ADD_FAILURE() << "the tool did not finish";
-            process.kill();
-            process.waitForFinished();
-            return result;
-        }
-        result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
-        result.out = process.readAllStandardOutput();
-        result.err = process.readAllStandardError();
-        return result;
+        return env;
     }
-
-    QTemporaryDir dir;
 };
 
 // The fields of a WAV header, and how long its sound lasts.

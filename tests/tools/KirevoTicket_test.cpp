@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "PluginFixture.h"
+#include "ToolFixture.h"
 
 #include "platform/Fonts.h"
 #include "ticket/TicketPainter.h"
@@ -8,53 +9,25 @@
 
 #include <QFile>
 #include <QImage>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QStringList>
-#include <QTemporaryDir>
 
 namespace {
 
-struct ToolRun
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-class KirevoTicketTest : public ::testing::Test
+class KirevoTicketTest : public ToolFixture
 {
 protected:
+    KirevoTicketTest()
+        : ToolFixture(QStringLiteral("kirevo-ticket"))
+    { }
+
     void SetUp() override
     {
-        ASSERT_TRUE(dir.isValid());
+        ToolFixture::SetUp();
+        if (HasFatalFailure())
+            return;
         ASSERT_TRUE(PluginFixture::write(
             path(QStringLiteral("good.4SP")), PluginFixture::bytes(PluginFixture::withBarcode())));
-    }
-
-    QString path(const QString &name) const { return dir.filePath(name); }
-
-    ToolRun run(const QString &program, const QStringList &arguments) const
-    {
-        QProcess process;
-        process.setWorkingDirectory(dir.path());
-        process.start(program, arguments);
-        ToolRun result;
-        if (!process.waitForFinished(60000)) {
-            ADD_FAILURE() << "did not finish: " << program.toStdString();
-            process.kill();
-            process.waitForFinished();
-            return result;
-        }
-        result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
-        result.out = QString::fromUtf8(process.readAllStandardOutput());
-        result.err = QString::fromUtf8(process.readAllStandardError());
-        return result;
-    }
-
-    ToolRun tool(const QStringList &arguments) const
-    {
-        return run(QStringLiteral(KIREVO_BINARY_DIR "/kirevo-ticket"), arguments);
     }
 
     QStringList drawArguments(const QString &out) const
@@ -66,18 +39,16 @@ protected:
             QStringLiteral("--time"), QStringLiteral("08:15:00"), QStringLiteral("--company"),
             QStringLiteral("1")};
     }
-
-    QTemporaryDir dir;
 };
 
 } // namespace
 
 TEST_F(KirevoTicketTest, CheckPrintsTheCapabilityLinesAndTheCompanies)
 {
-    const ToolRun result = tool({QStringLiteral("check"), QStringLiteral("good.4SP")});
-    EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
-    const QStringList lines = result.out.trimmed().split(QLatin1Char('\n'));
-    ASSERT_EQ(lines.size(), 12) << result.out.toStdString();
+    const ToolRun result = run({QStringLiteral("check"), QStringLiteral("good.4SP")});
+    EXPECT_EQ(result.exitCode, 0) << result.errText().toStdString();
+    const QStringList lines = result.outText().trimmed().split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 12) << result.outText().toStdString();
     EXPECT_EQ(lines[0], QStringLiteral("日付の印字 ---> 可能"));
     EXPECT_EQ(lines[8], QStringLiteral("停留所認識範囲 ---> 1 ～ 250"));
     EXPECT_EQ(lines[9], QStringLiteral("社名切り替え:---> 可能"));
@@ -104,20 +75,20 @@ TEST_F(KirevoTicketTest, CheckNamesTheFileAndThePlaceOfAFault)
     };
     for (const Case &c : {Case {"bad.4SP", "bad.4SP: $.items[1].start: "},
              Case {"text.4SP", "text.4SP: バイト位置 "}, Case {"missing.4SP", "missing.4SP: "}}) {
-        const ToolRun result = tool({QStringLiteral("check"), QString::fromLatin1(c.file)});
+        const ToolRun result = run({QStringLiteral("check"), QString::fromLatin1(c.file)});
         EXPECT_EQ(result.exitCode, 1) << c.file;
-        EXPECT_TRUE(result.out.isEmpty()) << c.file;
-        EXPECT_TRUE(
-            result.err.startsWith(QStringLiteral("kirevo-ticket: ") + QString::fromUtf8(c.place)))
-            << result.err.toStdString();
-        EXPECT_EQ(result.err.count(QLatin1Char('\n')), 1) << result.err.toStdString();
+        EXPECT_TRUE(result.outText().isEmpty()) << c.file;
+        EXPECT_TRUE(result.errText().startsWith(
+            QStringLiteral("kirevo-ticket: ") + QString::fromUtf8(c.place)))
+            << result.errText().toStdString();
+        EXPECT_EQ(result.errText().count(QLatin1Char('\n')), 1) << result.errText().toStdString();
     }
 }
 
 TEST_F(KirevoTicketTest, DrawWritesTheTicketAsThePreviewDrawsIt)
 {
-    const ToolRun result = tool(drawArguments(QStringLiteral("out.png")));
-    ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+    const ToolRun result = run(drawArguments(QStringLiteral("out.png")));
+    ASSERT_EQ(result.exitCode, 0) << result.errText().toStdString();
     const QImage written(path(QStringLiteral("out.png")));
     ASSERT_EQ(written.size(), QSize(200, 90));
 
@@ -136,10 +107,10 @@ TEST_F(KirevoTicketTest, AScannerReadsTheDrawnBarcode)
 {
     const QString scanner = QStandardPaths::findExecutable(QStringLiteral("zbarimg"));
     ASSERT_FALSE(scanner.isEmpty()) << "zbarimg (zbar-tools) is needed to read the barcode";
-    ASSERT_EQ(tool(drawArguments(QStringLiteral("out.png"))).exitCode, 0);
+    ASSERT_EQ(run(drawArguments(QStringLiteral("out.png"))).exitCode, 0);
     const ToolRun read = run(scanner, {QStringLiteral("--quiet"), QStringLiteral("out.png")});
-    EXPECT_EQ(read.exitCode, 0) << read.err.toStdString();
-    EXPECT_EQ(read.out.trimmed(), QStringLiteral("Codabar:A012007B"));
+    EXPECT_EQ(read.exitCode, 0) << read.errText().toStdString();
+    EXPECT_EQ(read.outText().trimmed(), QStringLiteral("Codabar:A012007B"));
 }
 
 TEST_F(KirevoTicketTest, WrongCommandLinesAreUsageErrors)
@@ -161,15 +132,15 @@ TEST_F(KirevoTicketTest, WrongCommandLinesAreUsageErrors)
         with(6, QStringLiteral("40000")),
     };
     for (const QStringList &arguments : cases) {
-        const ToolRun result = tool(arguments);
+        const ToolRun result = run(arguments);
         EXPECT_EQ(result.exitCode, 2) << arguments.join(QLatin1Char(' ')).toStdString();
-        EXPECT_TRUE(result.err.contains(QStringLiteral("Usage")));
+        EXPECT_TRUE(result.errText().contains(QStringLiteral("Usage")));
     }
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("out.png"))));
-    const ToolRun help = tool({QStringLiteral("--help")});
+    const ToolRun help = run({QStringLiteral("--help")});
     EXPECT_EQ(help.exitCode, 0);
-    EXPECT_TRUE(help.out.contains(QStringLiteral("使い方")));
-    EXPECT_TRUE(help.out.contains(QStringLiteral("Usage")));
+    EXPECT_TRUE(help.outText().contains(QStringLiteral("使い方")));
+    EXPECT_TRUE(help.outText().contains(QStringLiteral("Usage")));
 }
 
 TEST_F(KirevoTicketTest, AFailedDrawLeavesNoFileAndKeepsAnOldOne)
@@ -177,12 +148,13 @@ TEST_F(KirevoTicketTest, AFailedDrawLeavesNoFileAndKeepsAnOldOne)
     ASSERT_TRUE(PluginFixture::write(path(QStringLiteral("old.png")), "old"));
     QStringList arguments = drawArguments(QStringLiteral("old.png"));
     arguments[1] = QStringLiteral("missing.4SP");
-    EXPECT_EQ(tool(arguments).exitCode, 1);
+    EXPECT_EQ(run(arguments).exitCode, 1);
     QFile old(path(QStringLiteral("old.png")));
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));
     EXPECT_EQ(old.readAll(), QByteArray("old"));
 
-    const ToolRun result = tool(drawArguments(QStringLiteral("no/such/folder/out.png")));
+    const ToolRun result = run(drawArguments(QStringLiteral("no/such/folder/out.png")));
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_TRUE(result.err.startsWith(QStringLiteral("kirevo-ticket: no/such/folder/out.png: ")));
+    EXPECT_TRUE(
+        result.errText().startsWith(QStringLiteral("kirevo-ticket: no/such/folder/out.png: ")));
 }

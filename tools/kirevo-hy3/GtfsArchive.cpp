@@ -104,23 +104,9 @@ GtfsTableBytes GtfsArchive::folderTable(const QString &name) const
     }
     // In pieces rather than read(cap): that would allocate the whole cap.
     result.bytes.reserve(file.size());
-    std::vector<char> chunk(1 << 16);
-    for (;;) {
-        const qint64 got = file.read(chunk.data(), static_cast<qint64>(chunk.size()));
-        if (got < 0) {
-            result.error = QStringLiteral("読み込めません: %1").arg(file.errorString());
-            break;
-        }
-        if (got == 0)
-            break;
-        if (result.bytes.size() + got > m_maxTableBytes) {
-            result.error = tooBig();
-            break;
-        }
-        result.bytes.append(chunk.data(), static_cast<qsizetype>(got));
-    }
-    if (!result.error.isEmpty())
-        result.bytes.clear();
+    readInPieces(
+        result, [&file](char *data, qint64 size) { return file.read(data, size); },
+        [&file] { return QStringLiteral("読み込めません: %1").arg(file.errorString()); });
     return result;
 }
 
@@ -159,12 +145,27 @@ GtfsTableBytes GtfsArchive::zipTable(const QString &name) const
     }
     if (stat.valid & ZIP_STAT_SIZE)
         result.bytes.reserve(static_cast<qsizetype>(stat.size));
+    readInPieces(
+        result,
+        [&file](char *data, qint64 size) {
+            return qint64(zip_fread(file.get(), data, static_cast<zip_uint64_t>(size)));
+        },
+        [&file] {
+            return QStringLiteral("zip の中で読めません: %1")
+                .arg(QString::fromUtf8(zip_file_strerror(file.get())));
+        });
+    return result;
+}
+
+void GtfsArchive::readInPieces(GtfsTableBytes &result,
+    const std::function<qint64(char *, qint64)> &read,
+    const std::function<QString()> &readError) const
+{
     std::vector<char> chunk(1 << 16);
     for (;;) {
-        const zip_int64_t got = zip_fread(file.get(), chunk.data(), chunk.size());
+        const qint64 got = read(chunk.data(), static_cast<qint64>(chunk.size()));
         if (got < 0) {
-            result.error = QStringLiteral("zip の中で読めません: %1")
-                               .arg(QString::fromUtf8(zip_file_strerror(file.get())));
+            result.error = readError();
             break;
         }
         if (got == 0)
@@ -177,5 +178,4 @@ GtfsTableBytes GtfsArchive::zipTable(const QString &name) const
     }
     if (!result.error.isEmpty())
         result.bytes.clear();
-    return result;
 }

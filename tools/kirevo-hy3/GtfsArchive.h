@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 struct zip;
@@ -40,6 +41,10 @@ private:
 
     GtfsTableBytes folderTable(const QString &name) const;
     GtfsTableBytes zipTable(const QString &name) const;
+    // Appends what read gives, piece by piece, until it gives nothing; on a
+    // negative count or beyond the cap the bytes go and the error stays.
+    void readInPieces(GtfsTableBytes &result, const std::function<qint64(char *, qint64)> &read,
+        const std::function<QString()> &readError) const;
     QString tooBig() const;
 
     QString m_folder; // set for a folder

@@ -5,6 +5,7 @@
 // 2 the command line was wrong (usage on stderr).
 
 #include "GtfsArchive.h"
+#include "ToolOutput.h"
 
 #include "fare/FareCsv.h"
 #include "fare/FareFile.h"
@@ -13,15 +14,9 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QSaveFile>
 #include <QStringList>
 
-#include <cstdio>
-
 namespace {
-
-constexpr int ExitFailure = 1;
-constexpr int ExitUsage = 2;
 
 const char Usage[]
     = "使い方 / Usage:\n"
@@ -47,61 +42,16 @@ const char Usage[]
       "終了コード / exit codes: 0 成功 (done), 1 入出力のエラー (input or output error),\n"
       "  2 コマンドラインの誤り (wrong command line)\n";
 
-void printLine(std::FILE *stream, const QString &text)
-{
-    const QByteArray bytes = (text + QLatin1Char('\n')).toUtf8();
-    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
-    std::fflush(stream);
-}
-
-int fail(const QString &file, const QString &message)
-{
-    printLine(stderr, QStringLiteral("kirevo-hy3: %1: %2").arg(file, message));
-    return ExitFailure;
-}
+constexpr ToolOutput Tool("kirevo-hy3", Usage, "書き込めません");
 
 int failAt(const QString &file, const FareCsv::Error &error)
 {
     if (error.line > 0)
-        return fail(QStringLiteral("%1:%2").arg(file).arg(error.line), error.message);
+        return Tool.fail(QStringLiteral("%1:%2").arg(file).arg(error.line), error.message);
     if (error.offset >= 0)
-        return fail(file, QStringLiteral("バイト位置 %1: %2").arg(error.offset).arg(error.message));
-    return fail(file, error.message);
-}
-
-int usage()
-{
-    std::fputs(Usage, stderr);
-    return ExitUsage;
-}
-
-int usage(const QString &reason)
-{
-    printLine(stderr, QStringLiteral("kirevo-hy3: %1").arg(reason));
-    return usage();
-}
-
-// Whole or not at all: an existing file stays as it was on any failure.
-int writeWhole(const QString &outPath, const QByteArray &bytes)
-{
-    QSaveFile out(outPath);
-    if (!out.open(QIODevice::WriteOnly))
-        return fail(outPath, QStringLiteral("書き込めません: %1").arg(out.errorString()));
-    if (out.write(bytes) != bytes.size() || !out.commit()) {
-        const QString reason = out.errorString();
-        out.cancelWriting();
-        return fail(outPath, QStringLiteral("書き込めません: %1").arg(reason));
-    }
-    return 0;
-}
-
-// Standard output in one piece, so that a failure shows as an error.
-int writeStdout(const QByteArray &bytes)
-{
-    const auto size = static_cast<size_t>(bytes.size());
-    if (std::fwrite(bytes.constData(), 1, size, stdout) != size || std::fflush(stdout) != 0)
-        return fail(QStringLiteral("stdout"), QStringLiteral("書き込めません"));
-    return 0;
+        return Tool.fail(
+            file, QStringLiteral("バイト位置 %1: %2").arg(error.offset).arg(error.message));
+    return Tool.fail(file, error.message);
 }
 
 bool readAll(const QString &path, QByteArray &bytes, QString &error)
@@ -124,14 +74,14 @@ int importCommand(const QString &csvPath, const QString &outPath)
     QByteArray csv;
     QString error;
     if (!readAll(csvPath, csv, error))
-        return fail(csvPath, error);
+        return Tool.fail(csvPath, error);
     const FareCsv::ImportResult imported = FareCsv::importCsv(csv);
     if (!imported.ok)
         return failAt(csvPath, imported.error);
     const FareFile::WriteResult written = FareFile::write(imported.records);
     if (!written.ok())
-        return fail(csvPath, written.error);
-    return writeWhole(outPath, written.bytes);
+        return Tool.fail(csvPath, written.error);
+    return Tool.writeWhole(outPath, written.bytes);
 }
 
 int exportCommand(const QString &hy3Path)
@@ -139,11 +89,11 @@ int exportCommand(const QString &hy3Path)
     QByteArray bytes;
     QString error;
     if (!readAll(hy3Path, bytes, error))
-        return fail(hy3Path, error);
+        return Tool.fail(hy3Path, error);
     const FareCsv::ExportResult exported = FareCsv::exportCsv(bytes);
     if (!exported.ok)
         return failAt(hy3Path, exported.error);
-    return writeStdout(exported.csv);
+    return Tool.writeStdout(exported.csv);
 }
 
 struct GtfsArguments
@@ -251,45 +201,45 @@ int gtfsList(const GtfsFeed &feed, bool keepPoleNames)
                        .arg(pattern.trips);
         }
     }
-    return writeStdout(out.toUtf8());
+    return Tool.writeStdout(out.toUtf8());
 }
 
 int gtfsCommand(const QStringList &args)
 {
     GtfsArguments parsed;
     if (const QString reason = parseGtfsArguments(args, parsed); !reason.isEmpty())
-        return usage(reason);
+        return Tool.usage(reason);
 
     GtfsArchive archive;
     QString error;
     if (!archive.open(parsed.feed, error))
-        return fail(parsed.feed, error);
+        return Tool.fail(parsed.feed, error);
     const GtfsTableSource source = [&archive](const QString &name) { return archive.table(name); };
     GtfsFeed feed;
     const auto loaded = feed.load(
         source, parsed.list ? GtfsFeed::Tables::Routes : GtfsFeed::Tables::RoutesAndFares);
     if (loaded)
-        return fail(parsed.feed, loaded->text());
+        return Tool.fail(parsed.feed, loaded->text());
     if (parsed.list)
         return gtfsList(feed, parsed.keepPoleNames);
 
     const int route = feed.findRoute(parsed.route.toUtf8());
     if (route < 0)
-        return fail(parsed.feed,
+        return Tool.fail(parsed.feed,
             QStringLiteral("routes.txt: 路線 \"%1\" がありません（--list で一覧できます）")
                 .arg(parsed.route));
     const GtfsFares::Choice choice = GtfsFares::choosePattern(
         feed.routes[static_cast<size_t>(route)], parsed.direction, parsed.pattern);
     if (choice.error)
-        return fail(parsed.feed, choice.error->text());
+        return Tool.fail(parsed.feed, choice.error->text());
     const GtfsFares::Result fares
         = GtfsFares::build(feed, route, *choice.pattern, parsed.keepPoleNames);
     if (fares.error)
-        return fail(parsed.feed, fares.error->text());
+        return Tool.fail(parsed.feed, fares.error->text());
     const FareFile::WriteResult written = FareFile::write(fares.records);
     if (!written.ok())
-        return fail(parsed.feed, written.error);
-    if (const int status = writeWhole(parsed.out, written.bytes); status != 0)
+        return Tool.fail(parsed.feed, written.error);
+    if (const int status = Tool.writeWhole(parsed.out, written.bytes); status != 0)
         return status;
     QString summary = QStringLiteral("%1: 路線 \"%2\" %3 パターン %4、停留所 %5 件、"
                                      "%6 区間のうち運賃のない区間 %7 件")
@@ -300,7 +250,7 @@ int gtfsCommand(const QStringList &args)
                           .arg(fares.pairsWithoutFare);
     if (fares.pairsWithoutFare > 0)
         summary += QStringLiteral("（0 円にしました）");
-    return writeStdout((summary + u'\n').toUtf8());
+    return Tool.writeStdout((summary + u'\n').toUtf8());
 }
 
 } // namespace
@@ -310,21 +260,16 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
 
-    if (args.size() == 1
-        && (args[0] == QLatin1String("--help") || args[0] == QLatin1String("-h"))) {
-        std::fputs(Usage, stdout);
-        return 0;
-    }
+    if (ToolOutput::asksForHelp(args))
+        return Tool.help();
     if (args.size() == 3 && args[0] == QLatin1String("import"))
         return importCommand(args[1], args[2]);
     if (args.size() == 2 && args[0] == QLatin1String("export"))
         return exportCommand(args[1]);
     if (!args.isEmpty() && args[0] == QLatin1String("gtfs")) {
-        if (args.contains(QLatin1String("--help")) || args.contains(QLatin1String("-h"))) {
-            std::fputs(Usage, stdout);
-            return 0;
-        }
+        if (args.contains(QLatin1String("--help")) || args.contains(QLatin1String("-h")))
+            return Tool.help();
         return gtfsCommand(args.mid(1));
     }
-    return usage();
+    return Tool.usage();
 }

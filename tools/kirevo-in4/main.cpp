@@ -7,12 +7,13 @@
 #include "app/IniRecords.h"
 #include "platform/Cp932.h"
 
+#include "ToolOutput.h"
+
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSet>
 #include <QStringList>
 
@@ -26,9 +27,6 @@
 namespace {
 
 using IniRecords::Settings;
-
-constexpr int ExitFailure = 1;
-constexpr int ExitUsage = 2;
 
 const char Usage[]
     = "使い方 / Usage:\n"
@@ -47,24 +45,7 @@ const char Usage[]
       "are those dump prints. Keys left out take their first-run values. A path value starting\n"
       "with ./ or ../ is written as an absolute path from the folder of SETTINGS.txt.\n";
 
-void printText(std::FILE *stream, const QString &text)
-{
-    const QByteArray bytes = text.toUtf8();
-    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
-    std::fflush(stream);
-}
-
-int fail(const QString &where, const QString &message)
-{
-    printText(stderr, QStringLiteral("kirevo-in4: %1: %2\n").arg(where, message));
-    return ExitFailure;
-}
-
-int usage()
-{
-    std::fputs(Usage, stderr);
-    return ExitUsage;
-}
+constexpr ToolOutput Tool("kirevo-in4", Usage, "書き込めません (cannot write)");
 
 using Ref = std::variant<qint16 *, qint32 *, quint32 *, QString *>;
 
@@ -265,7 +246,7 @@ int makeCommand(const QString &textPath, const QString &outPath)
     // A readable settings text is never this long; a mistaken argument is refused.
     constexpr qint64 limit = 16 * 1024 * 1024;
     if (!readAll(textPath, limit, text, error))
-        return fail(textPath, error);
+        return Tool.fail(textPath, error);
     const QDir base = QFileInfo(textPath).absoluteDir();
 
     Settings s = firstRun();
@@ -282,15 +263,16 @@ int makeCommand(const QString &textPath, const QString &outPath)
             continue;
         const qsizetype eq = line.indexOf(QLatin1Char('='));
         if (eq < 0)
-            return fail(where, QStringLiteral("「項目 = 値」ではありません (not \"key = value\")"));
+            return Tool.fail(
+                where, QStringLiteral("「項目 = 値」ではありません (not \"key = value\")"));
         const QString name = line.left(eq).trimmed();
         QString value = line.mid(eq + 1).trimmed();
         const auto key = std::find_if(
             table.begin(), table.end(), [&](const Key &k) { return k.name == name; });
         if (key == table.end())
-            return fail(where, QStringLiteral("不明な項目です (unknown key): %1").arg(name));
+            return Tool.fail(where, QStringLiteral("不明な項目です (unknown key): %1").arg(name));
         if (seen.contains(name))
-            return fail(where, QStringLiteral("二度目の指定です (given twice): %1").arg(name));
+            return Tool.fail(where, QStringLiteral("二度目の指定です (given twice): %1").arg(name));
         seen.insert(name);
         if (key->path
             && (value == QLatin1String(".") || value == QLatin1String("..")
@@ -298,23 +280,19 @@ int makeCommand(const QString &textPath, const QString &outPath)
             value = QDir::cleanPath(base.absoluteFilePath(value));
         const QString why = assign(key->at(s), value);
         if (!why.isEmpty())
-            return fail(where, why);
+            return Tool.fail(where, why);
         bool encodable = true;
         const QByteArray stored = Cp932::encode(value, &encodable);
         if (std::holds_alternative<QString *>(key->at(s))
             && (!encodable || stored.size() > IniRecords::MaxTextBytes))
-            return fail(where,
+            return Tool.fail(where,
                 QStringLiteral(
                     "Shift-JIS で 65535 バイト以内に表せません (not storable as Shift-JIS): %1")
                     .arg(value));
     }
 
     const QByteArray bytes = IniRecords::encode(s);
-    QSaveFile out(outPath);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
-        return fail(
-            outPath, QStringLiteral("書き込めません (cannot write): %1").arg(out.errorString()));
-    return 0;
+    return Tool.writeWhole(outPath, bytes);
 }
 
 int dumpCommand(const QString &path)
@@ -322,17 +300,17 @@ int dumpCommand(const QString &path)
     QByteArray bytes;
     QString error;
     if (!readAll(path, IniRecords::MaxFileBytes, bytes, error))
-        return fail(path, error);
+        return Tool.fail(path, error);
     IniRecords::DecodeResult read = IniRecords::decode(bytes);
     if (!read.ok)
-        return fail(path,
+        return Tool.fail(path,
             QStringLiteral(
                 "バイト位置 %1: ファイルが途中で終わっています (the file ends too early)")
                 .arg(read.failedAt));
     QString out;
     for (const Key &key : keys())
         out += key.name + QStringLiteral(" = ") + shown(key.at(read.settings)) + QLatin1Char('\n');
-    printText(stdout, out);
+    ToolOutput::printText(stdout, out);
     return 0;
 }
 
@@ -342,14 +320,11 @@ int main(int argc, char **argv)
 {
     QCoreApplication application(argc, argv);
     const QStringList args = QCoreApplication::arguments().mid(1);
-    if (args.size() == 1
-        && (args[0] == QLatin1String("--help") || args[0] == QLatin1String("-h"))) {
-        std::fputs(Usage, stdout);
-        return 0;
-    }
+    if (ToolOutput::asksForHelp(args))
+        return Tool.help();
     if (args.size() == 3 && args[0] == QLatin1String("make"))
         return makeCommand(args[1], args[2]);
     if (args.size() == 2 && args[0] == QLatin1String("dump"))
         return dumpCommand(args[1]);
-    return usage();
+    return Tool.usage();
 }

@@ -9,19 +9,17 @@
 #include "sound/TapeFile.h"
 #include "sound/WavFile.h"
 
+#include "ToolOutput.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QStringList>
 
 #include <cstdio>
 #include <vector>
 
 namespace {
-
-constexpr int ExitFailure = 1;
-constexpr int ExitUsage = 2;
 
 const char Usage[]
     = "使い方 / Usage:\n"
@@ -40,24 +38,7 @@ const char Usage[]
       "音声の速さ・高さ・音量は本体の「調整」で保存した設定を使います。\n"
       "(The speed, pitch and volume are those saved with the panel's 調整 button.)\n";
 
-void printLine(std::FILE *stream, const QString &text)
-{
-    const QByteArray bytes = (text + QLatin1Char('\n')).toUtf8();
-    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
-    std::fflush(stream);
-}
-
-int fail(const QString &place, const QString &message)
-{
-    printLine(stderr, QStringLiteral("kirevo-tape: %1: %2").arg(place, message));
-    return ExitFailure;
-}
-
-int usage()
-{
-    std::fputs(Usage, stderr);
-    return ExitUsage;
-}
+constexpr ToolOutput Tool("kirevo-tape", Usage, "書き込めません (cannot write)");
 
 // Reads an announcement file as the board does; on failure the message
 // names the file and, where there is one, the line.
@@ -65,17 +46,17 @@ bool readTape(const QString &path, TapeFile::Result &result, int &exitCode)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        exitCode = fail(
+        exitCode = Tool.fail(
             path, QStringLiteral("読み込めません (cannot read): %1").arg(file.errorString()));
         return false;
     }
     if (file.size() > TapeFile::MaxFileBytes) {
-        exitCode = fail(path, QStringLiteral("ファイルが大きすぎます (larger than 1 MiB)"));
+        exitCode = Tool.fail(path, QStringLiteral("ファイルが大きすぎます (larger than 1 MiB)"));
         return false;
     }
     const QByteArray bytes = file.read(TapeFile::MaxFileBytes + 1);
     if (file.error() != QFileDevice::NoError) {
-        exitCode = fail(
+        exitCode = Tool.fail(
             path, QStringLiteral("読み込めません (cannot read): %1").arg(file.errorString()));
         return false;
     }
@@ -83,7 +64,7 @@ bool readTape(const QString &path, TapeFile::Result &result, int &exitCode)
     if (!result.ok()) {
         const QString place
             = result.errorLine > 0 ? QStringLiteral("%1:%2").arg(path).arg(result.errorLine) : path;
-        exitCode = fail(place, result.error);
+        exitCode = Tool.fail(place, result.error);
         return false;
     }
     return true;
@@ -93,7 +74,7 @@ std::unique_ptr<MecabTagger> openTagger(int &exitCode)
 {
     std::unique_ptr<MecabTagger> tagger = MecabTagger::open();
     if (!tagger)
-        exitCode = fail(QStringLiteral("mecab"),
+        exitCode = Tool.fail(QStringLiteral("mecab"),
             QStringLiteral("形態素解析の辞書 (mecab-ipadic-utf8) がありません "
                            "(the MeCab UTF-8 IPA dictionary is missing)"));
     return tagger;
@@ -103,7 +84,7 @@ EspeakVoice *openVoice(int &exitCode)
 {
     EspeakVoice *voice = EspeakVoice::instance();
     if (!voice)
-        exitCode = fail(QStringLiteral("espeak-ng"),
+        exitCode = Tool.fail(QStringLiteral("espeak-ng"),
             QStringLiteral("日本語の声がありません (espeak-ng or its Japanese voice is missing)"));
     return voice;
 }
@@ -134,10 +115,7 @@ int checkCommand(const QString &path)
                    .arg(oneLine(e.Text), tagger->reading(e.Text))
                    .toUtf8();
     }
-    const auto size = static_cast<size_t>(out.size());
-    if (std::fwrite(out.constData(), 1, size, stdout) != size || std::fflush(stdout) != 0)
-        return fail(QStringLiteral("stdout"), QStringLiteral("書き込めません (cannot write)"));
-    return 0;
+    return Tool.writeStdout(out);
 }
 
 // The speech of one text, or an empty array when there is nothing to say.
@@ -155,23 +133,6 @@ std::vector<qint16> speech(
     return samples;
 }
 
-bool writeWhole(const QString &path, const QByteArray &bytes, int &exitCode)
-{
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly)) {
-        exitCode = fail(
-            path, QStringLiteral("書き込めません (cannot write): %1").arg(out.errorString()));
-        return false;
-    }
-    if (out.write(bytes) != bytes.size() || !out.commit()) {
-        const QString reason = out.errorString();
-        out.cancelWriting();
-        exitCode = fail(path, QStringLiteral("書き込めません (cannot write): %1").arg(reason));
-        return false;
-    }
-    return true;
-}
-
 int sayTextCommand(const QString &text, const QString &outPath)
 {
     int code = 0;
@@ -184,11 +145,9 @@ int sayTextCommand(const QString &text, const QString &outPath)
     const SpeechVoice settings = SpeechVoice::load(SpeechVoice::defaultPath());
     const std::vector<qint16> samples = speech(*tagger, *voice, settings, text);
     if (samples.empty())
-        return fail(QStringLiteral("--text"),
+        return Tool.fail(QStringLiteral("--text"),
             QStringLiteral("読める文字がありません (nothing in the text can be said)"));
-    if (!writeWhole(outPath, WavFile::pcm16Mono(samples, voice->sampleRate()), code))
-        return code;
-    return 0;
+    return Tool.writeWhole(outPath, WavFile::pcm16Mono(samples, voice->sampleRate()));
 }
 
 int sayFileCommand(const QString &path, const QString &dirPath)
@@ -204,7 +163,8 @@ int sayFileCommand(const QString &path, const QString &dirPath)
     if (!voice)
         return code;
     if (!QDir().mkpath(dirPath))
-        return fail(dirPath, QStringLiteral("フォルダーを作れません (cannot make the folder)"));
+        return Tool.fail(
+            dirPath, QStringLiteral("フォルダーを作れません (cannot make the folder)"));
     const SpeechVoice settings = SpeechVoice::load(SpeechVoice::defaultPath());
     const QDir dir(dirPath);
     int written = 0;
@@ -213,11 +173,14 @@ int sayFileCommand(const QString &path, const QString &dirPath)
         if (samples.empty())
             continue;
         const QString out = dir.filePath(QStringLiteral("%1.wav").arg(i + 1));
-        if (!writeWhole(out, WavFile::pcm16Mono(samples, voice->sampleRate()), code))
-            return code;
+        if (const int status
+            = Tool.writeWhole(out, WavFile::pcm16Mono(samples, voice->sampleRate()));
+            status != 0)
+            return status;
         ++written;
     }
-    printLine(stdout, QStringLiteral("%1 件の WAV を書きました (wrote %1 WAV files)").arg(written));
+    ToolOutput::printLine(
+        stdout, QStringLiteral("%1 件の WAV を書きました (wrote %1 WAV files)").arg(written));
     return 0;
 }
 
@@ -228,11 +191,8 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
 
-    if (args.size() == 1
-        && (args[0] == QLatin1String("--help") || args[0] == QLatin1String("-h"))) {
-        std::fputs(Usage, stdout);
-        return 0;
-    }
+    if (ToolOutput::asksForHelp(args))
+        return Tool.help();
     if (args.size() == 2 && args[0] == QLatin1String("check"))
         return checkCommand(args[1]);
     if (args.size() == 4 && args[0] == QLatin1String("say") && args[1] == QLatin1String("--text"))
@@ -240,5 +200,5 @@ int main(int argc, char **argv)
     if (args.size() == 3 && args[0] == QLatin1String("say")
         && !args[1].startsWith(QLatin1Char('-')))
         return sayFileCommand(args[1], args[2]);
-    return usage();
+    return Tool.usage();
 }

@@ -9,10 +9,11 @@
 #include "ticket/TicketPainter.h"
 #include "ticket/TicketPlugin.h"
 
+#include "ToolOutput.h"
+
 #include <QBuffer>
 #include <QGuiApplication>
 #include <QImage>
-#include <QSaveFile>
 #include <QStringList>
 #include <QTime>
 
@@ -20,9 +21,6 @@
 #include <optional>
 
 namespace {
-
-constexpr int ExitFailure = 1;
-constexpr int ExitUsage = 2;
 
 const char Usage[]
     = "使い方 / Usage:\n"
@@ -46,32 +44,13 @@ const char Usage[]
       "  kirevo-ticket --help\n"
       "      この説明 (this text)\n";
 
-void printLine(std::FILE *stream, const QString &text)
-{
-    const QByteArray bytes = (text + QLatin1Char('\n')).toUtf8();
-    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
-    std::fflush(stream);
-}
-
-int fail(const QString &file, const QString &message)
-{
-    printLine(stderr, QStringLiteral("kirevo-ticket: %1: %2").arg(file, message));
-    return ExitFailure;
-}
-
-int usage(const QString &problem = {})
-{
-    if (!problem.isEmpty())
-        printLine(stderr, QStringLiteral("kirevo-ticket: %1").arg(problem));
-    std::fputs(Usage, stderr);
-    return ExitUsage;
-}
+constexpr ToolOutput Tool("kirevo-ticket", Usage, "書き込めません");
 
 std::optional<TicketPlugin> loadPlugin(const QString &path, int &exitCode)
 {
     TicketPlugin::ReadResult read = TicketPlugin::load(path);
     if (!read.ok()) {
-        exitCode = fail(path, read.error.text());
+        exitCode = Tool.fail(path, read.error.text());
         return std::nullopt;
     }
     return std::move(read.plugin);
@@ -86,7 +65,7 @@ int checkCommand(const QString &path)
     QStringList lines = plugin->info().capabilityLines();
     for (qsizetype i = 0; i < plugin->companies.size(); ++i)
         lines << QStringLiteral("社名 %1: %2").arg(i).arg(plugin->companies[i]);
-    printLine(stdout, lines.join(QLatin1Char('\n')));
+    ToolOutput::printLine(stdout, lines.join(QLatin1Char('\n')));
     return 0;
 }
 
@@ -110,7 +89,7 @@ int drawCommand(const QStringList &args)
     for (qsizetype i = 2; i < args.size(); i += 2) {
         const QString &option = args[i];
         if (i + 1 >= args.size())
-            return usage(QStringLiteral("%1 の値がありません").arg(option));
+            return Tool.usage(QStringLiteral("%1 の値がありません").arg(option));
         const QString &value = args[i + 1];
         qint64 number = 0;
         auto integer
@@ -134,12 +113,12 @@ int drawCommand(const QStringList &args)
             && QStringList {QStringLiteral("--route"), QStringLiteral("--ticket"),
                 QStringLiteral("--stop"), QStringLiteral("--company"), QStringLiteral("--time")}
                    .contains(option))
-            return usage(QStringLiteral("%1 の値が正しくありません: %2").arg(option, value));
+            return Tool.usage(QStringLiteral("%1 の値が正しくありません: %2").arg(option, value));
         else
-            return usage(QStringLiteral("知らないオプションです: %1").arg(option));
+            return Tool.usage(QStringLiteral("知らないオプションです: %1").arg(option));
     }
     if (!route || !ticket || !stop || !name)
-        return usage(QStringLiteral("--route、--ticket、--stop、--name は必ず書きます"));
+        return Tool.usage(QStringLiteral("--route、--ticket、--stop、--name は必ず書きます"));
 
     int exitCode = 0;
     const std::optional<TicketPlugin> plugin = loadPlugin(pluginPath, exitCode);
@@ -156,18 +135,9 @@ int drawCommand(const QStringList &args)
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
     if (!image.save(&buffer, "PNG"))
-        return fail(outPath, QStringLiteral("PNG にできません"));
+        return Tool.fail(outPath, QStringLiteral("PNG にできません"));
 
-    // Whole or not at all: an existing file stays as it was on any failure.
-    QSaveFile out(outPath);
-    if (!out.open(QIODevice::WriteOnly))
-        return fail(outPath, QStringLiteral("書き込めません: %1").arg(out.errorString()));
-    if (out.write(png) != png.size() || !out.commit()) {
-        const QString reason = out.errorString();
-        out.cancelWriting();
-        return fail(outPath, QStringLiteral("書き込めません: %1").arg(reason));
-    }
-    return 0;
+    return Tool.writeWhole(outPath, png);
 }
 
 // Qt's own notes about the session it runs in (no runtime folder, no
@@ -175,7 +145,7 @@ int drawCommand(const QStringList &args)
 void quietQtNotes(QtMsgType type, const QMessageLogContext &, const QString &message)
 {
     if (type == QtCriticalMsg || type == QtFatalMsg)
-        printLine(stderr, QStringLiteral("kirevo-ticket: %1").arg(message));
+        Tool.error(message);
 }
 
 } // namespace
@@ -190,14 +160,11 @@ int main(int argc, char **argv)
     Fonts::installSubstitutions();
     const QStringList args = app.arguments().mid(1);
 
-    if (args.size() == 1
-        && (args[0] == QLatin1String("--help") || args[0] == QLatin1String("-h"))) {
-        std::fputs(Usage, stdout);
-        return 0;
-    }
+    if (ToolOutput::asksForHelp(args))
+        return Tool.help();
     if (args.size() == 2 && args[0] == QLatin1String("check"))
         return checkCommand(args[1]);
     if (args.size() >= 3 && args[0] == QLatin1String("draw"))
         return drawCommand(args.mid(1));
-    return usage();
+    return Tool.usage();
 }

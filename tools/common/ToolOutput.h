@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <cstdio>
+
+// What every command-line tool prints and how it ends: UTF-8 text flushed at
+// once, an error as one line that starts with the tool's name, the usage on
+// a wrong command line, and output written whole or not at all.
+class ToolOutput
+{
+public:
+    static constexpr int ExitFailure = 1;
+    static constexpr int ExitUsage = 2;
+
+    // cannotWrite is the tool's own words for a failed write, which its
+    // users and their scripts already know.
+    constexpr ToolOutput(const char *name, const char *usage, const char *cannotWrite)
+        : m_name(name)
+        , m_usage(usage)
+        , m_cannotWrite(cannotWrite)
+    { }
+
+    static void printText(std::FILE *stream, const QString &text);
+    static void printLine(std::FILE *stream, const QString &text);
+
+    // Only the tool's name and "--help" or "-h".
+    static bool asksForHelp(const QStringList &args);
+
+    // "name: text" on stderr.
+    void error(const QString &text) const;
+    // "name: place: message" on stderr; returns ExitFailure.
+    int fail(const QString &place, const QString &message) const;
+    // The usage on stderr, after "name: reason" when there is a reason;
+    // returns ExitUsage.
+    int usage(const QString &reason = {}) const;
+    // The usage on stdout, as asked for; returns 0.
+    int help() const;
+
+    // An existing file stays as it was on any failure; returns 0 or
+    // ExitFailure.
+    int writeWhole(const QString &path, const QByteArray &bytes) const;
+    // Standard output in one piece, so that a failure shows as an error;
+    // returns 0 or ExitFailure.
+    int writeStdout(const QByteArray &bytes) const;
+
+private:
+    const char *m_name;
+    const char *m_usage;
+    const char *m_cannotWrite;
+};
