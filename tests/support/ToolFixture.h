@@ -60,6 +60,8 @@ protected:
         QProcess process;
         process.setWorkingDirectory(dir.path());
         process.setProcessEnvironment(environment());
+        if (!stdoutFile.isEmpty())
+            process.setStandardOutputFile(stdoutFile);
         process.start(program, arguments);
         ToolRun result;
         if (!process.waitForFinished(60000)) {
@@ -76,6 +78,8 @@ protected:
     }
 
     QTemporaryDir dir;
+    // Where the programs' standard output goes instead of being kept.
+    QString stdoutFile;
 
 private:
     QString m_tool;

@@ -310,8 +310,7 @@ int dumpCommand(const QString &path)
     QString out;
     for (const Key &key : keys())
         out += key.name + QStringLiteral(" = ") + shown(key.at(read.settings)) + QLatin1Char('\n');
-    ToolOutput::printText(stdout, out);
-    return 0;
+    return Tool.writeStdout(out.toUtf8());
 }
 
 } // namespace

@@ -65,8 +65,7 @@ int checkCommand(const QString &path)
     QStringList lines = plugin->info().capabilityLines();
     for (qsizetype i = 0; i < plugin->companies.size(); ++i)
         lines << QStringLiteral("社名 %1: %2").arg(i).arg(plugin->companies[i]);
-    ToolOutput::printLine(stdout, lines.join(QLatin1Char('\n')));
-    return 0;
+    return Tool.writeStdout((lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
 }
 
 bool parseInteger(const QString &text, qint64 min, qint64 max, qint64 &value)
