@@ -1,0 +1,85 @@
+// Memory over a long drive: 2000 presses of data forward and back through
+// the real panel on the demo route, each repainted, as a driver does it all
+// day. Memory must stay flat once the first steps have filled what is kept.
+#include <benchmark/benchmark.h>
+
+#include "app/KirevoApp.h"
+#include "fare/DataIo.h"
+#include "fare/FareFile.h"
+#include "fare/frmCtl.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QMouseEvent>
+#include <QPushButton>
+
+#include <unistd.h>
+
+namespace {
+
+// Resident memory of this process in kilobytes.
+double residentKb()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() < 2 ? 0 : fields[1].toDouble() * double(sysconf(_SC_PAGESIZE)) / 1024.0;
+}
+
+void BM_ResidentGrowthOver2000Steps(benchmark::State &state)
+{
+    QFile file(QStringLiteral(KIREVO_SOURCE_DIR "/demo/1.hy3"));
+    if (!file.open(QIODevice::ReadOnly)) {
+        state.SkipWithError("no demo route");
+        return;
+    }
+    const FareFile::ReadResult route = FareFile::read(file.readAll());
+    const int stops = int(route.records.size());
+
+    KirevoApp app;
+    app.setExitHandler([] {});
+    app.start();
+    DataIo &data = app.dataIo();
+    data.loadRecords(route.records);
+    data.StopCount = qint16(stops);
+    data.StartSection = 1;
+    data.CurStopIndex = 0;
+    frmCtl &panel = app.panel();
+    panel.Command2[0]->setEnabled(true);
+    panel.Command2[1]->setEnabled(true);
+
+    // Forward to the last stop, back to the first, and again; each press is
+    // a real press and release of the mouse, which repaints the button.
+    int step = 0;
+    auto press = [&] {
+        const bool forward = (step / (stops - 1)) % 2 == 0;
+        QPushButton *button = panel.Command2[forward ? 1 : 0];
+        const QPointF at = QRectF(button->rect()).center();
+        const QPointF global = button->mapToGlobal(at);
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent event(type, at, global, Qt::LeftButton,
+                type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(button, &event);
+            QApplication::processEvents();
+        }
+        ++step;
+    };
+
+    for (auto _ : state) {
+        const double atStart = residentKb();
+        while (step < 50)
+            press();
+        const double before = residentKb();
+        while (step < 2050)
+            press();
+        const double after = residentKb();
+        state.counters["RSS_KB_before_steps"] = atStart;
+        state.counters["KB_first_50_steps"] = before - atStart;
+        state.counters["RSS_KB_after_2050_steps"] = after;
+        state.counters["KB_per_1000_steps_after_50"] = (after - before) / 2.0;
+    }
+}
+BENCHMARK(BM_ResidentGrowthOver2000Steps)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace
