@@ -97,4 +97,45 @@ BENCHMARK_CAPTURE(BM_PlaySndHoldLaterPlays, midi, "step.mid")
     ->Unit(benchmark::kMillisecond)
     ->Iterations(20);
 
+// From PlaySnd to the sound playing, on later plays: what the user hears of
+// the open and, for MIDI, of the synthesiser.
+void BM_PlaySndUntilPlaying(benchmark::State &state, const char *file)
+{
+    const QString path = QStringLiteral(KIREVO_SOURCE_DIR "/demo/sounds/") + QLatin1String(file);
+    if (!QFile::exists(path)) {
+        state.SkipWithError("no demo sound");
+        return;
+    }
+    mdlSndAPI player;
+    const QString channel = QStringLiteral("S2");
+    const QString alias = player.aliasOf(channel);
+    player.PlaySnd(path, channel, 0, 0);
+    QThread::msleep(300);
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        player.PlaySnd(path, channel, 0, 0);
+        const bool playing = player.device().isPlaying(alias);
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+        if (!playing) {
+            state.SkipWithError("the sound did not play");
+            break;
+        }
+        QThread::msleep(150);
+    }
+    player.CloseAllSnd();
+}
+BENCHMARK_CAPTURE(BM_PlaySndUntilPlaying, wav, "key.wav")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
+BENCHMARK_CAPTURE(BM_PlaySndUntilPlaying, mp3, "announce1.mp3")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
+BENCHMARK_CAPTURE(BM_PlaySndUntilPlaying, midi, "step.mid")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
+
 } // namespace

@@ -21,6 +21,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <cstdlib>
+#include <utility>
 
 KirevoApp::KirevoApp()
     : KirevoApp(std::make_unique<mdlSndAPI>())
@@ -154,6 +155,32 @@ private:
     QPoint m_placed;
 };
 
+// Runs a step once, after the window's first picture: work that the first
+// picture does not need waits until the user already sees the windows.
+class AfterFirstPaint : public QObject
+{
+public:
+    AfterFirstPaint(QWidget *window, std::function<void()> step)
+        : QObject(window)
+        , m_step(std::move(step))
+    {
+        window->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && m_step) {
+            // After the paint has ended, from the event loop.
+            QTimer::singleShot(0, parent(), std::exchange(m_step, nullptr));
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_step;
+};
+
 } // namespace
 
 void KirevoApp::start()
@@ -171,6 +198,9 @@ void KirevoApp::start()
     new CornerKeeper(&ctl);
     m_board->applyRoundedOutline();
     m_board->update();
+    // The sound system starts on its own thread, so that the first sound
+    // finds it ready and no window waits for it.
+    new AfterFirstPaint(&ctl, [this] { m_sound->prepare(); });
     m_ini->LoadIni(*this);
 }
 

@@ -6,7 +6,8 @@
 
 #include <algorithm>
 
-#include "platform/GstSoundDevice.h"
+#include "platform/AsyncSoundDevice.h"
+#include "platform/GstSoundModule.h"
 #include "platform/SystemClock.h"
 
 namespace {
@@ -40,7 +41,7 @@ QString trimBlanks(QString text)
 } // namespace
 
 mdlSndAPI::mdlSndAPI(QObject *parent)
-    : mdlSndAPI(std::make_unique<GstSoundDevice>(), parent)
+    : mdlSndAPI(std::make_unique<AsyncSoundDevice>(&GstSoundModule::makeDevice), parent)
 { }
 
 mdlSndAPI::mdlSndAPI(std::unique_ptr<SoundDevice> device, QObject *parent)
@@ -98,6 +99,11 @@ void mdlSndAPI::PlaySnd(const QString &file, const QString &channel, int sync, i
         m_device->play(alias, false);
         SystemClock::Sleep(0);
     }
+}
+
+void mdlSndAPI::prepare()
+{
+    m_device->prepare();
 }
 
 void mdlSndAPI::CloseAllSnd()

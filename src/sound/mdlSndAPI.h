@@ -24,6 +24,9 @@ public:
     // pauseMs; zero starts the sound and returns at once.
     void PlaySnd(const QString &file, const QString &channel, int sync, int pauseMs);
     void CloseAllSnd();
+    // Starts the sound system without waiting for it, so that the first
+    // sound finds it ready.
+    void prepare();
 
     // The device's name for a channel: the executable's base name followed
     // by the channel name.

@@ -7,7 +7,7 @@
 #include <QTemporaryDir>
 
 #include "TestSeams.h"
-#include "platform/GstSoundDevice.h"
+#include "platform/AsyncSoundDevice.h"
 #include "platform/SystemClock.h"
 #include "sound/mdlSndAPI.h"
 
@@ -185,10 +185,10 @@ TEST_F(SoundPlayerTest, CloseAllClosesTheFourChannelsInOrder)
         EXPECT_FALSE(player->device().isOpen(player->aliasOf(channel)));
 }
 
-TEST(SoundPlayerDefaults, PlaysOnGStreamer)
+TEST(SoundPlayerDefaults, PlaysOffTheCallersThread)
 {
     mdlSndAPI player;
-    EXPECT_NE(dynamic_cast<GstSoundDevice *>(&player.device()), nullptr);
+    EXPECT_NE(dynamic_cast<AsyncSoundDevice *>(&player.device()), nullptr);
 }
 
 } // namespace
