@@ -7,9 +7,13 @@
 #include "fare/DataIo.h"
 #include "fare/FareFile.h"
 #include "fare/frmCtl.h"
+#include "options/OptionChoice.h"
+#include "options/frmOption.h"
+#include "sound/mdlSndAPI.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
 
@@ -27,7 +31,7 @@ double residentKb()
     return fields.size() < 2 ? 0 : fields[1].toDouble() * double(sysconf(_SC_PAGESIZE)) / 1024.0;
 }
 
-void BM_ResidentGrowthOver2000Steps(benchmark::State &state)
+void BM_ResidentGrowthOver2000Steps(benchmark::State &state, bool withSounds)
 {
     QFile file(QStringLiteral(KIREVO_SOURCE_DIR "/demo/1.hy3"));
     if (!file.open(QIODevice::ReadOnly)) {
@@ -39,6 +43,15 @@ void BM_ResidentGrowthOver2000Steps(benchmark::State &state)
 
     KirevoApp app;
     app.setExitHandler([] {});
+    if (withSounds) {
+        // The demo's sounds, with the MIDI step sound on every step.
+        const QString sounds = QStringLiteral(KIREVO_SOURCE_DIR "/demo/sounds/");
+        frmOption &options = app.options();
+        options.txtSelectSound[0]->setText(sounds + QStringLiteral("route.wav"));
+        options.txtSelectSound[1]->setText(sounds + QStringLiteral("key.wav"));
+        options.txtSelectSound[7]->setText(sounds + QStringLiteral("step.mid"));
+        options.Option2[0]->setValue(-1);
+    }
     app.start();
     DataIo &data = app.dataIo();
     data.loadRecords(route.records);
@@ -70,6 +83,9 @@ void BM_ResidentGrowthOver2000Steps(benchmark::State &state)
         const double atStart = residentKb();
         while (step < 50)
             press();
+        // What the sound system loads once, after the first picture, is not
+        // growth; a question to the device waits until it is done.
+        app.sound().device().isOpen(app.sound().aliasOf(QStringLiteral("S2")));
         const double before = residentKb();
         while (step < 2050)
             press();
@@ -80,6 +96,11 @@ void BM_ResidentGrowthOver2000Steps(benchmark::State &state)
         state.counters["KB_per_1000_steps_after_50"] = (after - before) / 2.0;
     }
 }
-BENCHMARK(BM_ResidentGrowthOver2000Steps)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_ResidentGrowthOver2000Steps, silent, false)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(BM_ResidentGrowthOver2000Steps, midiStepSound, true)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 } // namespace

@@ -16,6 +16,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QLineEdit>
 #include <QTimer>
 
 #include <QGuiApplication>
@@ -198,9 +199,17 @@ void KirevoApp::start()
     new CornerKeeper(&ctl);
     m_board->applyRoundedOutline();
     m_board->update();
-    // The sound system starts on its own thread, so that the first sound
-    // finds it ready and no window waits for it.
-    new AfterFirstPaint(&ctl, [this] { m_sound->prepare(); });
+    // The sound system starts on its own thread, for the kinds of sound the
+    // options name, so that the first sound finds it ready and no window
+    // waits for it; a program without sounds never starts it.
+    new AfterFirstPaint(&ctl, [this] {
+        QStringList sounds;
+        for (const QLineEdit *field : options().txtSelectSound) {
+            if (field)
+                sounds.append(field->text());
+        }
+        m_sound->prepare(sounds);
+    });
     m_ini->LoadIni(*this);
 }
 

@@ -128,10 +128,10 @@ std::optional<qint64> AsyncSoundDevice::lengthMs(const QString &alias)
         [alias](SoundDevice *device) { return device ? device->lengthMs(alias) : std::nullopt; });
 }
 
-void AsyncSoundDevice::prepare()
+void AsyncSoundDevice::prepare(const QList<SoundType> &types)
 {
-    post(QString(), [](SoundDevice *device) {
+    post(QString(), [types](SoundDevice *device) {
         if (device)
-            device->prepare();
+            device->prepare(types);
     });
 }

@@ -39,7 +39,7 @@ public:
     bool isOpen(const QString &alias) const override;
     bool isPlaying(const QString &alias) override;
     std::optional<qint64> lengthMs(const QString &alias) override;
-    void prepare() override;
+    void prepare(const QList<SoundType> &types) override;
 
 private:
     struct Job

@@ -482,13 +482,15 @@ void GstSoundDevice::close(const QString &alias)
     m_channels.erase(alias);
 }
 
-void GstSoundDevice::prepare()
+void GstSoundDevice::prepare(const QList<SoundType> &types)
 {
-    if (audioSinkName().isEmpty())
+    if (types.isEmpty() || audioSinkName().isEmpty())
         return;
-    if (!m_synthesiser)
-        m_synthesiser = std::make_unique<Synthesiser>();
-    m_synthesiser->ready();
+    if (types.contains(SoundType::Sequencer)) {
+        if (!m_synthesiser)
+            m_synthesiser = std::make_unique<Synthesiser>();
+        m_synthesiser->ready();
+    }
     // Opening a short silence once loads everything a wave file needs.
     auto silence = std::make_shared<MemoryFile>();
     if (silence->isValid() && silence->write(silentWav())) {

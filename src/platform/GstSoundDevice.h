@@ -33,8 +33,9 @@ public:
     bool isOpen(const QString &alias) const override;
     bool isPlaying(const QString &alias) override;
     std::optional<qint64> lengthMs(const QString &alias) override;
-    // Starts GStreamer, finds the output and loads the synthesiser's font.
-    void prepare() override;
+    // Starts GStreamer and finds the output; for MIDI also loads the
+    // synthesiser's font.
+    void prepare(const QList<SoundType> &types) override;
 
     // The audio sink the channels use: a real output's element name, or
     // "fakesink" when there is none. Empty when GStreamer cannot start.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -33,7 +34,8 @@ public:
     // Length of the open file in milliseconds, when the device knows it.
     virtual std::optional<qint64> lengthMs(const QString &alias) = 0;
 
-    // Gets ready for the first sound (starts the sound system, loads what
-    // every sound of a kind shares), so that the first play finds it done.
-    virtual void prepare() { }
+    // Gets ready for the first sound of these kinds (starts the sound
+    // system, loads what every sound of a kind shares), so that the first
+    // play finds it done.
+    virtual void prepare(const QList<SoundType> &types) { Q_UNUSED(types); }
 };

@@ -101,9 +101,16 @@ void mdlSndAPI::PlaySnd(const QString &file, const QString &channel, int sync, i
     }
 }
 
-void mdlSndAPI::prepare()
+void mdlSndAPI::prepare(const QStringList &files)
 {
-    m_device->prepare();
+    QList<SoundType> types;
+    for (const QString &file : files) {
+        const std::optional<SoundType> type = typeOf(file);
+        if (type && !types.contains(*type) && !file.isEmpty() && QFileInfo(file).isFile())
+            types.append(*type);
+    }
+    if (!types.isEmpty())
+        m_device->prepare(types);
 }
 
 void mdlSndAPI::CloseAllSnd()

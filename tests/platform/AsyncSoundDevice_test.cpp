@@ -112,7 +112,10 @@ public:
     {
         return m_open.contains(alias) ? std::optional<qint64>(300) : std::nullopt;
     }
-    void prepare() override { m_record.note(QStringLiteral("prepare")); }
+    void prepare(const QList<SoundType> &types) override
+    {
+        m_record.note(QStringLiteral("prepare %1").arg(types.size()));
+    }
 
 private:
     Record &m_record;
@@ -205,16 +208,16 @@ TEST(AsyncSoundDevice, PrepareRunsOnTheDevicesThread)
 {
     Record record;
     AsyncSoundDevice device(fakeFactory(record));
-    device.prepare();
+    device.prepare({SoundType::WaveAudio, SoundType::Sequencer});
     EXPECT_FALSE(device.isOpen(QStringLiteral("S1")));
-    EXPECT_EQ(record.log(), QStringList({QStringLiteral("prepare")}));
+    EXPECT_EQ(record.log(), QStringList({QStringLiteral("prepare 2")}));
     EXPECT_FALSE(record.threads.contains(std::this_thread::get_id()));
 }
 
 TEST(AsyncSoundDevice, WithoutADeviceNothingOpensAndNothingBreaks)
 {
     AsyncSoundDevice device([] { return std::unique_ptr<SoundDevice>(); });
-    device.prepare();
+    device.prepare({SoundType::WaveAudio});
     EXPECT_TRUE(
         device.open(QStringLiteral("S1"), QStringLiteral("chime.wav"), SoundType::WaveAudio));
     device.play(QStringLiteral("S1"), false);

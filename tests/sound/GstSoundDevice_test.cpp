@@ -253,7 +253,7 @@ TEST_F(GstSoundTest, CloseAllStopsEveryChannel)
 TEST_F(GstSoundTest, OpenFollowedAtOnceByPlayPlaysTheSound)
 {
     // The sound system is being started when the first sound comes.
-    device().prepare();
+    device().prepare({SoundType::WaveAudio, SoundType::Sequencer});
     const SoundType types[] = {SoundType::WaveAudio, SoundType::MpegVideo, SoundType::Sequencer};
     for (size_t i = 0; i < std::size(kPlayable); ++i) {
         SCOPED_TRACE(kPlayable[i]);
