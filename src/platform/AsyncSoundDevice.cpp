@@ -25,7 +25,9 @@ void AsyncSoundDevice::run()
         {
             std::unique_lock lock(m_mutex);
             m_wake.wait(lock, [this] { return m_quit || !m_jobs.empty(); });
-            if (m_jobs.empty())
+            // Nobody waits for what is still queued at the end: sounds that
+            // were about to start would only be cut off at once.
+            if (m_quit)
                 break;
             job = std::move(m_jobs.front());
             m_jobs.pop_front();
