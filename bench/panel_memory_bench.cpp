@@ -76,6 +76,10 @@ void BM_ResidentGrowthOver2000Steps(benchmark::State &state, bool withSounds)
             QApplication::sendEvent(button, &event);
             QApplication::processEvents();
         }
+        // A driver's steps come slower than the sound thread opens each
+        // sound; waiting for it keeps a quick loop from skipping opens.
+        if (withSounds)
+            app.sound().device().isOpen(app.sound().aliasOf(QStringLiteral("S2")));
         ++step;
     };
 

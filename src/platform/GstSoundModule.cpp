@@ -1,5 +1,7 @@
 #include "platform/GstSoundModule.h"
 
+#include <QByteArray>
+
 #include <dlfcn.h>
 
 #include <mutex>
@@ -15,10 +17,21 @@ MakeDevice loadModule()
     static MakeDevice make = nullptr;
     static std::once_flag once;
     std::call_once(once, [] {
-        // Called from our own code, so the program's run path finds it.
-        void *handle = dlopen(GstSoundModule::fileName(), RTLD_NOW | RTLD_LOCAL);
-        if (handle)
-            make = reinterpret_cast<MakeDevice>(dlsym(handle, "kirevo_make_sound_device"));
+        // Along the program's run path first, which knows whether this is
+        // the build tree or an installed program. A tool that wraps dlopen
+        // (a memory profiler) looks along its own run path instead, so the
+        // two places the build knows come next.
+        const QByteArray name = GstSoundModule::fileName();
+        const QByteArray candidates[]
+            = {name, QByteArrayLiteral(KIREVO_SOUND_MODULE_BUILD_DIR "/") + name,
+                QByteArrayLiteral(KIREVO_SOUND_MODULE_INSTALL_DIR "/") + name};
+        for (const QByteArray &path : candidates) {
+            if (void *handle = dlopen(path.constData(), RTLD_NOW | RTLD_LOCAL)) {
+                make = reinterpret_cast<MakeDevice>(dlsym(handle, "kirevo_make_sound_device"));
+                if (make)
+                    return;
+            }
+        }
     });
     return make;
 }
