@@ -46,9 +46,11 @@ using ErrorPtr = std::unique_ptr<GError, ErrorFree>;
 using CharPtr = std::unique_ptr<gchar, CharFree>;
 using IteratorPtr = std::unique_ptr<GstIterator, IteratorFree>;
 
-// playbin's flag values for "audio" and "soft-volume": a sound file never
-// needs a video window or subtitles, even when it carries a cover picture.
-constexpr guint kPlayFlagsAudioOnly = 0x02 | 0x10;
+// playbin's flag value for "audio" alone: a sound file never needs a video
+// window or subtitles, even when it carries a cover picture. Nothing here
+// sets a volume, and the software volume element that "soft-volume" adds
+// is never freed with its pipeline, a few kilobytes for every sound opened.
+constexpr guint kPlayFlagsAudioOnly = 0x02;
 
 // Opening reads only the head of the file; a minute would mean a hung
 // decoder, and the program must not hang with it.
