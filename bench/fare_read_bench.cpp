@@ -48,4 +48,16 @@ void BM_ParseFullRouteOnly(benchmark::State &state)
 }
 BENCHMARK(BM_ParseFullRouteOnly)->Unit(benchmark::kMicrosecond);
 
+// The table copy alone, cell by cell, from records already parsed.
+void BM_CopyFullRouteIntoFareTable(benchmark::State &state)
+{
+    const FareFile::ReadResult read = FareFile::read(fullRouteBytes());
+    DataIo data;
+    for (auto _ : state) {
+        data.loadRecords(read.records);
+        benchmark::DoNotOptimize(data.row(DataIo::RowCount).Fares.data());
+    }
+}
+BENCHMARK(BM_CopyFullRouteIntoFareTable)->Unit(benchmark::kMicrosecond);
+
 } // namespace

@@ -1,7 +1,9 @@
 #include <benchmark/benchmark.h>
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <cmath>
 
@@ -58,5 +60,82 @@ BENCHMARK(BM_PlaySndAsyncShortWav)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
+
+// How long the GUI thread is held by an asynchronous play of each kind of
+// the demo's sounds, once the sound system has played something: a key
+// press every 150 ms, each cutting off the one before it.
+void BM_PlaySndHoldLaterPlays(benchmark::State &state, const char *file)
+{
+    const QString path = QStringLiteral(KIREVO_SOURCE_DIR "/demo/sounds/") + QLatin1String(file);
+    if (!QFile::exists(path)) {
+        state.SkipWithError("no demo sound");
+        return;
+    }
+    mdlSndAPI player;
+    const QString channel = QStringLiteral("S2");
+    player.PlaySnd(path, channel, 0, 0);
+    QThread::msleep(300);
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        player.PlaySnd(path, channel, 0, 0);
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+        QThread::msleep(150);
+    }
+    player.CloseAllSnd();
+}
+BENCHMARK_CAPTURE(BM_PlaySndHoldLaterPlays, wav, "key.wav")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
+BENCHMARK_CAPTURE(BM_PlaySndHoldLaterPlays, mp3, "announce1.mp3")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
+BENCHMARK_CAPTURE(BM_PlaySndHoldLaterPlays, midi, "step.mid")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
+
+// From PlaySnd to the sound playing, on later plays: what the user hears of
+// the open and, for MIDI, of the synthesiser.
+void BM_PlaySndUntilPlaying(benchmark::State &state, const char *file)
+{
+    const QString path = QStringLiteral(KIREVO_SOURCE_DIR "/demo/sounds/") + QLatin1String(file);
+    if (!QFile::exists(path)) {
+        state.SkipWithError("no demo sound");
+        return;
+    }
+    mdlSndAPI player;
+    const QString channel = QStringLiteral("S2");
+    const QString alias = player.aliasOf(channel);
+    player.PlaySnd(path, channel, 0, 0);
+    QThread::msleep(300);
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        player.PlaySnd(path, channel, 0, 0);
+        const bool playing = player.device().isPlaying(alias);
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+        if (!playing) {
+            state.SkipWithError("the sound did not play");
+            break;
+        }
+        QThread::msleep(150);
+    }
+    player.CloseAllSnd();
+}
+BENCHMARK_CAPTURE(BM_PlaySndUntilPlaying, wav, "key.wav")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
+BENCHMARK_CAPTURE(BM_PlaySndUntilPlaying, mp3, "announce1.mp3")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
+BENCHMARK_CAPTURE(BM_PlaySndUntilPlaying, midi, "step.mid")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
 
 } // namespace

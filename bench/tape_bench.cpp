@@ -9,7 +9,7 @@
 
 #include "platform/Cp932.h"
 #include "platform/EspeakSpeechEngine.h"
-#include "platform/GstSpeechOutput.h"
+#include "platform/GstSoundModule.h"
 #include "platform/MecabTagger.h"
 #include "sound/mdlM_Tape.h"
 #include "sound/mdlSndAPI.h"
@@ -40,10 +40,10 @@ void BM_TapeNextToFirstSample(benchmark::State &state)
         f.write(Cp932::encode(QLatin1Char('"') + kAnnouncement + QStringLiteral("\",0,0\r\n")));
     }
     FirstBuffer first;
-    GstSpeechOutput *output = nullptr;
+    SpeechOutput *output = nullptr;
     EspeakSpeechEngine *engine = nullptr;
     SpeechEngine::setFactory([&]() -> std::unique_ptr<SpeechEngine> {
-        auto out = std::make_unique<GstSpeechOutput>();
+        std::unique_ptr<SpeechOutput> out = GstSoundModule::makeSpeechOutput();
         output = out.get();
         out->setFirstBufferCallback([&first] {
             const std::lock_guard lock(first.mutex);

@@ -23,6 +23,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <cstdlib>
+#include <utility>
 
 KirevoApp::KirevoApp()
     : KirevoApp(std::make_unique<mdlSndAPI>())
@@ -169,6 +170,32 @@ private:
     QPoint m_placed;
 };
 
+// Runs a step once, after the window's first picture: work that the first
+// picture does not need waits until the user already sees the windows.
+class AfterFirstPaint : public QObject
+{
+public:
+    AfterFirstPaint(QWidget *window, std::function<void()> step)
+        : QObject(window)
+        , m_step(std::move(step))
+    {
+        window->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && m_step) {
+            // After the paint has ended, from the event loop.
+            QTimer::singleShot(0, parent(), std::exchange(m_step, nullptr));
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_step;
+};
+
 } // namespace
 
 void KirevoApp::start()
@@ -186,6 +213,17 @@ void KirevoApp::start()
     new CornerKeeper(&ctl);
     m_board->applyRoundedOutline();
     m_board->update();
+    // The sound system starts on its own thread, for the kinds of sound the
+    // options name, so that the first sound finds it ready and no window
+    // waits for it; a program without sounds never starts it.
+    new AfterFirstPaint(&ctl, [this] {
+        QStringList sounds;
+        for (const QLineEdit *field : options().txtSelectSound) {
+            if (field)
+                sounds.append(field->text());
+        }
+        m_sound->prepare(sounds);
+    });
     m_ini->LoadIni(*this);
     // The column runs at what the sliders show, whether the settings file
     // moved them or not: their values go to it once, last.

@@ -26,6 +26,10 @@ public:
     // Clock box i (0 hours, 1 minutes).
     static QRect clockRect(int i);
 
-    // The picture, at the board's size.
+    // The picture, at the board's size, drawn now.
     static QImage draw();
+    // The same picture as the build drew it (tools/panel-picture writes its
+    // pixels and this function): the program shows this one, which costs
+    // nothing at start.
+    static QImage picture();
 };

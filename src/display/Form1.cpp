@@ -94,7 +94,7 @@ Form1::Form1(QWidget *parent)
     m_timer.setInterval(1000);
     connect(&m_timer, &QTimer::timeout, this, &Form1::Timer1_Timer);
 
-    m_res[0] = BuiltInPanel::draw();
+    m_res[0] = BuiltInPanel::picture();
     redrawFace();
     addBoardViewEntry();
 }

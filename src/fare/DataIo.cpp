@@ -58,18 +58,40 @@ const FareRow &DataIo::row(int n) const
     return FareTable[static_cast<size_t>(n - 1)];
 }
 
-void DataIo::SetFareCell(int row, int column, const QVariant &value)
+FareRow &DataIo::cellRow(int row, int column)
 {
     if (column < 1 || column > ColumnCount)
         throw std::out_of_range("fare table column " + std::to_string(column) + " is outside 1 ... "
             + std::to_string(ColumnCount));
-    FareRow &target = this->row(row);
+    return this->row(row);
+}
+
+void DataIo::SetFareCell(int row, int column, const QVariant &value)
+{
     if (column == 1)
-        target.StopName = value.toString();
-    else if (column == 2)
-        target.TicketNo = toInt16(value, row, column);
+        setCell(row, column, value.toString());
     else
-        target.Fares[static_cast<size_t>(column - 3)] = toInt16(value, row, column);
+        setCell(row, column, toInt16(value, row, column));
+}
+
+void DataIo::setCellChecked(int row, int column, qint16 value)
+{
+    FareRow &target = cellRow(row, column);
+    if (column == 1)
+        target.StopName = QString::number(value);
+    else if (column == 2)
+        target.TicketNo = value;
+    else
+        target.Fares[static_cast<size_t>(column - 3)] = value;
+}
+
+void DataIo::setCell(int row, int column, const QString &text)
+{
+    FareRow &target = cellRow(row, column);
+    if (column == 1)
+        target.StopName = text;
+    else
+        setCell(row, column, toInt16(QVariant(text), row, column));
 }
 
 void DataIo::ClearFareTable()
@@ -89,10 +111,10 @@ void DataIo::loadRecords(std::span<const FareRecord> records)
     ClearFareTable();
     int e = 1;
     for (const FareRecord &record : records) {
-        SetFareCell(e, 1, record.name);
-        SetFareCell(e, 2, QVariant::fromValue(record.ticketNo));
+        setCell(e, 1, record.name);
+        setCell(e, 2, record.ticketNo);
         for (int c = 3; c <= ColumnCount; ++c)
-            SetFareCell(e, c, QVariant::fromValue(record.fares[static_cast<size_t>(c - 3)]));
+            setCell(e, c, record.fares[static_cast<size_t>(c - 3)]);
         ++e;
     }
 }

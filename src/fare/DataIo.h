@@ -58,6 +58,23 @@ public:
     QString RouteNoText;
 
 private:
+    // One cell of a known type, for copying a route in without boxing every
+    // fare; the same bounds as SetFareCell. Column 1 takes the number's text.
+    void setCell(int row, int column, qint16 value)
+    {
+        // Inline, as a route copies some 45000 cells; a bad cell goes the slow way.
+        if (row < 1 || row > RowCount || column < 2 || column > ColumnCount)
+            return setCellChecked(row, column, value);
+        FareRow &target = FareTable[static_cast<size_t>(row - 1)];
+        if (column == 2)
+            target.TicketNo = value;
+        else
+            target.Fares[static_cast<size_t>(column - 3)] = value;
+    }
+    void setCellChecked(int row, int column, qint16 value);
+    void setCell(int row, int column, const QString &text);
+    FareRow &cellRow(int row, int column);
+
     // Allocated once; a route only overwrites it.
     std::vector<FareRow> FareTable;
 };

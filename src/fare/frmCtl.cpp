@@ -40,6 +40,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -73,6 +74,50 @@ template <typename W> W *place(W *widget, const QString &name, int x, int y, int
     return widget;
 }
 
+// Colours go through palettes: a style sheet that sets only a background
+// makes the style draw and cache a new picture of the control at every
+// repaint, which fills the picture cache over a day's driving.
+void colourButton(QPushButton *button, const QColor &face, const QColor &disabledFace)
+{
+    QPalette pal = button->palette();
+    pal.setColor(QPalette::Button, face);
+    pal.setColor(QPalette::ButtonText, Qt::black);
+    pal.setColor(QPalette::Disabled, QPalette::Button, disabledFace);
+    pal.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0x4a, 0x4a, 0x4a));
+    button->setPalette(pal);
+}
+
+void colourText(QWidget *widget, const QColor &colour)
+{
+    QPalette pal = widget->palette();
+    pal.setColor(QPalette::WindowText, colour);
+    pal.setColor(QPalette::Text, colour);
+    widget->setPalette(pal);
+}
+
+QFont pixelFont(const QFont &base, int pixels, bool bold = false)
+{
+    QFont font(base);
+    font.setPixelSize(pixels);
+    if (bold)
+        font.setBold(true);
+    return font;
+}
+
+// Three backlight captions side by side in a narrow frame: the gap between
+// a radio button's circle and its caption is one pixel.
+class NarrowRadioStyle : public QProxyStyle
+{
+public:
+    int pixelMetric(
+        PixelMetric metric, const QStyleOption *option, const QWidget *widget) const override
+    {
+        if (metric == PM_RadioButtonLabelSpacing)
+            return 1;
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+};
+
 QString selectedDigit(const QListWidget *list)
 {
     const QListWidgetItem *item = list->currentItem();
@@ -105,12 +150,8 @@ frmCtl::~frmCtl() = default;
 
 void frmCtl::buildControls()
 {
-    const QString yellow
-        = QStringLiteral("QPushButton { background-color: #ffff00; color: black; }"
-                         "QPushButton:disabled { background-color: #8c8c3c; color: #4a4a4a; }");
-    const QString green
-        = QStringLiteral("QPushButton { background-color: #00c000; color: black; }"
-                         "QPushButton:disabled { background-color: #3c6e3c; color: #4a4a4a; }");
+    const QColor yellow(0xff, 0xff, 0x00), dimYellow(0x8c, 0x8c, 0x3c);
+    const QColor green(0x00, 0xc0, 0x00), dimGreen(0x3c, 0x6e, 0x3c);
 
     // Entry panels stacked in one place; the keypad lies in front at start.
     for (int k = 0; k < 2; ++k) {
@@ -137,8 +178,9 @@ void frmCtl::buildControls()
         list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         list->setUniformItemSizes(true);
-        list->setStyleSheet(
-            QStringLiteral("QListWidget { font-size: 9px; } QListWidget::item { height: 11px; }"));
+        list->setFont(pixelFont(list->font(), 9));
+        for (int row = 0; row < list->count(); ++row)
+            list->item(row)->setSizeHint(QSize(15, 11));
         list->setCurrentRow(-1);
         list->clearSelection();
         return list;
@@ -168,13 +210,14 @@ void frmCtl::buildControls()
     QFrame *keys = Frame1[1];
     Label9 = place(new QFrame(keys), QStringLiteral("Label9"), 4, 4, 123, 24);
     Label9->setFrameShape(QFrame::Box);
-    const QString orange = QStringLiteral("color: #ff8c00; font-weight: bold; font-size: 15px;");
+    const QColor orange(0xff, 0x8c, 0x00);
     Label2[0] = place(new QLabel(Label9), QStringLiteral("Label2(0)"), 2, 2, 64, 20);
     Label2[1] = place(
         new QLabel(QStringLiteral("-"), Label9), QStringLiteral("Label2(1)"), 68, 2, 10, 20);
     Label2[2] = place(new QLabel(Label9), QStringLiteral("Label2(2)"), 80, 2, 40, 20);
     for (int i = 0; i < 3; ++i) {
-        Label2[i]->setStyleSheet(orange);
+        colourText(Label2[i], orange);
+        Label2[i]->setFont(pixelFont(Label2[i]->font(), 15, true));
         Label2[i]->setAlignment(i == 1 ? Qt::AlignCenter : Qt::AlignRight | Qt::AlignVCenter);
         Label2[i]->setAccessibleName(QStringLiteral("Label2(%1)").arg(i));
         Label2[i]->setAccessibleDescription(Label2[i]->text());
@@ -190,7 +233,7 @@ void frmCtl::buildControls()
             = place(new QPushButton(caption, keys), QStringLiteral("CommandButton1(%1)").arg(i),
                 19 + 31 * column[i], 32 + 27 * row[i], 30, i == 0 ? 27 : 26);
         if (i >= 10)
-            CommandButton1[i]->setStyleSheet(yellow);
+            colourButton(CommandButton1[i], yellow, dimYellow);
         connect(
             CommandButton1[i], &QPushButton::clicked, this, [this, i] { CommandButton1_Click(i); });
     }
@@ -212,13 +255,13 @@ void frmCtl::buildControls()
     Command2[1] = place(new QPushButton(QStringLiteral("データ送り"), this),
         QStringLiteral("Command2(1)"), 138, 58, 90, 26);
     for (int k = 0; k < 2; ++k) {
-        Command2[k]->setStyleSheet(yellow);
+        colourButton(Command2[k], yellow, dimYellow);
         Command2[k]->setEnabled(false);
         connect(Command2[k], &QPushButton::clicked, this, [this, k] { Command2_Click(k); });
     }
     grpM_Tape = place(new QGroupBox(QStringLiteral("音合使用不可"), this),
         QStringLiteral("grpM_Tape"), 138, 88, 90, 82);
-    grpM_Tape->setStyleSheet(QStringLiteral("QGroupBox { color: #c0c0c0; }"));
+    colourText(grpM_Tape, QColor(0xc0, 0xc0, 0xc0));
     grpM_Tape->setEnabled(false);
     cmdTapeBack = place(new QPushButton(QStringLiteral("戻し"), grpM_Tape),
         QStringLiteral("cmdTapeBack"), 4, 18, 40, 28);
@@ -230,8 +273,8 @@ void frmCtl::buildControls()
         QStringLiteral("cmdTapeSet"), 46, 50, 40, 26);
     for (QPushButton *b : {cmdTapeBack, cmdTapeNext, cmdTapeStop, cmdTapeSet})
         b->setEnabled(false); // until an announcement list is loaded
-    cmdTapeBack->setStyleSheet(green);
-    cmdTapeNext->setStyleSheet(green);
+    colourButton(cmdTapeBack, green, dimGreen);
+    colourButton(cmdTapeNext, green, dimGreen);
     connect(cmdTapeBack, &QPushButton::clicked, this, &frmCtl::cmdTapeBack_Click);
     connect(cmdTapeNext, &QPushButton::clicked, this, &frmCtl::cmdTapeNext_Click);
     connect(cmdTapeStop, &QPushButton::clicked, this, &frmCtl::cmdTapeStop_Click);
@@ -242,12 +285,15 @@ void frmCtl::buildControls()
         231, 2, 120, 40);
     const QStringList states
         = {QStringLiteral("OFF"), QStringLiteral("ON1"), QStringLiteral("ON2")};
+    auto *narrow = new NarrowRadioStyle;
+    narrow->setParent(this);
     for (int i = 0; i < 3; ++i) {
         Option4[i] = place(new QRadioButton(states[i], Frame2),
             QStringLiteral("Option4(%1)").arg(i), 2 + 39 * i, 19, 39, 18);
         // Three captions side by side in a narrow frame need a small face.
-        Option4[i]->setStyleSheet(
-            QStringLiteral("QRadioButton { font-size: 9px; spacing: 1px; color: white; }"));
+        Option4[i]->setStyle(narrow);
+        Option4[i]->setFont(pixelFont(Option4[i]->font(), 9));
+        colourText(Option4[i], Qt::white);
     }
     Option4[0]->setChecked(true);
     for (int i = 0; i < 3; ++i) {

@@ -143,23 +143,22 @@ QImage DotFonts::render(Face face, bool bold, QPoint offset, QStringView text) c
 {
     QImage cell(CellSize, CellSize, QImage::Format_RGB32);
     cell.fill(Qt::white);
-    if (face == Face::Gothic) {
-        const QPainterPath outline = dotGothicOutline(offset, text);
-        if (!outline.isEmpty()) {
-            // Aliased filling lights a pixel when its centre is inside, and
-            // every pixel centre lies well inside a dot or well outside.
-            QPainter painter(&cell);
-            painter.setRenderHint(QPainter::Antialiasing, false);
-            painter.fillPath(outline, Qt::black);
-            if (bold)
-                painter.fillPath(outline.translated(1, 0), Qt::black);
-            return cell;
-        }
-        drawWithFont(cell, m_gothicFallback, bold, offset, text);
-        return cell;
+    const QPainterPath outline
+        = face == Face::Gothic ? dotGothicOutline(offset, text) : QPainterPath();
+    if (!outline.isEmpty()) {
+        // Aliased filling lights a pixel when its centre is inside, and
+        // every pixel centre lies well inside a dot or well outside.
+        QPainter painter(&cell);
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.fillPath(outline, Qt::black);
+        if (bold)
+            painter.fillPath(outline.translated(1, 0), Qt::black);
+    } else {
+        drawWithFont(cell, face == Face::Gothic ? m_gothicFallback : m_mincho, bold, offset, text);
     }
-    drawWithFont(cell, m_mincho, bold, offset, text);
-    return cell;
+    // An image that has been painted on keeps its paint engine, several
+    // times the size of its 16 x 16 pixels; the cache keeps the pixels only.
+    return cell.copy();
 }
 
 void DotFonts::drawWithFont(

@@ -1,7 +1,7 @@
 #include "platform/EspeakSpeechEngine.h"
 
 #include "platform/EspeakVoice.h"
-#include "platform/GstSpeechOutput.h"
+#include "platform/GstSoundModule.h"
 #include "platform/MecabTagger.h"
 #include "platform/SpeechSettingsDialog.h"
 
@@ -19,7 +19,7 @@ std::unique_ptr<EspeakSpeechEngine> EspeakSpeechEngine::create(
     if (!tagger)
         return nullptr;
     if (!output)
-        output = std::make_unique<GstSpeechOutput>();
+        output = GstSoundModule::makeSpeechOutput();
     return std::unique_ptr<EspeakSpeechEngine>(
         new EspeakSpeechEngine(voice, std::move(tagger), std::move(output), settingsPath));
 }

@@ -9,9 +9,15 @@
 #include "platform/SoundDevice.h"
 
 // Sound channels on GStreamer: one playbin per open channel. GStreamer is
-// started on the first open, so a program that plays nothing never pays
-// for it. With no usable audio output the channels play into a sink that
-// keeps real time, so a sound lasts as long as it would with speakers.
+// started on the first open or by prepare, so a program that plays nothing
+// never pays for it. With no usable audio output the channels play into a
+// sink that keeps real time, so a sound lasts as long as it would with
+// speakers.
+//
+// MIDI files are played through one synthesiser for the whole run: loading
+// its sound font takes far longer than a short sound lasts. Each file is
+// synthesised once into wave audio held in memory, which its channel then
+// plays as it would a wave file.
 class GstSoundDevice : public SoundDevice
 {
 public:
@@ -27,6 +33,9 @@ public:
     bool isOpen(const QString &alias) const override;
     bool isPlaying(const QString &alias) override;
     std::optional<qint64> lengthMs(const QString &alias) override;
+    // Starts GStreamer and finds the output; for MIDI also loads the
+    // synthesiser's font.
+    void prepare(const QList<SoundType> &types) override;
 
     // The audio sink the channels use: a real output's element name, or
     // "fakesink" when there is none. Empty when GStreamer cannot start.
@@ -34,9 +43,13 @@ public:
 
 private:
     struct Channel;
+    struct Synthesiser;
 
     static bool ensureStarted();
     Channel *find(const QString &alias) const;
+    bool openUri(const QString &alias, const QString &path, SoundType type,
+        std::shared_ptr<const void> keepAlive);
 
     std::map<QString, std::unique_ptr<Channel>> m_channels;
+    std::unique_ptr<Synthesiser> m_synthesiser;
 };

@@ -199,3 +199,9 @@ void GstSpeechOutput::abort()
 {
     m_pipeline.reset();
 }
+
+// The module's entry point for speech, looked up by name when it is loaded.
+extern "C" __attribute__((visibility("default"))) SpeechOutput *kirevo_make_speech_output()
+{
+    return new GstSpeechOutput;
+}

@@ -24,11 +24,8 @@ public:
     void finish(const std::function<bool()> &cancelled) override;
     void abort() override;
 
-    // Nanoseconds of audio that reached the sink since this output was made.
-    qint64 deliveredNs() const { return m_deliveredNs.load(); }
-    // Called from a streaming thread when the first buffer of an utterance
-    // reaches the sink.
-    void setFirstBufferCallback(std::function<void()> callback);
+    qint64 deliveredNs() const override { return m_deliveredNs.load(); }
+    void setFirstBufferCallback(std::function<void()> callback) override;
 
 private:
     struct Pipeline;

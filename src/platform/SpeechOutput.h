@@ -21,4 +21,11 @@ public:
     virtual void finish(const std::function<bool()> &cancelled) = 0;
     // Silences the utterance at once and drops what is left of it.
     virtual void abort() = 0;
+
+    // Nanoseconds of audio that reached the sink since the output was made;
+    // an output that cannot tell says 0.
+    virtual qint64 deliveredNs() const { return 0; }
+    // Called from a streaming thread when the first buffer of an utterance
+    // reaches the sink; an output that cannot tell never calls it.
+    virtual void setFirstBufferCallback(std::function<void()> callback) { Q_UNUSED(callback); }
 };

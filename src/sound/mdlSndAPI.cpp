@@ -6,7 +6,8 @@
 
 #include <algorithm>
 
-#include "platform/GstSoundDevice.h"
+#include "platform/AsyncSoundDevice.h"
+#include "platform/GstSoundModule.h"
 #include "platform/SystemClock.h"
 
 namespace {
@@ -40,7 +41,7 @@ QString trimBlanks(QString text)
 } // namespace
 
 mdlSndAPI::mdlSndAPI(QObject *parent)
-    : mdlSndAPI(std::make_unique<GstSoundDevice>(), parent)
+    : mdlSndAPI(std::make_unique<AsyncSoundDevice>(&GstSoundModule::makeDevice), parent)
 { }
 
 mdlSndAPI::mdlSndAPI(std::unique_ptr<SoundDevice> device, QObject *parent)
@@ -98,6 +99,18 @@ void mdlSndAPI::PlaySnd(const QString &file, const QString &channel, int sync, i
         m_device->play(alias, false);
         SystemClock::Sleep(0);
     }
+}
+
+void mdlSndAPI::prepare(const QStringList &files)
+{
+    QList<SoundType> types;
+    for (const QString &file : files) {
+        const std::optional<SoundType> type = typeOf(file);
+        if (type && !types.contains(*type) && !file.isEmpty() && QFileInfo(file).isFile())
+            types.append(*type);
+    }
+    if (!types.isEmpty())
+        m_device->prepare(types);
 }
 
 void mdlSndAPI::CloseAllSnd()

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -24,6 +25,10 @@ public:
     // pauseMs; zero starts the sound and returns at once.
     void PlaySnd(const QString &file, const QString &channel, int sync, int pauseMs);
     void CloseAllSnd();
+    // Starts the sound system for the kinds of the files that exist among
+    // these, without waiting for it, so that their first sound finds it
+    // ready. With none, nothing is started.
+    void prepare(const QStringList &files);
 
     // The device's name for a channel: the executable's base name followed
     // by the channel name.

@@ -461,6 +461,24 @@ TEST(Form1Files, FileExistsFindsFilesOnly)
     EXPECT_FALSE(Form1::FileExists(QString()));
 }
 
+TEST(BuiltInPanel, BoardShowsThePictureExactlyAsDrawn)
+{
+    // The board takes the picture the build drew; it must be the same to
+    // the last pixel as drawing it now.
+    Fonts::installSubstitutions();
+    const QImage drawn = BuiltInPanel::draw();
+    Form1 board;
+    const QImage shown = board.imgRes(0);
+    ASSERT_EQ(shown.size(), drawn.size());
+    ASSERT_EQ(shown.format(), drawn.format());
+    int differing = 0;
+    for (int y = 0; y < drawn.height(); ++y) {
+        for (int x = 0; x < drawn.width(); ++x)
+            differing += shown.pixel(x, y) != drawn.pixel(x, y) ? 1 : 0;
+    }
+    EXPECT_EQ(differing, 0);
+}
+
 TEST(BuiltInPanel, FramesSitAroundTheBoardsControls)
 {
     Fonts::installSubstitutions();

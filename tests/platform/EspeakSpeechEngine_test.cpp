@@ -4,7 +4,7 @@
 
 #include "platform/EspeakSpeechEngine.h"
 #include "platform/EspeakVoice.h"
-#include "platform/GstSpeechOutput.h"
+#include "platform/GstSoundModule.h"
 #include "platform/MecabTagger.h"
 #include "platform/SpeechSettingsDialog.h"
 #include "platform/SpeechVoice.h"
@@ -228,8 +228,8 @@ TEST_F(SpeechTest, TheSettingsDialogSpeaksASampleAndSavesOnlyOnOk)
 
 TEST_F(SpeechTest, StopEndsTheSpeechAtOnceOnTheRealOutput)
 {
-    auto output = std::make_unique<GstSpeechOutput>();
-    GstSpeechOutput *out = output.get();
+    std::unique_ptr<SpeechOutput> output = GstSoundModule::makeSpeechOutput();
+    SpeechOutput *out = output.get();
     std::unique_ptr<EspeakSpeechEngine> engine
         = EspeakSpeechEngine::create(std::move(output), settingsPath);
     ASSERT_NE(engine, nullptr);

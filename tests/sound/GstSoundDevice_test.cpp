@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -12,7 +13,7 @@
 #include <memory>
 
 #include "TestSeams.h"
-#include "platform/GstSoundDevice.h"
+#include "platform/GstSoundModule.h"
 #include "sound/mdlSndAPI.h"
 
 namespace {
@@ -132,6 +133,7 @@ protected:
         ASSERT_TRUE(writeFile(path("tone.wave"), wavBytes(200)));
         ASSERT_TRUE(writeFile(path("tone.ogg"), wavBytes(200)));
         ASSERT_TRUE(writeFile(path("note300.mid"), midiBytes(300)));
+        ASSERT_TRUE(writeFile(path("note600.mid"), midiBytes(600)));
         ASSERT_TRUE(writeFile(path("note-named.wav"), midiBytes(300)));
         ASSERT_TRUE(writeFile(path("corrupt.wav"), corruptWav));
         ASSERT_TRUE(writeFile(path("text.mp3"), notSound));
@@ -246,6 +248,77 @@ TEST_F(GstSoundTest, CloseAllStopsEveryChannel)
         EXPECT_FALSE(device().isOpen(alias(channel))) << channel;
         EXPECT_FALSE(device().isPlaying(alias(channel))) << channel;
     }
+}
+
+TEST_F(GstSoundTest, OpenFollowedAtOnceByPlayPlaysTheSound)
+{
+    // The sound system is being started when the first sound comes.
+    device().prepare({SoundType::WaveAudio, SoundType::Sequencer});
+    const SoundType types[] = {SoundType::WaveAudio, SoundType::MpegVideo, SoundType::Sequencer};
+    for (size_t i = 0; i < std::size(kPlayable); ++i) {
+        SCOPED_TRACE(kPlayable[i]);
+        EXPECT_TRUE(device().open(alias("S1"), path(kPlayable[i]), types[i]));
+        device().play(alias("S1"), false);
+        EXPECT_TRUE(device().isPlaying(alias("S1")));
+        EXPECT_TRUE(endsBy("S1", 10000));
+    }
+}
+
+TEST_F(GstSoundTest, FailedOpenIsReportedToWhatFollows)
+{
+    const struct
+    {
+        const char *name;
+        SoundType type;
+    } refused[] = {{"text.mid", SoundType::Sequencer}, {"tone300.wav", SoundType::Sequencer},
+        {"corrupt.wav", SoundType::WaveAudio}, {"note300.mid", SoundType::WaveAudio}};
+    for (const auto &[name, type] : refused) {
+        SCOPED_TRACE(name);
+        device().open(alias("S2"), path(name), type);
+        device().play(alias("S2"), false);
+        EXPECT_FALSE(device().isOpen(alias("S2")));
+        EXPECT_FALSE(device().isPlaying(alias("S2")));
+    }
+}
+
+TEST_F(GstSoundTest, MidiOnTwoChannelsAtOncePlaysBoth)
+{
+    player.PlaySnd(path("note600.mid"), QStringLiteral("S1"), 0, 0);
+    player.PlaySnd(path("note300.mid"), QStringLiteral("S2"), 0, 0);
+    EXPECT_TRUE(device().isPlaying(alias("S1")));
+    EXPECT_TRUE(device().isPlaying(alias("S2")));
+    EXPECT_GE(device().lengthMs(alias("S1")).value_or(0), 550);
+    EXPECT_LT(device().lengthMs(alias("S2")).value_or(0), 450);
+}
+
+TEST_F(GstSoundTest, ChangedMidiFileIsPlayedAsItNowIs)
+{
+    const QString tune = path("changing.mid");
+    ASSERT_TRUE(writeFile(tune, midiBytes(300)));
+    player.PlaySnd(tune, QStringLiteral("S3"), -1, 0);
+    EXPECT_LT(device().lengthMs(alias("S3")).value_or(0), 450);
+
+    // The same size and a later time: only the time tells it changed.
+    ASSERT_TRUE(writeFile(tune, midiBytes(600)));
+    QFile file(tune);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(
+        QDateTime::currentDateTime().addSecs(5), QFileDevice::FileModificationTime));
+    file.close();
+    player.PlaySnd(tune, QStringLiteral("S3"), 0, 0);
+    EXPECT_GE(device().lengthMs(alias("S3")).value_or(0), 550);
+}
+
+TEST(GstSoundModule, TheProgramFindsItsSoundModule)
+{
+    // Without the module every sound would fail in silence.
+    std::unique_ptr<SoundDevice> device = GstSoundModule::makeDevice();
+    ASSERT_NE(device, nullptr);
+    QTemporaryDir dir;
+    const QString wav = dir.filePath(QStringLiteral("tone.wav"));
+    ASSERT_TRUE(writeFile(wav, wavBytes(100)));
+    EXPECT_TRUE(device->open(QStringLiteral("S1"), wav, SoundType::WaveAudio));
+    EXPECT_TRUE(device->isOpen(QStringLiteral("S1")));
 }
 
 } // namespace

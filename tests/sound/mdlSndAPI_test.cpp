@@ -7,7 +7,7 @@
 #include <QTemporaryDir>
 
 #include "TestSeams.h"
-#include "platform/GstSoundDevice.h"
+#include "platform/AsyncSoundDevice.h"
 #include "platform/SystemClock.h"
 #include "sound/mdlSndAPI.h"
 
@@ -54,6 +54,13 @@ public:
     bool isOpen(const QString &alias) const override { return m_open.contains(alias); }
     bool isPlaying(const QString &alias) override { return m_open.contains(alias); }
     std::optional<qint64> lengthMs(const QString &) override { return std::nullopt; }
+    void prepare(const QList<SoundType> &types) override
+    {
+        QStringList names;
+        for (SoundType type : types)
+            names.append(typeName(type));
+        m_log.append(QStringLiteral("prepare ") + names.join(QLatin1Char(' ')));
+    }
 
 private:
     QStringList &m_log;
@@ -185,10 +192,21 @@ TEST_F(SoundPlayerTest, CloseAllClosesTheFourChannelsInOrder)
         EXPECT_FALSE(player->device().isOpen(player->aliasOf(channel)));
 }
 
-TEST(SoundPlayerDefaults, PlaysOnGStreamer)
+TEST_F(SoundPlayerTest, PrepareStartsOnlyForTheKindsOfFilesThatExist)
+{
+    player->prepare({path("chime.wav"), path("tune.mid"), path("Chime.WaV"), path("gone.mp3"),
+        QString(), path("tone.ogg")});
+    EXPECT_EQ(log, QStringList({QStringLiteral("prepare waveaudio sequencer")}));
+    log.clear();
+    // Without a sound to play nothing is started at all.
+    player->prepare({path("gone.wav"), QString(), path("tone.wave")});
+    EXPECT_TRUE(log.isEmpty());
+}
+
+TEST(SoundPlayerDefaults, PlaysOffTheCallersThread)
 {
     mdlSndAPI player;
-    EXPECT_NE(dynamic_cast<GstSoundDevice *>(&player.device()), nullptr);
+    EXPECT_NE(dynamic_cast<AsyncSoundDevice *>(&player.device()), nullptr);
 }
 
 } // namespace

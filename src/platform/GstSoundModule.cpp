@@ -1,0 +1,121 @@
+#include "platform/GstSoundModule.h"
+
+#include <QByteArray>
+
+#include <dlfcn.h>
+
+#include <mutex>
+
+namespace {
+
+using MakeDevice = SoundDevice *(*)();
+using MakeSpeechOutput = SpeechOutput *(*)();
+
+struct Entries
+{
+    MakeDevice device = nullptr;
+    MakeSpeechOutput speech = nullptr;
+};
+
+// The module stays loaded for the life of the process: GStreamer keeps
+// threads and types of its own that cannot be unloaded.
+const Entries &loadModule()
+{
+    static Entries entries;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        // Along the program's run path first, which knows whether this is
+        // the build tree or an installed program. A tool that wraps dlopen
+        // (a memory profiler) looks along its own run path instead, so the
+        // two places the build knows come next.
+        const QByteArray name = GstSoundModule::fileName();
+        const QByteArray candidates[]
+            = {name, QByteArrayLiteral(KIREVO_SOUND_MODULE_BUILD_DIR "/") + name,
+                QByteArrayLiteral(KIREVO_SOUND_MODULE_INSTALL_DIR "/") + name};
+        for (const QByteArray &path : candidates) {
+            if (void *handle = dlopen(path.constData(), RTLD_NOW | RTLD_LOCAL)) {
+                entries.device
+                    = reinterpret_cast<MakeDevice>(dlsym(handle, "kirevo_make_sound_device"));
+                entries.speech = reinterpret_cast<MakeSpeechOutput>(
+                    dlsym(handle, "kirevo_make_speech_output"));
+                if (entries.device && entries.speech)
+                    return;
+                entries = {};
+            }
+        }
+    });
+    return entries;
+}
+
+// Stands in for the module's speech output until the first utterance makes
+// the real one. Only abort() comes from another thread than the speaking one.
+class DeferredSpeechOutput : public SpeechOutput
+{
+public:
+    bool begin(int sampleRate) override
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            if (!m_real) {
+                const MakeSpeechOutput make = loadModule().speech;
+                if (!make)
+                    return false;
+                m_real.reset(make());
+                if (m_firstBuffer)
+                    m_real->setFirstBufferCallback(std::move(m_firstBuffer));
+            }
+        }
+        return m_real->begin(sampleRate);
+    }
+    bool write(std::span<const qint16> samples) override
+    {
+        return m_real && m_real->write(samples);
+    }
+    void finish(const std::function<bool()> &cancelled) override
+    {
+        if (m_real)
+            m_real->finish(cancelled);
+    }
+    void abort() override
+    {
+        const std::lock_guard lock(m_mutex);
+        if (m_real)
+            m_real->abort();
+    }
+    qint64 deliveredNs() const override
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_real ? m_real->deliveredNs() : 0;
+    }
+    void setFirstBufferCallback(std::function<void()> callback) override
+    {
+        const std::lock_guard lock(m_mutex);
+        if (m_real)
+            m_real->setFirstBufferCallback(std::move(callback));
+        else
+            m_firstBuffer = std::move(callback);
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::unique_ptr<SpeechOutput> m_real;
+    std::function<void()> m_firstBuffer;
+};
+
+} // namespace
+
+const char *GstSoundModule::fileName()
+{
+    return "libkirevo-sound-gst.so";
+}
+
+std::unique_ptr<SoundDevice> GstSoundModule::makeDevice()
+{
+    const MakeDevice make = loadModule().device;
+    return std::unique_ptr<SoundDevice>(make ? make() : nullptr);
+}
+
+std::unique_ptr<SpeechOutput> GstSoundModule::makeSpeechOutput()
+{
+    return std::make_unique<DeferredSpeechOutput>();
+}
