@@ -62,7 +62,7 @@ public:
                     return false;
                 m_real.reset(make());
                 if (m_firstBuffer)
-                    m_real->setFirstBufferCallback(std::move(m_firstBuffer));
+                    m_real->setFirstBufferCallback(m_firstBuffer);
             }
         }
         return m_real->begin(sampleRate);
@@ -87,13 +87,13 @@ public:
         const std::lock_guard lock(m_mutex);
         return m_real ? m_real->deliveredNs() : 0;
     }
-    void setFirstBufferCallback(std::function<void()> callback) override
+    void setFirstBufferCallback(const std::function<void()> &callback) override
     {
         const std::lock_guard lock(m_mutex);
         if (m_real)
-            m_real->setFirstBufferCallback(std::move(callback));
+            m_real->setFirstBufferCallback(callback);
         else
-            m_firstBuffer = std::move(callback);
+            m_firstBuffer = callback;
     }
 
 private:

@@ -89,9 +89,9 @@ GstSpeechOutput::GstSpeechOutput() = default;
 
 GstSpeechOutput::~GstSpeechOutput() = default;
 
-void GstSpeechOutput::setFirstBufferCallback(std::function<void()> callback)
+void GstSpeechOutput::setFirstBufferCallback(const std::function<void()> &callback)
 {
-    m_firstBuffer = std::move(callback);
+    m_firstBuffer = callback;
 }
 
 bool GstSpeechOutput::begin(int sampleRate)

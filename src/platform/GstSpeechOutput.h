@@ -25,7 +25,7 @@ public:
     void abort() override;
 
     qint64 deliveredNs() const override { return m_deliveredNs.load(); }
-    void setFirstBufferCallback(std::function<void()> callback) override;
+    void setFirstBufferCallback(const std::function<void()> &callback) override;
 
 private:
     struct Pipeline;

@@ -27,5 +27,8 @@ public:
     virtual qint64 deliveredNs() const { return 0; }
     // Called from a streaming thread when the first buffer of an utterance
     // reaches the sink; an output that cannot tell never calls it.
-    virtual void setFirstBufferCallback(std::function<void()> callback) { Q_UNUSED(callback); }
+    virtual void setFirstBufferCallback(const std::function<void()> &callback)
+    {
+        Q_UNUSED(callback);
+    }
 };
