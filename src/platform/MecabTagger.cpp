@@ -34,6 +34,11 @@ MecabTagger::MecabTagger(std::unique_ptr<mecab_t, Deleter> tagger)
 
 MecabTagger::~MecabTagger() = default;
 
+QString MecabTagger::utf8DictionaryDir()
+{
+    return QString::fromLatin1(kIpadicUtf8);
+}
+
 std::unique_ptr<MecabTagger> MecabTagger::open()
 {
     // The dictionary goes in as an argument value, never through a parsed
