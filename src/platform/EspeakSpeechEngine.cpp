@@ -18,14 +18,14 @@ namespace {
 QString espeakDataDir()
 {
     const auto isDir = [](const QString &path) { return QFileInfo(path).isDir(); };
-    const QString variable = qEnvironmentVariable("ESPEAK_DATA_PATH");
+    QString variable = qEnvironmentVariable("ESPEAK_DATA_PATH");
     if (!variable.isEmpty()) {
         if (isDir(variable + QStringLiteral("/espeak-ng-data")))
             return variable + QStringLiteral("/espeak-ng-data");
         if (isDir(variable))
             return variable;
     }
-    const QString home = QDir::homePath() + QStringLiteral("/espeak-ng-data");
+    QString home = QDir::homePath() + QStringLiteral("/espeak-ng-data");
     if (isDir(home))
         return home;
     return QStringLiteral(KIREVO_ESPEAK_DATA_DIR);

@@ -25,16 +25,13 @@
 
 namespace {
 
-// The control panel with a fake speech engine: its four announcement
-// buttons pressed as a driver would.
-class TapePanelTest : public SeamedTest
+// The control panel's fixture: its fare data, its announcement lists and
+// its buttons pressed as a driver would.
+class TapePanelBase : public SeamedTest
 {
 protected:
-    void SetUp() override
+    void startApp()
     {
-        SeamedTest::SetUp();
-        ASSERT_TRUE(dir.isValid());
-        FakeSpeechEngine::install(script);
         app = std::make_unique<KirevoApp>(
             std::make_unique<mdlSndAPI>(std::make_unique<PlayLogDevice>(plays)));
         app->setExitHandler([] {});
@@ -80,6 +77,19 @@ protected:
     FakeSpeechEngine::Script script;
     QStringList plays;
     std::unique_ptr<KirevoApp> app;
+};
+
+// The panel with a fake speech engine made at panel load.
+class TapePanelTest : public TapePanelBase
+{
+protected:
+    void SetUp() override
+    {
+        TapePanelBase::SetUp();
+        ASSERT_TRUE(dir.isValid());
+        FakeSpeechEngine::install(script);
+        startApp();
+    }
 };
 
 } // namespace
@@ -204,12 +214,12 @@ namespace {
 // The panel with an engine whose files are there but whose start is left
 // for later, as on a machine with speech installed: the fake engine is made
 // off the GUI thread when it is first needed.
-class LaterSpeechPanelTest : public TapePanelTest
+class LaterSpeechPanelTest : public TapePanelBase
 {
 protected:
     void SetUp() override
     {
-        SeamedTest::SetUp();
+        TapePanelBase::SetUp();
         ASSERT_TRUE(dir.isValid());
         SpeechEngine::setFactory(
             [this]() -> std::unique_ptr<SpeechEngine> {
@@ -219,16 +229,6 @@ protected:
                 return std::make_unique<FakeSpeechEngine>(script);
             },
             [this] { return filesThere; });
-    }
-
-    void startApp()
-    {
-        app = std::make_unique<KirevoApp>(
-            std::make_unique<mdlSndAPI>(std::make_unique<PlayLogDevice>(plays)));
-        app->setExitHandler([] {});
-        app->start();
-        app->options().Text2[0]->setText(dir.path());
-        app->options().Text2[1]->setText(dir.path());
     }
 
     void loadList()
