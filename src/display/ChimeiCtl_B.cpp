@@ -197,10 +197,17 @@ void ChimeiCtl_B::DrawDot16(qint32 X, qint32 Y, const QString &strText)
     update();
 }
 
+DotFonts &ChimeiCtl_B::fonts() const
+{
+    if (!m_fonts)
+        m_fonts = std::make_unique<DotFonts>();
+    return *m_fonts;
+}
+
 void ChimeiCtl_B::drawGlyph(qint32 X, qint32 Y, const ChimeiGlyph &glyph)
 {
     m_glyph.fill(GlyphPaper);
-    m_fonts.draw(m_glyph, glyph.face, m_fontBold, glyph.offset, glyph.text);
+    fonts().draw(m_glyph, glyph.face, m_fontBold, glyph.offset, glyph.text);
     ChimeiLayout::plotDots(
         m_glyph, m_canvas, QPoint(X, Y), glyph.transposed, ColorRef::toRgb(m_foreColor));
 }

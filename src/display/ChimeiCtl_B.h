@@ -13,6 +13,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 // The stop-name column of the fare board: a narrow column of LED dots in
@@ -75,7 +76,7 @@ public:
     QImage glyphImage() const { return m_glyph; }
     // The widget's face as it is painted: viewport and canvas, clipped.
     QImage columnImage() const;
-    QString faceFamily(DotFonts::Face face) const { return m_fonts.familyName(face); }
+    QString faceFamily(DotFonts::Face face) const { return fonts().familyName(face); }
 
     // The clock of the scroll, in milliseconds; tests step it by hand.
     void setClock(std::function<qint64()> clock);
@@ -112,7 +113,10 @@ private:
     QImage m_canvas;
     int m_canvasTop = 0;
     QImage m_glyph;
-    DotFonts m_fonts;
+    // Loaded with the first glyph: the column starts blank, and the dot
+    // face costs a font file and its engine.
+    DotFonts &fonts() const;
+    mutable std::unique_ptr<DotFonts> m_fonts;
 
     quint32 m_backColor = 0x404040;
     quint32 m_foreColor = 0x80C0FF;

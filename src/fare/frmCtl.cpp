@@ -18,6 +18,7 @@
 #include "options/frmOption.h"
 #include "platform/AppInfo.h"
 #include "platform/ColorRef.h"
+#include "platform/Fonts.h"
 #include "platform/MessageBox.h"
 #include "platform/SystemClock.h"
 #include "platform/VersionBox.h"
@@ -136,6 +137,12 @@ frmCtl::frmCtl(KirevoApp &app)
     setWindowFlags(
         Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFixedSize(InitialWidth, PanelHeight);
+    // The Japanese face of the board and the options dialog, whatever the
+    // desktop's font: the panel's captions then need no second Japanese
+    // face as a fallback, which would be one more font file in memory.
+    QFont face(Fonts::pGothic());
+    face.setPixelSize(12);
+    setFont(face);
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::black);

@@ -5,7 +5,68 @@
 #include "platform/MecabTagger.h"
 #include "platform/SpeechSettingsDialog.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
 #include <chrono>
+
+namespace {
+
+// The folder the synthesiser reads its data from, found the way it finds
+// it itself: the variable's folder, then the home folder, then its own.
+QString espeakDataDir()
+{
+    const auto isDir = [](const QString &path) { return QFileInfo(path).isDir(); };
+    QString variable = qEnvironmentVariable("ESPEAK_DATA_PATH");
+    if (!variable.isEmpty()) {
+        if (isDir(variable + QStringLiteral("/espeak-ng-data")))
+            return variable + QStringLiteral("/espeak-ng-data");
+        if (isDir(variable))
+            return variable;
+    }
+    QString home = QDir::homePath() + QStringLiteral("/espeak-ng-data");
+    if (isDir(home))
+        return home;
+    return QStringLiteral(KIREVO_ESPEAK_DATA_DIR);
+}
+
+// The analyser's system dictionary: the UTF-8 build it prefers, or the one
+// its configuration file names.
+bool mecabDictionaryInstalled()
+{
+    if (QFileInfo::exists(MecabTagger::utf8DictionaryDir() + QStringLiteral("/sys.dic")))
+        return true;
+    QString rc = qEnvironmentVariable("MECABRC");
+    if (rc.isEmpty())
+        rc = QFileInfo::exists(QDir::homePath() + QStringLiteral("/.mecabrc"))
+            ? QDir::homePath() + QStringLiteral("/.mecabrc")
+            : QStringLiteral("/etc/mecabrc");
+    QFile file(rc);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    // A configuration file is a few lines; more is not one.
+    for (int i = 0; i < 1000 && !file.atEnd(); ++i) {
+        const QByteArray line = file.readLine(4096).trimmed();
+        const qsizetype equals = line.indexOf('=');
+        if (equals > 0 && line.left(equals).trimmed() == "dicdir")
+            return QFileInfo::exists(QString::fromLocal8Bit(line.mid(equals + 1).trimmed())
+                + QStringLiteral("/sys.dic"));
+    }
+    return false;
+}
+
+} // namespace
+
+bool EspeakSpeechEngine::installed()
+{
+    const QDir data(espeakDataDir());
+    for (const char *file : {"phontab", "phondata", "phonindex", "ja_dict", "lang/jpx/ja"}) {
+        if (!QFileInfo(data.filePath(QLatin1String(file))).isFile())
+            return false;
+    }
+    return mecabDictionaryInstalled();
+}
 
 std::unique_ptr<EspeakSpeechEngine> EspeakSpeechEngine::create(
     std::unique_ptr<SpeechOutput> output, const QString &settingsPath)

@@ -26,6 +26,9 @@ public:
     // settings file may be given, so that a test can listen.
     static std::unique_ptr<EspeakSpeechEngine> create(std::unique_ptr<SpeechOutput> output = {},
         const QString &settingsPath = SpeechVoice::defaultPath());
+    // Whether the Japanese voice's data and the analyser's dictionary are
+    // installed, from their files alone, without starting either.
+    static bool installed();
     ~EspeakSpeechEngine() override;
     EspeakSpeechEngine(const EspeakSpeechEngine &) = delete;
     EspeakSpeechEngine &operator=(const EspeakSpeechEngine &) = delete;

@@ -1,7 +1,6 @@
 #include "platform/EspeakVoice.h"
 
-#include <espeak-ng/espeak_ng.h>
-#include <espeak-ng/speak_lib.h>
+#include "platform/EspeakLibrary.h"
 
 #include <mutex>
 
@@ -51,37 +50,41 @@ EspeakVoice *EspeakVoice::instance()
 EspeakVoice::~EspeakVoice()
 {
     if (m_started)
-        espeak_ng_Terminate();
+        EspeakLibrary::get()->Terminate();
 }
 
 bool EspeakVoice::start()
 {
+    const EspeakLibrary *lib = EspeakLibrary::get();
+    if (!lib)
+        return false;
     const std::lock_guard lock(synthMutex());
     // The data path and every error go through values: the library never
     // ends the process and never reads a command line.
-    espeak_ng_InitializePath(nullptr);
+    lib->InitializePath(nullptr);
     espeak_ng_ERROR_CONTEXT context = nullptr;
-    if (espeak_ng_Initialize(&context) != ENS_OK) {
-        espeak_ng_ClearErrorContext(&context);
+    if (lib->Initialize(&context) != ENS_OK) {
+        lib->ClearErrorContext(&context);
         return false;
     }
     m_started = true;
-    if (espeak_ng_InitializeOutput(ENOUTPUT_MODE_SYNCHRONOUS, kBufferMs, nullptr) != ENS_OK)
+    if (lib->InitializeOutput(ENOUTPUT_MODE_SYNCHRONOUS, kBufferMs, nullptr) != ENS_OK)
         return false;
-    if (espeak_ng_SetVoiceByName("ja") != ENS_OK)
+    if (lib->SetVoiceByName("ja") != ENS_OK)
         return false;
-    espeak_SetSynthCallback(onSamples);
-    m_sampleRate = espeak_ng_GetSampleRate();
+    lib->SetSynthCallback(onSamples);
+    m_sampleRate = lib->GetSampleRate();
     return m_sampleRate > 0;
 }
 
 QStringList EspeakVoice::variants() const
 {
+    const EspeakLibrary *lib = EspeakLibrary::get();
     const std::lock_guard lock(synthMutex());
     espeak_VOICE spec {};
     spec.languages = "variant";
     QStringList names;
-    const espeak_VOICE **list = espeak_ListVoices(&spec);
+    const espeak_VOICE **list = lib->ListVoices(&spec);
     for (int i = 0; list && list[i]; ++i) {
         const QString id = QString::fromUtf8(list[i]->identifier);
         const qsizetype slash = id.lastIndexOf(QLatin1Char('/'));
@@ -93,20 +96,20 @@ QStringList EspeakVoice::variants() const
 
 bool EspeakVoice::synthesize(const QString &katakana, const SpeechVoice &voice, const Sink &sink)
 {
+    const EspeakLibrary *lib = EspeakLibrary::get();
     const std::lock_guard lock(synthMutex());
     const SpeechVoice v = voice.clamped();
     const QByteArray name
         = v.variant.isEmpty() ? QByteArray("ja") : QByteArray("ja+") + v.variant.toUtf8();
-    if (espeak_ng_SetVoiceByName(name.constData()) != ENS_OK
-        && espeak_ng_SetVoiceByName("ja") != ENS_OK)
+    if (lib->SetVoiceByName(name.constData()) != ENS_OK && lib->SetVoiceByName("ja") != ENS_OK)
         return false;
-    espeak_ng_SetParameter(espeakRATE, v.rate, 0);
-    espeak_ng_SetParameter(espeakPITCH, v.pitch, 0);
-    espeak_ng_SetParameter(espeakVOLUME, v.volume, 0);
+    lib->SetParameter(espeakRATE, v.rate, 0);
+    lib->SetParameter(espeakPITCH, v.pitch, 0);
+    lib->SetParameter(espeakVOLUME, v.volume, 0);
 
     const QByteArray text = katakana.toUtf8();
     SynthContext context {&sink};
-    const espeak_ng_STATUS status = espeak_ng_Synthesize(text.constData(),
-        std::size_t(text.size()) + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr, &context);
+    const espeak_ng_STATUS status = lib->Synthesize(text.constData(), std::size_t(text.size()) + 1,
+        0, POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr, &context);
     return status == ENS_OK && !context.stopped;
 }

@@ -2,7 +2,7 @@
 
 #include <QFileInfo>
 
-#include <mecab.h>
+#include "platform/MecabLibrary.h"
 
 #include <array>
 
@@ -14,7 +14,7 @@ constexpr const char *kIpadicUtf8 = "/var/lib/mecab/dic/ipadic-utf8";
 
 bool isUtf8(mecab_t *tagger)
 {
-    const mecab_dictionary_info_t *info = mecab_dictionary_info(tagger);
+    const mecab_dictionary_info_t *info = MecabLibrary::get()->dictionaryInfo(tagger);
     if (!info || !info->charset)
         return false;
     const QByteArray charset = QByteArray(info->charset).toLower().replace("-", "");
@@ -25,7 +25,7 @@ bool isUtf8(mecab_t *tagger)
 
 void MecabTagger::Deleter::operator()(mecab_t *tagger) const
 {
-    mecab_destroy(tagger);
+    MecabLibrary::get()->destroy(tagger);
 }
 
 MecabTagger::MecabTagger(std::unique_ptr<mecab_t, Deleter> tagger)
@@ -34,19 +34,27 @@ MecabTagger::MecabTagger(std::unique_ptr<mecab_t, Deleter> tagger)
 
 MecabTagger::~MecabTagger() = default;
 
+QString MecabTagger::utf8DictionaryDir()
+{
+    return QString::fromLatin1(kIpadicUtf8);
+}
+
 std::unique_ptr<MecabTagger> MecabTagger::open()
 {
     // The dictionary goes in as an argument value, never through a parsed
     // command line.
+    const MecabLibrary *lib = MecabLibrary::get();
+    if (!lib)
+        return nullptr;
     std::unique_ptr<mecab_t, Deleter> tagger;
     if (QFileInfo::exists(QString::fromLatin1(kIpadicUtf8) + QStringLiteral("/sys.dic"))) {
         std::array<char *, 3> args = {
             const_cast<char *>("mecab"), const_cast<char *>("-d"), const_cast<char *>(kIpadicUtf8)};
-        tagger.reset(mecab_new(int(args.size()), args.data()));
+        tagger.reset(lib->create(int(args.size()), args.data()));
     }
     if (!tagger) {
         std::array<char *, 1> args = {const_cast<char *>("mecab")};
-        tagger.reset(mecab_new(int(args.size()), args.data()));
+        tagger.reset(lib->create(int(args.size()), args.data()));
     }
     if (!tagger || !isUtf8(tagger.get()))
         return nullptr;
@@ -58,8 +66,8 @@ QList<JapaneseReading::Token> MecabTagger::tokens(const QString &text)
     QList<JapaneseReading::Token> out;
     const QByteArray bytes = JapaneseReading::normalized(text).toUtf8();
     const std::lock_guard lock(m_mutex);
-    const mecab_node_t *node
-        = mecab_sparse_tonode2(m_tagger.get(), bytes.constData(), size_t(bytes.size()));
+    const mecab_node_t *node = MecabLibrary::get()->sparseToNode(
+        m_tagger.get(), bytes.constData(), size_t(bytes.size()));
     for (; node; node = node->next) {
         if (node->stat == MECAB_BOS_NODE || node->stat == MECAB_EOS_NODE)
             continue;

@@ -18,6 +18,8 @@ class MecabTagger
 public:
     // Empty when the analyser or a UTF-8 IPA dictionary is missing.
     static std::unique_ptr<MecabTagger> open();
+    // Where the UTF-8 build of the IPA dictionary is looked for first.
+    static QString utf8DictionaryDir();
     ~MecabTagger();
     MecabTagger(const MecabTagger &) = delete;
     MecabTagger &operator=(const MecabTagger &) = delete;

@@ -1,25 +1,44 @@
 #include "platform/SpeechEngine.h"
 
+#include "platform/DeferredSpeechEngine.h"
 #include "platform/EspeakSpeechEngine.h"
 
 namespace {
 
-SpeechEngine::Factory &factoryOverride()
+struct Override
 {
-    static SpeechEngine::Factory factory;
-    return factory;
+    SpeechEngine::Factory factory;
+    SpeechEngine::Check installed;
+};
+
+Override &seam()
+{
+    static Override override;
+    return override;
 }
 
 } // namespace
 
 std::unique_ptr<SpeechEngine> SpeechEngine::create()
 {
-    if (const Factory &factory = factoryOverride())
+    if (const Factory &factory = seam().factory)
         return factory();
     return EspeakSpeechEngine::create();
 }
 
-void SpeechEngine::setFactory(Factory factory)
+std::unique_ptr<SpeechEngine> SpeechEngine::prepare(std::function<void()> failed)
 {
-    factoryOverride() = std::move(factory);
+    const Override &override = seam();
+    if (override.factory && !override.installed)
+        return override.factory();
+    const bool installed
+        = override.installed ? override.installed() : EspeakSpeechEngine::installed();
+    if (!installed)
+        return nullptr;
+    return std::make_unique<DeferredSpeechEngine>([] { return create(); }, std::move(failed));
+}
+
+void SpeechEngine::setFactory(Factory factory, Check installed)
+{
+    seam() = {std::move(factory), std::move(installed)};
 }

@@ -24,13 +24,22 @@ public:
     virtual qint32 status() = 0;
     // Shows the engine's settings dialog, modal to the owner.
     virtual bool showSettings(QWidget *owner, const QString &title) = 0;
+    // Begins whatever slow start the engine left for later; returns at once.
+    virtual void warmUp() { }
 
     using Factory = std::function<std::unique_ptr<SpeechEngine>()>;
+    using Check = std::function<bool()>;
 
     // Creates the engine of this system; empty when it cannot (no speech
     // library or no Japanese voice).
     static std::unique_ptr<SpeechEngine> create();
+    // The engine for the announcement player, decided at once from a look
+    // at the engine's files but started only when first needed, off the
+    // GUI thread; empty when the files are missing. failed is called on the
+    // GUI thread when that later start makes nothing.
+    static std::unique_ptr<SpeechEngine> prepare(std::function<void()> failed);
     // Test seam: what create() makes instead; an empty factory restores
-    // the real engine.
-    static void setFactory(Factory factory);
+    // the real engine. Given installed, prepare() decides by it and makes
+    // the engine later with the factory; without, prepare() makes it at once.
+    static void setFactory(Factory factory, Check installed = {});
 };

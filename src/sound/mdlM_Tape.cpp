@@ -47,14 +47,28 @@ bool mdlM_Tape::onVista() const
 
 void mdlM_Tape::InitTape()
 {
+    // The engine's files decide now; its slow start waits until a list of
+    // announcements is loaded, so that start-up does not pay for it.
     if (!onVista())
-        m_engine = SpeechEngine::create();
+        m_engine = SpeechEngine::prepare([this] { speechFailed(); });
     m_speechAvailable = m_engine != nullptr;
+    showSpeechState();
+}
+
+void mdlM_Tape::showSpeechState()
+{
     if (m_controls.setFrameCaption)
         m_controls.setFrameCaption(
             m_speechAvailable ? QStringLiteral("音合使用可") : QStringLiteral("音合使用不可"));
     if (m_controls.setFrameEnabled)
         m_controls.setFrameEnabled(m_speechAvailable);
+}
+
+void mdlM_Tape::speechFailed()
+{
+    // As if the engine could not be created at all.
+    m_speechAvailable = false;
+    showSpeechState();
 }
 
 void mdlM_Tape::ReleaseTape()
@@ -101,6 +115,7 @@ void mdlM_Tape::LoadTapeList(const QString &folder, const QString &route)
     }
 
     if (m_speechAvailable) {
+        m_engine->warmUp();
         if (m_controls.setFrameEnabled)
             m_controls.setFrameEnabled(true);
         if (m_controls.enableButtons)

@@ -69,6 +69,8 @@ public:
 
 private:
     bool onVista() const;
+    void showSpeechState();
+    void speechFailed();
     void loadFailed();
     QString flagSound(const SoundOptions &options, qint32 n) const;
     void playChime(const QString &file, const QString &channel, qint16 sync);

@@ -11,6 +11,7 @@
 #include "options/OptionChoice.h"
 #include "options/frmOption.h"
 #include "platform/Cp932.h"
+#include "platform/Fonts.h"
 #include "platform/MessageBox.h"
 #include "platform/SystemClock.h"
 #include "platform/VersionBox.h"
@@ -30,6 +31,8 @@
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -1074,5 +1077,35 @@ TEST_F(PanelTest, RouteSettingFixesTheTicketDateItsOptionChooses)
         panel().TicketDate.clear();
         setRoute(QStringLiteral("1"), QStringLiteral("1"));
         EXPECT_EQ(panel().TicketDate, c.date);
+    }
+}
+
+namespace {
+
+using PanelFaceTest = SeamedTest;
+
+} // namespace
+
+TEST_F(PanelFaceTest, ThePanelDrawsInTheBoardsJapaneseFaceWhateverTheDesktopFont)
+{
+    const QFont desktop = QApplication::font();
+    QApplication::setFont(QFont(QStringLiteral("DejaVu Serif"), 20));
+    auto app = std::make_unique<KirevoApp>();
+    app->setExitHandler([] {});
+    app->start();
+    QApplication::setFont(desktop);
+    frmCtl &p = app->panel();
+    for (QWidget *w :
+        std::initializer_list<QWidget *> {p.grpM_Tape, p.cmdTapeNext, p.Command1[1]}) {
+        EXPECT_EQ(w->font().family(), Fonts::pGothic()) << w->objectName().toStdString();
+        EXPECT_EQ(w->font().pixelSize(), 12) << w->objectName().toStdString();
+    }
+    EXPECT_EQ(p.Label2[0]->font().family(), Fonts::pGothic());
+    EXPECT_EQ(p.Label2[0]->font().pixelSize(), 15);
+    EXPECT_TRUE(p.Label2[0]->font().bold());
+    // Where the P Gothic counterpart is installed, the panel's Japanese
+    // captions come from it and need no other Japanese face.
+    if (QFontDatabase::families().contains(QStringLiteral("IPAPGothic"))) {
+        EXPECT_EQ(QFontInfo(p.grpM_Tape->font()).family(), QStringLiteral("IPAPGothic"));
     }
 }

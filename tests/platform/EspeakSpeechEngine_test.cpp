@@ -10,6 +10,7 @@
 #include "platform/SpeechVoice.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPushButton>
@@ -265,6 +266,34 @@ TEST_F(SpeechTest, ANewSpeechCutsOffTheOneBeingSaid)
     // Only the last one is said to its end.
     EXPECT_EQ(record->finished, 1);
     EXPECT_EQ(record->begun, record->finished + record->aborted);
+}
+
+TEST(SpeechFilesTest, TheLookAtTheFilesAgreesWithTheEngineAndMissesAnEmptyDataFolder)
+{
+    // Wherever the engine can be made, its files are seen to be there.
+    if (EspeakSpeechEngine::create())
+        EXPECT_TRUE(EspeakSpeechEngine::installed());
+
+    QTemporaryDir empty;
+    ASSERT_TRUE(empty.isValid());
+    const QByteArray before = qgetenv("ESPEAK_DATA_PATH");
+    const bool had = qEnvironmentVariableIsSet("ESPEAK_DATA_PATH");
+    qputenv("ESPEAK_DATA_PATH", empty.path().toLocal8Bit());
+    EXPECT_FALSE(EspeakSpeechEngine::installed());
+    // A data folder with everything but the Japanese dictionary is not enough.
+    for (const char *name : {"phontab", "phondata", "phonindex"}) {
+        QFile f(empty.filePath(QLatin1String(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    ASSERT_TRUE(QDir(empty.path()).mkpath(QStringLiteral("lang/jpx")));
+    QFile voice(empty.filePath(QStringLiteral("lang/jpx/ja")));
+    ASSERT_TRUE(voice.open(QIODevice::WriteOnly));
+    voice.close();
+    EXPECT_FALSE(EspeakSpeechEngine::installed());
+    if (had)
+        qputenv("ESPEAK_DATA_PATH", before);
+    else
+        qunsetenv("ESPEAK_DATA_PATH");
 }
 
 TEST(SpeechVoiceTest, DamagedOrMissingSettingsTakeTheirDefaults)

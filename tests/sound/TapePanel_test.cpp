@@ -21,18 +21,17 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
+
 namespace {
 
-// The control panel with a fake speech engine: its four announcement
-// buttons pressed as a driver would.
-class TapePanelTest : public SeamedTest
+// The control panel's fixture: its fare data, its announcement lists and
+// its buttons pressed as a driver would.
+class TapePanelBase : public SeamedTest
 {
 protected:
-    void SetUp() override
+    void startApp()
     {
-        SeamedTest::SetUp();
-        ASSERT_TRUE(dir.isValid());
-        FakeSpeechEngine::install(script);
         app = std::make_unique<KirevoApp>(
             std::make_unique<mdlSndAPI>(std::make_unique<PlayLogDevice>(plays)));
         app->setExitHandler([] {});
@@ -78,6 +77,19 @@ protected:
     FakeSpeechEngine::Script script;
     QStringList plays;
     std::unique_ptr<KirevoApp> app;
+};
+
+// The panel with a fake speech engine made at panel load.
+class TapePanelTest : public TapePanelBase
+{
+protected:
+    void SetUp() override
+    {
+        TapePanelBase::SetUp();
+        ASSERT_TRUE(dir.isValid());
+        FakeSpeechEngine::install(script);
+        startApp();
+    }
 };
 
 } // namespace
@@ -195,4 +207,127 @@ TEST_F(TapePanelTest, TheChimeComesFromTheOptionsSoundPage)
     click(app->panel().cmdTapeNext);
     EXPECT_EQ(plays,
         QStringList {QStringLiteral("S3 ") + dir.filePath(QStringLiteral("pre.wav")) + " wait"});
+}
+
+namespace {
+
+// The panel with an engine whose files are there but whose start is left
+// for later, as on a machine with speech installed: the fake engine is made
+// off the GUI thread when it is first needed.
+class LaterSpeechPanelTest : public TapePanelBase
+{
+protected:
+    void SetUp() override
+    {
+        TapePanelBase::SetUp();
+        ASSERT_TRUE(dir.isValid());
+        SpeechEngine::setFactory(
+            [this]() -> std::unique_ptr<SpeechEngine> {
+                ++made;
+                if (!startWorks)
+                    return nullptr;
+                return std::make_unique<FakeSpeechEngine>(script);
+            },
+            [this] { return filesThere; });
+    }
+
+    void loadList()
+    {
+        writeRoute(5);
+        write(QStringLiteral("1tp.csv"), Cp932::encode(QStringLiteral("発車します,0,0\n")));
+        setRoute();
+    }
+
+    std::atomic<int> made {0};
+    bool startWorks = true;
+    bool filesThere = true;
+};
+
+} // namespace
+
+TEST_F(LaterSpeechPanelTest, TheFilesDecideTheFrameAndTheFirstListStartsTheEngine)
+{
+    startApp();
+    frmCtl &p = app->panel();
+    EXPECT_TRUE(p.grpM_Tape->isEnabled());
+    EXPECT_EQ(p.grpM_Tape->title(), QStringLiteral("音合使用可"));
+    QTest::qWait(20);
+    EXPECT_EQ(made, 0) << "the engine started before anything needed it";
+
+    loadList();
+    // Pressed before the engine is ready: the entry is said once it is.
+    click(p.cmdTapeNext);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return FakeSpeechEngine::spoken(script.log) == QStringList({"発車します"}); }, 5000))
+        << script.log.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(p.grpM_Tape->title(), QStringLiteral("音合使用可"));
+    EXPECT_TRUE(p.cmdTapeNext->isEnabled());
+
+    // Stop reaches the engine now that it is there.
+    script.log.clear();
+    click(p.cmdTapeStop);
+    EXPECT_EQ(script.log, QStringList({"stop"}));
+}
+
+TEST_F(LaterSpeechPanelTest, TheSettingsButtonWaitsForTheStartAndOpensTheDialog)
+{
+    startApp();
+    loadList();
+    frmCtl &p = app->panel();
+    click(p.cmdTapeSet);
+    EXPECT_TRUE(script.log.contains(QStringLiteral("settings 音声の調節")))
+        << script.log.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(made, 1);
+}
+
+TEST_F(LaterSpeechPanelTest, AStartThatFailsLaterClosesTheFrameAsAFailedCreation)
+{
+    startWorks = false;
+    startApp();
+    frmCtl &p = app->panel();
+    EXPECT_TRUE(p.grpM_Tape->isEnabled());
+    EXPECT_EQ(p.grpM_Tape->title(), QStringLiteral("音合使用可"));
+
+    loadList();
+    click(p.cmdTapeNext);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return p.grpM_Tape->title() == QStringLiteral("音合使用不可"); }, 5000));
+    EXPECT_FALSE(p.grpM_Tape->isEnabled());
+    EXPECT_FALSE(app->tape().SpeechAvailable());
+    EXPECT_TRUE(script.log.isEmpty());
+
+    // Neither a new list nor display clear and back opens it again.
+    setRoute();
+    EXPECT_FALSE(p.grpM_Tape->isEnabled());
+    p.Check1->click();
+    p.Check1->click();
+    EXPECT_FALSE(p.grpM_Tape->isEnabled());
+    click(p.cmdTapeNext); // ends quietly
+    EXPECT_EQ(made, 1);
+}
+
+TEST_F(LaterSpeechPanelTest, TheSettingsButtonOfAFailedStartClosesTheFrame)
+{
+    startWorks = false;
+    startApp();
+    loadList();
+    frmCtl &p = app->panel();
+    click(p.cmdTapeSet);
+    EXPECT_EQ(p.grpM_Tape->title(), QStringLiteral("音合使用不可"));
+    EXPECT_FALSE(p.grpM_Tape->isEnabled());
+    EXPECT_TRUE(script.log.isEmpty());
+}
+
+TEST_F(LaterSpeechPanelTest, MissingFilesShowNoSpeechFromTheFirstPicture)
+{
+    filesThere = false;
+    startApp();
+    frmCtl &p = app->panel();
+    EXPECT_FALSE(p.grpM_Tape->isEnabled());
+    EXPECT_EQ(p.grpM_Tape->title(), QStringLiteral("音合使用不可"));
+    loadList();
+    EXPECT_FALSE(p.grpM_Tape->isEnabled());
+    QTest::qWait(20);
+    EXPECT_EQ(made, 0);
 }

@@ -1,0 +1,33 @@
+#include "platform/MecabLibrary.h"
+
+#include <dlfcn.h>
+
+namespace {
+
+// The library's name with the version of its interface the header gives.
+constexpr const char *kLibrary = "libmecab.so.2";
+
+template <typename Function> bool resolve(void *handle, const char *name, Function &function)
+{
+    function = reinterpret_cast<Function>(dlsym(handle, name));
+    return function != nullptr;
+}
+
+} // namespace
+
+const MecabLibrary *MecabLibrary::get()
+{
+    static MecabLibrary library;
+    static const bool ok = library.load();
+    return ok ? &library : nullptr;
+}
+
+bool MecabLibrary::load()
+{
+    void *handle = dlopen(kLibrary, RTLD_NOW | RTLD_LOCAL);
+    if (!handle)
+        return false;
+    return resolve(handle, "mecab_new", create) && resolve(handle, "mecab_destroy", destroy)
+        && resolve(handle, "mecab_dictionary_info", dictionaryInfo)
+        && resolve(handle, "mecab_sparse_tonode2", sparseToNode);
+}
