@@ -271,8 +271,9 @@ TEST_F(SpeechTest, ANewSpeechCutsOffTheOneBeingSaid)
 TEST(SpeechFilesTest, TheLookAtTheFilesAgreesWithTheEngineAndMissesAnEmptyDataFolder)
 {
     // Wherever the engine can be made, its files are seen to be there.
-    if (EspeakSpeechEngine::create())
+    if (EspeakSpeechEngine::create()) {
         EXPECT_TRUE(EspeakSpeechEngine::installed());
+    }
 
     QTemporaryDir empty;
     ASSERT_TRUE(empty.isValid());
