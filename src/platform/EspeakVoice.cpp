@@ -81,10 +81,10 @@ QStringList EspeakVoice::variants() const
 {
     const EspeakLibrary *lib = EspeakLibrary::get();
     const std::lock_guard lock(synthMutex());
-    espeak_VOICE spec {};
-    spec.languages = "variant";
+    espeak_VOICE wanted {};
+    wanted.languages = "variant";
     QStringList names;
-    const espeak_VOICE **list = lib->ListVoices(&spec);
+    const espeak_VOICE **list = lib->ListVoices(&wanted);
     for (int i = 0; list && list[i]; ++i) {
         const QString id = QString::fromUtf8(list[i]->identifier);
         const qsizetype slash = id.lastIndexOf(QLatin1Char('/'));
