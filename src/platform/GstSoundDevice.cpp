@@ -1,5 +1,7 @@
 #include "platform/GstSoundDevice.h"
 
+#include "platform/GstHandles.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -18,33 +20,7 @@
 
 namespace {
 
-struct ObjectUnref
-{
-    void operator()(gpointer object) const { gst_object_unref(object); }
-};
-struct MessageUnref
-{
-    void operator()(GstMessage *message) const { gst_message_unref(message); }
-};
-struct ErrorFree
-{
-    void operator()(GError *error) const { g_error_free(error); }
-};
-struct CharFree
-{
-    void operator()(gchar *text) const { g_free(text); }
-};
-struct IteratorFree
-{
-    void operator()(GstIterator *it) const { gst_iterator_free(it); }
-};
-
-using ElementPtr = std::unique_ptr<GstElement, ObjectUnref>;
-using BusPtr = std::unique_ptr<GstBus, ObjectUnref>;
-using MessagePtr = std::unique_ptr<GstMessage, MessageUnref>;
-using ErrorPtr = std::unique_ptr<GError, ErrorFree>;
-using CharPtr = std::unique_ptr<gchar, CharFree>;
-using IteratorPtr = std::unique_ptr<GstIterator, IteratorFree>;
+using namespace GstHandles;
 
 // playbin's flag value for "audio" alone: a sound file never needs a video
 // window or subtitles, even when it carries a cover picture. Nothing here
@@ -331,12 +307,9 @@ struct GstSoundDevice::Synthesiser
             if (!gst_element_link(parts[i], parts[i + 1]))
                 return false;
         }
-        using CapsPtr = std::unique_ptr<GstCaps, decltype(&gst_caps_unref)>;
-        const CapsPtr caps(
-            gst_caps_new_simple("audio/x-raw", "format", G_TYPE_STRING, "S16LE", "layout",
-                G_TYPE_STRING, "interleaved", "rate", G_TYPE_INT, int(kSynthRate), "channels",
-                G_TYPE_INT, int(kSynthChannels), nullptr),
-            &gst_caps_unref);
+        const CapsPtr caps(gst_caps_new_simple("audio/x-raw", "format", G_TYPE_STRING, "S16LE",
+            "layout", G_TYPE_STRING, "interleaved", "rate", G_TYPE_INT, int(kSynthRate), "channels",
+            G_TYPE_INT, int(kSynthChannels), nullptr));
         if (!gst_element_link_filtered(parts[4], parts[5], caps.get()))
             return false;
         // The synthesiser's own default sound font may be missing or of

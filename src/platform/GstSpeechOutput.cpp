@@ -1,5 +1,6 @@
 #include "platform/GstSpeechOutput.h"
 
+#include "platform/GstHandles.h"
 #include "platform/GstSoundDevice.h"
 
 #include <gst/app/gstappsrc.h>
@@ -9,24 +10,7 @@
 
 namespace {
 
-struct ObjectUnref
-{
-    void operator()(gpointer object) const { gst_object_unref(object); }
-};
-struct MessageUnref
-{
-    void operator()(GstMessage *message) const { gst_message_unref(message); }
-};
-struct CapsUnref
-{
-    void operator()(GstCaps *caps) const { gst_caps_unref(caps); }
-};
-
-using ElementPtr = std::unique_ptr<GstElement, ObjectUnref>;
-using BusPtr = std::unique_ptr<GstBus, ObjectUnref>;
-using PadPtr = std::unique_ptr<GstPad, ObjectUnref>;
-using MessagePtr = std::unique_ptr<GstMessage, MessageUnref>;
-using CapsPtr = std::unique_ptr<GstCaps, CapsUnref>;
+using namespace GstHandles;
 
 // How often a wait for the end looks whether it was cancelled: a stop is
 // heard within this time.
