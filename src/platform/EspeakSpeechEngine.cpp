@@ -81,6 +81,9 @@ std::unique_ptr<EspeakSpeechEngine> EspeakSpeechEngine::create(
         return nullptr;
     if (!output)
         output = GstSoundModule::makeSpeechOutput();
+    // Without the sound module there is nowhere to speak to.
+    if (!output)
+        return nullptr;
     return std::unique_ptr<EspeakSpeechEngine>(
         new EspeakSpeechEngine(voice, std::move(tagger), std::move(output), settingsPath));
 }

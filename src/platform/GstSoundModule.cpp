@@ -47,61 +47,6 @@ const Entries &loadModule()
     return entries;
 }
 
-// Stands in for the module's speech output until the first utterance makes
-// the real one. Only abort() comes from another thread than the speaking one.
-class DeferredSpeechOutput : public SpeechOutput
-{
-public:
-    bool begin(int sampleRate) override
-    {
-        {
-            const std::lock_guard lock(m_mutex);
-            if (!m_real) {
-                const MakeSpeechOutput make = loadModule().speech;
-                if (!make)
-                    return false;
-                m_real.reset(make());
-                if (m_firstBuffer)
-                    m_real->setFirstBufferCallback(m_firstBuffer);
-            }
-        }
-        return m_real->begin(sampleRate);
-    }
-    bool write(std::span<const qint16> samples) override
-    {
-        return m_real && m_real->write(samples);
-    }
-    void finish(const std::function<bool()> &cancelled) override
-    {
-        if (m_real)
-            m_real->finish(cancelled);
-    }
-    void abort() override
-    {
-        const std::lock_guard lock(m_mutex);
-        if (m_real)
-            m_real->abort();
-    }
-    qint64 deliveredNs() const override
-    {
-        const std::lock_guard lock(m_mutex);
-        return m_real ? m_real->deliveredNs() : 0;
-    }
-    void setFirstBufferCallback(const std::function<void()> &callback) override
-    {
-        const std::lock_guard lock(m_mutex);
-        if (m_real)
-            m_real->setFirstBufferCallback(callback);
-        else
-            m_firstBuffer = callback;
-    }
-
-private:
-    mutable std::mutex m_mutex;
-    std::unique_ptr<SpeechOutput> m_real;
-    std::function<void()> m_firstBuffer;
-};
-
 } // namespace
 
 const char *GstSoundModule::fileName()
@@ -117,5 +62,6 @@ std::unique_ptr<SoundDevice> GstSoundModule::makeDevice()
 
 std::unique_ptr<SpeechOutput> GstSoundModule::makeSpeechOutput()
 {
-    return std::make_unique<DeferredSpeechOutput>();
+    const MakeSpeechOutput make = loadModule().speech;
+    return std::unique_ptr<SpeechOutput>(make ? make() : nullptr);
 }

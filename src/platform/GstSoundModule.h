@@ -15,8 +15,8 @@ public:
     static const char *fileName();
     // A new device from the module; null when the module cannot be loaded.
     static std::unique_ptr<SoundDevice> makeDevice();
-    // The speech output of the module. The module is loaded at the first
-    // utterance, on the speaking thread, so that making the speech engine at
-    // start-up loads nothing; without the module no utterance can begin.
+    // A new speech output from the module; null when the module cannot be
+    // loaded. The speech engine makes it off the GUI thread, when speech is
+    // first needed.
     static std::unique_ptr<SpeechOutput> makeSpeechOutput();
 };

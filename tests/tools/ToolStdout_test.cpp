@@ -54,4 +54,10 @@ INSTANTIATE_TEST_SUITE_P(Tools, ToolStdoutTest,
         QStringList {QStringLiteral("kirevo-in4"), QStringLiteral("dump")},
         QStringList {
             QStringLiteral("kirevo-ticket"), QStringLiteral("check"), demo("plugins/sakurano.4SP")},
-        QStringList {QStringLiteral("kirevo-tape"), QStringLiteral("check"), demo("1tp.csv")}));
+        QStringList {QStringLiteral("kirevo-tape"), QStringLiteral("check"), demo("1tp.csv")}),
+    [](const ::testing::TestParamInfo<QStringList> &info) {
+        // Named after the tool, with the dash that test names cannot hold.
+        return QString(info.param.first())
+            .replace(QLatin1Char('-'), QLatin1Char('_'))
+            .toStdString();
+    });
