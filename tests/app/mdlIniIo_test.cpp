@@ -7,6 +7,7 @@
 #include "display/ChimeiCtl_B.h"
 #include "display/Form1.h"
 #include "display/M_Degit.h"
+#include "fare/PicturePane.h"
 #include "fare/frmCtl.h"
 #include "options/ColourButton.h"
 #include "options/OptionCheck.h"
@@ -24,6 +25,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSaveFile>
@@ -175,6 +177,25 @@ TEST_F(IniTest, AnIndexTheListLacksStopsLoadingAtThatField)
     EXPECT_EQ(options.Command8[0]->BackColor(), 0x00808080u);
     EXPECT_TRUE(app->board().lblSeiriNum(1)->isVisibleTo(&app->board()));
     EXPECT_EQ(app->board().pos(), QPoint(0, 0));
+}
+
+TEST_F(IniTest, TheStoredPluginIsLoadedIntoTheDialogAndThePanel)
+{
+    Settings s = firstRunSettings();
+    s.seiriken.chkUseSeiriPrev = 1;
+    s.seiriken.txtSeiriPlgDir = QStringLiteral(KIREVO_SOURCE_DIR "/demo/plugins/sakurano.4SP");
+    writeFile(IniRecords::encode(s));
+
+    app->start();
+    EXPECT_TRUE(MessageBox::shownBoxes().isEmpty());
+    frmOption &options = app->options();
+    EXPECT_EQ(options.txtSeiriPlgDir->text(), s.seiriken.txtSeiriPlgDir);
+    // Its capabilities are listed, the preview takes its size and the
+    // company list its names, none of them chosen.
+    EXPECT_EQ(options.List1->count(), 10);
+    EXPECT_EQ(app->panel().picSeirikenPrev->size(), QSize(232, 120));
+    EXPECT_EQ(app->panel().Combo1->count(), 2);
+    EXPECT_EQ(app->panel().Combo1->currentIndex(), -1);
 }
 
 TEST_F(IniTest, ValuesNoControlCanHoldAreReportedAndStopTheLoading)
