@@ -397,9 +397,9 @@ void frmCtl::installShortcuts()
                   shortcut->setContext(Qt::WindowShortcut);
                   // One press is one click, however long the key is held.
                   shortcut->setAutoRepeat(false);
+                  // click() does nothing on a disabled button, as the mouse does.
                   connect(shortcut, &QShortcut::activated, this, [control] {
-                      QAbstractButton *button = control();
-                      if (button && button->isEnabled() && button->isVisible())
+                      if (QAbstractButton *button = control())
                           button->click();
                   });
               }
