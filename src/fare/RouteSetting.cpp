@@ -1,9 +1,7 @@
 #include "fare/RouteSetting.h"
 
 #include "fare/DataIo.h"
-
-#include <QDir>
-#include <QFileInfo>
+#include "platform/FolderSearch.h"
 
 #include <limits>
 
@@ -62,19 +60,7 @@ QString fareFilePath(const QString &fareFolder, const QString &routeNumber)
 
 QString findFareFile(const QString &fareFolder, const QString &routeNumber)
 {
-    QString exact = fareFilePath(fareFolder, routeNumber);
-    if (QFileInfo(exact).isFile())
-        return exact;
-    const QString name = routeNumber + QStringLiteral(".hy3");
-    const QDir folder(fareFolder.isEmpty() ? QStringLiteral(".") : fareFolder);
-    // Name filters match without regard to case; sorting by name makes the
-    // choice the same every time when several spellings are there.
-    const QFileInfoList candidates = folder.entryInfoList({name}, QDir::Files, QDir::Name);
-    for (const QFileInfo &candidate : candidates) {
-        if (candidate.isFile() && candidate.fileName().compare(name, Qt::CaseInsensitive) == 0)
-            return withSeparator(fareFolder) + candidate.fileName();
-    }
-    return {};
+    return FolderSearch::findFile(withSeparator(fareFolder), routeNumber + QStringLiteral(".hy3"));
 }
 
 Refusal checkCount(qint16 count, qint16 startSection)

@@ -1,9 +1,7 @@
 #include "sound/TapeFile.h"
 
 #include "platform/Cp932.h"
-
-#include <QDir>
-#include <QFileInfo>
+#include "platform/FolderSearch.h"
 
 #include <limits>
 
@@ -207,17 +205,7 @@ QString fileName(const QString &route)
 
 QString findFile(const QString &folder, const QString &route)
 {
-    const QString name = fileName(route);
-    QString exact = folder + name;
-    if (QFileInfo(exact).isFile())
-        return exact;
-    const QDir dir(folder.isEmpty() ? QStringLiteral(".") : folder);
-    const QStringList names = dir.entryList(QDir::Files | QDir::Hidden, QDir::Name);
-    for (const QString &candidate : names) {
-        if (candidate.compare(name, Qt::CaseInsensitive) == 0)
-            return folder + candidate;
-    }
-    return {};
+    return FolderSearch::findFile(folder, fileName(route));
 }
 
 } // namespace TapeFile
