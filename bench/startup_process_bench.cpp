@@ -1,5 +1,5 @@
 // Start-up from outside: the built program and a bare Qt program of the
-// same three windows, each started as a process of its own in a fresh
+// same three windows (in two builds, see bare/main.cpp), each started as a process of its own in a fresh
 // folder with no settings file. Two figures each: the time from exec until
 // the GUI thread has finished its start-up (its last burst of work before it
 // goes idle, which ends with the panel's first picture), and the resident
@@ -121,43 +121,49 @@ std::optional<StartUp> measure(const QString &program, QString *error)
 
 void BM_StartUpProcessAgainstBareQt(benchmark::State &state)
 {
-    double ours = 0, bare = 0, oursRss = 0, bareRss = 0;
-    bool oursFirst = true;
+    // Ours, the bare program of numbers, and the bare program that shows the
+    // same Japanese captions in the same face as ours.
+    const QString programs[3] = {QStringLiteral(KIREVO_PROGRAM),
+        QStringLiteral(KIREVO_BARE_PROGRAM), QStringLiteral(KIREVO_BARE_CAPTIONS_PROGRAM)};
+    double shown[3] = {}, rss[3] = {};
+    int first = 0;
     for (auto _ : state) {
-        QString error;
-        std::optional<StartUp> a, b;
-        // Alternate the order so that neither program always finds the
-        // other's pages freshly in the cache.
-        if (oursFirst) {
-            a = measure(QStringLiteral(KIREVO_PROGRAM), &error);
-            b = measure(QStringLiteral(KIREVO_BARE_PROGRAM), &error);
-        } else {
-            b = measure(QStringLiteral(KIREVO_BARE_PROGRAM), &error);
-            a = measure(QStringLiteral(KIREVO_PROGRAM), &error);
+        StartUp runs[3];
+        // Rotate the order so that no program always finds another's pages
+        // freshly in the cache.
+        for (int k = 0; k < 3; ++k) {
+            const int which = (first + k) % 3;
+            QString error;
+            const std::optional<StartUp> run = measure(programs[which], &error);
+            if (!run) {
+                state.SkipWithError(error.toStdString().c_str());
+                return;
+            }
+            runs[which] = *run;
         }
-        oursFirst = !oursFirst;
-        if (!a || !b) {
-            state.SkipWithError(error.toStdString().c_str());
-            return;
+        first = (first + 1) % 3;
+        for (int k = 0; k < 3; ++k) {
+            shown[k] += runs[k].shownMs;
+            rss[k] += runs[k].rssMb;
         }
-        ours += a->shownMs;
-        bare += b->shownMs;
-        oursRss += a->rssMb;
-        bareRss += b->rssMb;
-        state.SetIterationTime(a->shownMs / 1e3);
+        state.SetIterationTime(runs[0].shownMs / 1e3);
     }
     const double n = double(state.iterations());
-    state.counters["ours_shown_ms"] = ours / n;
-    state.counters["bare_shown_ms"] = bare / n;
-    state.counters["shown_ratio"] = ours / bare;
-    state.counters["ours_rss_mb"] = oursRss / n;
-    state.counters["bare_rss_mb"] = bareRss / n;
-    state.counters["rss_ratio"] = oursRss / bareRss;
+    state.counters["ours_shown_ms"] = shown[0] / n;
+    state.counters["bare_shown_ms"] = shown[1] / n;
+    state.counters["shown_ratio"] = shown[0] / shown[1];
+    state.counters["ours_rss_mb"] = rss[0] / n;
+    state.counters["bare_rss_mb"] = rss[1] / n;
+    state.counters["rss_ratio"] = rss[0] / rss[1];
+    state.counters["captions_shown_ms"] = shown[2] / n;
+    state.counters["captions_shown_ratio"] = shown[0] / shown[2];
+    state.counters["captions_rss_mb"] = rss[2] / n;
+    state.counters["captions_rss_ratio"] = rss[0] / rss[2];
 }
 BENCHMARK(BM_StartUpProcessAgainstBareQt)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(4)
+    ->Iterations(6)
     ->Repetitions(2);
 
 } // namespace
