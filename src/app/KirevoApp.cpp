@@ -1,5 +1,6 @@
 #include "app/KirevoApp.h"
 
+#include "app/IniRecords.h"
 #include "app/mdlIniIo.h"
 #include "display/ChimeiCtl_B.h"
 #include "display/Form1.h"
@@ -8,16 +9,18 @@
 #include "fare/frmCtl.h"
 #include "options/ColourButton.h"
 #include "options/OptionCheck.h"
-#include "options/OptionChoice.h"
+#include "options/OptionValues.h"
 #include "options/frmOption.h"
+#include "platform/SystemClock.h"
 #include "platform/MessageBox.h"
 #include "sound/mdlM_Tape.h"
 #include "sound/mdlSndAPI.h"
+#include "fare/PicturePane.h"
+#include "ticket/PluginBinding.h"
 #include "ticket/mdlSeiriken.h"
 
 #include <QCoreApplication>
 #include <QEvent>
-#include <QLineEdit>
 #include <QTimer>
 
 #include <QGuiApplication>
@@ -44,13 +47,13 @@ KirevoApp::KirevoApp(std::unique_ptr<mdlSndAPI> sound)
     // The announcement player reads its sounds from the options at the
     // moment it plays, as every other caller of the sound player does.
     m_tape->setSoundOptions([this] {
-        frmOption &o = options();
+        const IniRecords::SoundInfo &o = optionValues().sound;
         mdlM_Tape::SoundOptions sounds;
-        sounds.alwaysSameSound = o.Option2[2]->isSet();
-        sounds.alwaysSound = o.txtSelectSound[3]->text();
+        sounds.alwaysSameSound = o.Option2[2] != 0;
+        sounds.alwaysSound = o.txtSelectSound[3];
         for (std::size_t k = 0; k < sounds.flagSounds.size(); ++k)
-            sounds.flagSounds[k] = o.txtSelectSound[4 + k]->text();
-        sounds.sync = o.Option7[0]->value();
+            sounds.flagSounds[k] = o.txtSelectSound[4 + k];
+        sounds.sync = o.Option7[0];
         return sounds;
     });
 }
@@ -90,9 +93,87 @@ mdlSeiriken &KirevoApp::seiriken()
 
 frmOption &KirevoApp::options()
 {
-    if (!m_options)
-        m_options = std::make_unique<frmOption>(*this);
+    if (!m_options) {
+        auto dialog = std::make_unique<frmOption>(*this);
+        dialog->fill(storedOptions().records());
+        m_options = std::move(dialog);
+    }
     return *m_options;
+}
+
+OptionValues &KirevoApp::storedOptions()
+{
+    // Made at first use, so that the ticket date is the day the program
+    // started, as a dialog built then would show.
+    if (!m_optionValues)
+        m_optionValues = std::make_unique<OptionValues>(SystemClock::today());
+    return *m_optionValues;
+}
+
+const IniRecords::Settings &KirevoApp::optionValues()
+{
+    IniRecords::Settings &values = storedOptions().records();
+    if (m_options)
+        m_options->GetOptionInfo(values);
+    return values;
+}
+
+void KirevoApp::GetOptionInfo(IniRecords::Settings &records)
+{
+    const IniRecords::Settings &values = optionValues();
+    records.folder = values.folder;
+    records.panel = values.panel;
+    records.degit = values.degit;
+    records.chimei = values.chimei;
+    records.sound = values.sound;
+    records.seiriken = values.seiriken;
+}
+
+int KirevoApp::SetOptionInfo(const IniRecords::Settings &records)
+{
+    if (m_options)
+        return m_options->SetOptionInfo(records);
+    OptionValues &values = storedOptions();
+    if (const int code = values.write(records, [this] { panel().showBacklightPicture(); }))
+        return code;
+    // The plug-in goes into the panel now; the dialog shows its details when built.
+    frmCtl &ctl = panel();
+    PluginBinding::SetPlgin(seiriken(), values.records().seiriken.txtSeiriPlgDir, nullptr,
+        nullptr, ctl.picSeirikenPrev, ctl.Combo1);
+    return 0;
+}
+
+void KirevoApp::SetProp()
+{
+    const IniRecords::Settings &o = optionValues();
+    Form1 &board = *m_board;
+    // 1. Ticket-number labels shown or hidden.
+    for (int i = 1; i <= 32; ++i)
+        board.lblSeiriNum(i)->setVisible(o.panel.Check1 != 0);
+    // 2. Their texts, written also while they are hidden.
+    board.SeirikenNumSet(o.panel.Combo2, o.panel.Check2);
+
+    // 3, 4. Digit colours of the fare boxes and the clock boxes.
+    const std::array<quint32, 3> colours = o.degit.Command8;
+    auto paint = [&colours](M_Degit *box) {
+        box->setBackColor(colours[0]);
+        box->setBaseForeColor(colours[1]);
+        box->setDegitForeColor(colours[2]);
+    };
+    for (int i = 1; i <= 32; ++i)
+        paint(board.Degit(i));
+    paint(board.TimeDegit(0));
+    paint(board.TimeDegit(1));
+
+    // 5 to 7. The stop-name display.
+    ChimeiCtl_B *chimei = board.ChimeiCtl();
+    chimei->setBackColor(o.chimei.Command9[0]);
+    chimei->setForeColor(o.chimei.Command9[1]);
+    chimei->setFontMode(o.chimei.Combo3);
+    chimei->setFontBold(o.chimei.Check4 == 1);
+
+    // 8. The backlight, ON2 when no state button is set.
+    panel().showBacklightPicture();
 }
 
 frmCtl &KirevoApp::panel()
@@ -115,15 +196,20 @@ void KirevoApp::InitDegits()
 
 void KirevoApp::InitDefaults()
 {
-    frmOption &dialog = options();
-    dialog.Check1->setValue(1);
-    dialog.Command5[0]->setBackColor(0x00FFFFFF);
-    dialog.Command5[1]->setBackColor(0x00C0FFC0);
-    dialog.Command5[2]->setBackColor(0x0080C0FF);
+    constexpr std::array<quint32, 3> labelColours = {0x00FFFFFF, 0x00C0FFC0, 0x0080C0FF};
+    if (m_options) {
+        m_options->Check1->setValue(1);
+        for (std::size_t i = 0; i < 3; ++i)
+            m_options->Command5[i]->setBackColor(labelColours[i]);
+    } else {
+        IniRecords::PanelInfo &panel = storedOptions().records().panel;
+        panel.Check1 = 1;
+        panel.Command5 = labelColours;
+    }
     m_board->setPicture(m_board->imgRes(0));
     m_board->setImgRes(1, m_board->imgRes(0));
     m_board->setImgRes(2, m_board->imgRes(0));
-    dialog.SetProp();
+    SetProp();
 }
 
 namespace {
@@ -202,7 +288,6 @@ void KirevoApp::start()
 {
     InitDegits();
     InitDefaults();
-    options();
 
     frmCtl &ctl = panel();
     ctl.show();
@@ -218,9 +303,11 @@ void KirevoApp::start()
     // waits for it; a program without sounds never starts it.
     new AfterFirstPaint(&ctl, [this] {
         QStringList sounds;
-        for (const QLineEdit *field : options().txtSelectSound) {
-            if (field)
-                sounds.append(field->text());
+        const auto &fields = optionValues().sound.txtSelectSound;
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            // There is no sound box 2.
+            if (i != 2)
+                sounds.append(fields[i]);
         }
         m_sound->prepare(sounds);
     });

@@ -5,6 +5,10 @@
 #include <functional>
 #include <memory>
 
+namespace IniRecords {
+struct Settings;
+}
+
 class DataIo;
 class Form1;
 class frmCtl;
@@ -13,11 +17,14 @@ class mdlIniIo;
 class mdlM_Tape;
 class mdlSeiriken;
 class mdlSndAPI;
+class OptionValues;
 
 // The application object: it owns the three windows and the modules whose
 // state they share, and runs start-up and shutdown. The options dialog and
 // the control panel come into being on their first use, which puts their
-// own initialisation at the right point of start-up.
+// own initialisation at the right point of start-up; the dialog is not
+// needed for the first picture, so until it is opened the options are
+// values kept by its rules.
 class KirevoApp : public QObject
 {
     Q_OBJECT
@@ -39,6 +46,18 @@ public:
     mdlM_Tape &tape();
     mdlIniIo &ini();
     mdlSeiriken &seiriken();
+
+    // The options' current values, in records 1 to 6: the dialog's
+    // controls once it exists, else the values kept for it.
+    const IniRecords::Settings &optionValues();
+    // Writes records 1 to 6 as the dialog does, in its order and with the
+    // same effects; 0, or the run-time error that stopped it.
+    int SetOptionInfo(const IniRecords::Settings &records);
+    // Copies the options into records 1 to 6 of the settings.
+    void GetOptionInfo(IniRecords::Settings &records);
+    // Pushes the display options to the board and the panel.
+    void SetProp();
+    bool hasOptionsDialog() const { return m_options != nullptr; }
 
     // Start-up steps of the start-up module.
     void InitDegits();
@@ -64,6 +83,9 @@ private:
     std::unique_ptr<mdlIniIo> m_ini;
     std::unique_ptr<mdlSeiriken> m_seiriken;
     std::unique_ptr<Form1> m_board;
+    OptionValues &storedOptions();
+
+    std::unique_ptr<OptionValues> m_optionValues;
     std::unique_ptr<frmOption> m_options;
     std::unique_ptr<frmCtl> m_panel;
     std::function<void()> m_exit;

@@ -90,8 +90,7 @@ void mdlIniIo::LoadIni(KirevoApp &app)
     board.ChimeiCtl()->setForeColor(s.chimei.Command9[1]);
     CustColors = s.custColors;
 
-    frmOption &options = app.options();
-    if (const int code = options.SetOptionInfo(s)) {
+    if (const int code = app.SetOptionInfo(s)) {
         report(code, LoadModule);
         return;
     }
@@ -100,7 +99,7 @@ void mdlIniIo::LoadIni(KirevoApp &app)
         return;
     }
     board.SetFormInfo(s.form);
-    options.SetProp();
+    app.SetProp();
 }
 
 void mdlIniIo::SaveIni(KirevoApp &app)
@@ -114,7 +113,7 @@ void mdlIniIo::SaveIni(KirevoApp &app)
         format.Shift = box->Shift();
         format.FillZero = box->FillZero();
     }
-    app.options().GetOptionInfo(s);
+    app.GetOptionInfo(s);
     app.panel().GetCtrlDataInfo(s.ctrl);
     board.GetFormInfo(s.form);
     s.custColors = CustColors;

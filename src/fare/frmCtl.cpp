@@ -1,5 +1,6 @@
 #include "fare/frmCtl.h"
 
+#include "app/IniRecords.h"
 #include "app/KirevoApp.h"
 #include "display/ChimeiCtl_B.h"
 #include "display/Form1.h"
@@ -140,6 +141,7 @@ frmCtl::frmCtl(KirevoApp &app)
     // The Japanese face of the board and the options dialog, whatever the
     // desktop's font: the panel's captions then need no second Japanese
     // face as a fallback, which would be one more font file in memory.
+    Fonts::installSubstitutions();
     QFont face(Fonts::pGothic());
     face.setPixelSize(12);
     setFont(face);
@@ -483,8 +485,8 @@ bool frmCtl::eventFilter(QObject *watched, QEvent *event)
 
 void frmCtl::CommandButton1_Click(int index)
 {
-    frmOption &options = m_app.options();
-    m_app.sound().PlaySnd(options.txtSelectSound[1]->text(), QStringLiteral("S1"), 0, 0);
+    m_app.sound().PlaySnd(
+        m_app.optionValues().sound.txtSelectSound[1], QStringLiteral("S1"), 0, 0);
     if (index == 10) {
         KeyEntryMode = -1;
         Label2[0]->clear();
@@ -503,12 +505,14 @@ void frmCtl::CommandButton1_Click(int index)
 
 void frmCtl::List2_Click(int)
 {
-    m_app.sound().PlaySnd(m_app.options().txtSelectSound[1]->text(), QStringLiteral("S1"), 0, 0);
+    m_app.sound().PlaySnd(
+        m_app.optionValues().sound.txtSelectSound[1], QStringLiteral("S1"), 0, 0);
 }
 
 void frmCtl::List3_Click(int)
 {
-    m_app.sound().PlaySnd(m_app.options().txtSelectSound[0]->text(), QStringLiteral("S1"), 0, 0);
+    m_app.sound().PlaySnd(
+        m_app.optionValues().sound.txtSelectSound[0], QStringLiteral("S1"), 0, 0);
 }
 
 void frmCtl::Frame1_DblClick(int index)
@@ -528,12 +532,12 @@ void frmCtl::Command1_Click(int index)
 
 bool frmCtl::routeSetting(int index)
 {
-    frmOption &options = m_app.options();
+    const IniRecords::Settings &options = m_app.optionValues();
     DataIo &data = m_app.dataIo();
 
-    const QString fareFolder = options.Text2[0]->text(); // fareFilePath adds the separator
-    const QString tapeFolder = RouteSetting::withSeparator(options.Text2[1]->text());
-    m_app.sound().PlaySnd(options.txtSelectSound[0]->text(), QStringLiteral("S1"), 0, 0);
+    const QString fareFolder = options.folder.Text2[0]; // fareFilePath adds the separator
+    const QString tapeFolder = RouteSetting::withSeparator(options.folder.Text2[1]);
+    m_app.sound().PlaySnd(options.sound.txtSelectSound[0], QStringLiteral("S1"), 0, 0);
 
     QString sectionText;
     data.RouteNoText.clear();
@@ -603,10 +607,10 @@ bool frmCtl::routeSetting(int index)
         Command2[1]->setEnabled(true);
         Check1->setEnabled(true);
 
-        if (options.Option4[0]->isSet() || options.Option4[1]->isSet())
+        if (options.seiriken.Option4[0] != 0 || options.seiriken.Option4[1] != 0)
             TicketDate = BoardRefresh::dateText(SystemClock::today());
         else
-            TicketDate = options.Label10->text();
+            TicketDate = options.seiriken.Label10;
 
         DispData(qint16(data.CurStopIndex + 1));
     } catch (const std::exception &error) {
@@ -617,7 +621,7 @@ bool frmCtl::routeSetting(int index)
 
 void frmCtl::DispData(qint16 n)
 {
-    frmOption &options = m_app.options();
+    const IniRecords::Settings &options = m_app.optionValues();
     DataIo &data = m_app.dataIo();
     Form1 &board = m_app.board();
     const FareRow &row = data.row(n);
@@ -626,28 +630,29 @@ void frmCtl::DispData(qint16 n)
     const quint64 refresh = ++m_boardChanges;
 
     BoardRefresh::InfoOptions info;
-    info.stopOrder = {options.Check3[0]->value() == 1, options.Combo4[0]->currentIndex()};
-    info.countFromZero = options.Check3[4]->value() == 1;
-    info.ticketNumber = {options.Check3[1]->value() == 1, options.Combo4[1]->currentIndex()};
-    info.routeNumber = {options.Check3[2]->value() == 1, options.Combo4[2]->currentIndex()};
-    info.dataColumn = {options.Check3[3]->value() == 1, options.Combo4[3]->currentIndex()};
-    info.columnIndex = options.Combo4[4]->currentIndex();
+    const IniRecords::DegitInfo &degit = options.degit;
+    info.stopOrder = {degit.Check3[0] == 1, degit.Combo4[0]};
+    info.countFromZero = degit.Check3[4] == 1;
+    info.ticketNumber = {degit.Check3[1] == 1, degit.Combo4[1]};
+    info.routeNumber = {degit.Check3[2] == 1, degit.Combo4[2]};
+    info.dataColumn = {degit.Check3[3] == 1, degit.Combo4[3]};
+    info.columnIndex = degit.Combo4[4];
     const auto writes = BoardRefresh::boxWrites(
         row, n, data.StartSection, [this] { return Check2->isChecked(); }, data.RouteNoText, info);
     for (const BoardRefresh::BoxWrite &write : writes)
         board.Degit(write.box)->setValue(write.value);
 
     BoardRefresh::DateChoice choice = BoardRefresh::DateChoice::Fixed;
-    if (options.Option4[0]->isSet())
+    if (options.seiriken.Option4[0] != 0)
         choice = BoardRefresh::DateChoice::Today;
-    else if (options.Option4[1]->isSet())
+    else if (options.seiriken.Option4[1] != 0)
         choice = BoardRefresh::DateChoice::AtRouteSetting;
     const QString date = BoardRefresh::ticketDate(
-        choice, SystemClock::today(), TicketDate, options.Label10->text());
+        choice, SystemClock::today(), TicketDate, options.seiriken.Label10);
 
     picSeirikenPrev->clear();
-    if (options.chkUseSeiriPrev->value() == 1) {
-        m_app.seiriken().Kirevo_DrawSeiriken(options.txtSeiriPlgDir->text(),
+    if (options.seiriken.chkUseSeiriPrev == 1) {
+        m_app.seiriken().Kirevo_DrawSeiriken(options.seiriken.txtSeiriPlgDir,
             picSeirikenPrev->image(), row.StopName, date,
             SystemClock::now().toString(QStringLiteral("HH:mm:ss")),
             qint32(RouteSetting::leadingNumber(data.RouteNoText)), row.TicketNo, n,
@@ -678,15 +683,15 @@ void frmCtl::Command2_Click(int index)
         return;
     data.CurStopIndex = *next;
 
-    frmOption &options = m_app.options();
-    const bool always = options.Option2[0]->isSet();
+    const IniRecords::SoundInfo &options = m_app.optionValues().sound;
+    const bool always = options.Option2[0] != 0;
     std::optional<qint16> columnValue;
-    const int column = options.Combo1->currentIndex() + 1;
+    const int column = options.Combo1 + 1;
     if (!always && column >= 1 && column <= DataIo::FareCount)
         columnValue = data.row(data.CurStopIndex + 1).fare(column);
     if (const auto field = Stepping::soundField(always, columnValue)) {
-        m_app.sound().PlaySnd(options.txtSelectSound[*field]->text(), QStringLiteral("S2"),
-            options.Option6[0]->value(), 0);
+        m_app.sound().PlaySnd(
+            options.txtSelectSound[*field], QStringLiteral("S2"), options.Option6[0], 0);
     }
     refreshCurrentStop();
 }
@@ -819,17 +824,22 @@ void frmCtl::cmdTapeSet_Click()
     m_app.tape().AdjustTape(this);
 }
 
+void frmCtl::showBacklightPicture()
+{
+    Option4_Click(Option4[0]->isChecked() ? 0 : (Option4[1]->isChecked() ? 1 : 2));
+}
+
 void frmCtl::Option4_Click(int index)
 {
-    frmOption &options = m_app.options();
+    const IniRecords::PanelInfo &options = m_app.optionValues().panel;
     Form1 &board = m_app.board();
     const bool known = index >= 0 && index <= 2;
     // The user-panel button of each state: OFF, ON1, ON2.
     constexpr int userPanelChoice[3] = {6, 2, 5};
     const bool useUserPanel
-        = known && options.Option3[1]->isSet() && options.Option3[userPanelChoice[index]]->isSet();
+        = known && options.Option3[1] != 0 && options.Option3[userPanelChoice[index]] != 0;
     const int code = board.switchPanel(
-        index, useUserPanel, known ? options.txtSelectPanel[index]->text() : QString());
+        index, useUserPanel, known ? options.txtSelectPanel[index] : QString());
     if (code != 0) {
         MessageBox::show(this, PanelPicture::errorMessage(code), QStringLiteral("エラー"),
             MessageBox::Ok, MessageBox::Critical);
@@ -845,5 +855,5 @@ void frmCtl::Option4_Click(int index)
                 colourOf = i;
         }
     }
-    board.setLabelColour(ColorRef::toQColor(options.Command5[colourOf]->BackColor()));
+    board.setLabelColour(ColorRef::toQColor(options.Command5[colourOf]));
 }

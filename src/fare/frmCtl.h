@@ -100,6 +100,8 @@ public:
     void cmdTapeStop_Click();
     void cmdTapeSet_Click();
     void Option4_Click(int index);
+    // The picture of the backlight state that is set, ON2 when none is.
+    void showBacklightPicture();
 
     // Shows stop n (FareTable row) on the whole board.
     void DispData(qint16 n);

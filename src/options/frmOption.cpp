@@ -431,33 +431,5 @@ void frmOption::Command4_Click()
 
 void frmOption::SetProp()
 {
-    Form1 &board = m_app.board();
-    // 1. Ticket-number labels shown or hidden.
-    for (int i = 1; i <= 32; ++i)
-        board.lblSeiriNum(i)->setVisible(Check1->value() != 0);
-    // 2. Their texts, written also while they are hidden.
-    board.SeirikenNumSet(qint16(Combo2->currentIndex()), Check2->value());
-
-    // 3, 4. Digit colours of the fare boxes and the clock boxes.
-    auto paint = [this](M_Degit *box) {
-        box->setBackColor(Command8[0]->BackColor());
-        box->setBaseForeColor(Command8[1]->BackColor());
-        box->setDegitForeColor(Command8[2]->BackColor());
-    };
-    for (int i = 1; i <= 32; ++i)
-        paint(board.Degit(i));
-    paint(board.TimeDegit(0));
-    paint(board.TimeDegit(1));
-
-    // 5 to 7. The stop-name display.
-    ChimeiCtl_B *chimei = board.ChimeiCtl();
-    chimei->setBackColor(Command9[0]->BackColor());
-    chimei->setForeColor(Command9[1]->BackColor());
-    chimei->setFontMode(qint16(Combo3->currentIndex()));
-    chimei->setFontBold(Check4->value() == 1);
-
-    // 8. The backlight, ON2 when no state button is set.
-    frmCtl &panel = m_app.panel();
-    panel.Option4_Click(
-        panel.Option4[0]->isChecked() ? 0 : (panel.Option4[1]->isChecked() ? 1 : 2));
+    m_app.SetProp();
 }

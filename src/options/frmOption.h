@@ -23,10 +23,11 @@ class QPlainTextEdit;
 class QPushButton;
 class QStackedWidget;
 
-// The options dialog. Every user setting is the state of one of its
-// controls; it is created hidden at start-up and lives until the end, so
-// every option has a current value at all times and readers take it from
-// the control at the moment they need it. OK is its only way out.
+// The options dialog. Once built, every user setting is the state of one of
+// its controls, and readers take it from the control at the moment they
+// need it (through KirevoApp::optionValues). It is built when it is first
+// needed, from the values the options had until then, and lives until the
+// end. OK is its only way out.
 class frmOption : public QDialog
 {
     Q_OBJECT
@@ -142,6 +143,9 @@ public:
     // handlers run in that order. Returns 0, or the run-time error that
     // stopped it; what was written before the error stays.
     int SetOptionInfo(const IniRecords::Settings &records);
+    // Shows values that were already written and took effect while the
+    // dialog did not exist: the controls follow them, nothing else changes.
+    void fill(const IniRecords::Settings &records);
 public slots:
     // OK is the only way out: Escape and the window manager's close do not
     // close the dialog.
@@ -159,6 +163,7 @@ private:
     void buildSoundsPage(QGroupBox *page);
     void buildTicketPage(QGroupBox *page);
     void load();
+    int writeControls(const IniRecords::Settings &records, bool withEffects);
     void pickFile(QLineEdit *target, const QString &filter, const QString &title);
 
     KirevoApp &m_app;

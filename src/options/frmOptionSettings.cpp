@@ -10,6 +10,10 @@
 #include "options/OptionCheck.h"
 #include "options/OptionChoice.h"
 #include "platform/RunTimeError.h"
+#include "ticket/PluginBinding.h"
+
+#include <QListWidget>
+#include <QPlainTextEdit>
 
 #include <QComboBox>
 #include <QLabel>
@@ -88,6 +92,20 @@ void frmOption::GetOptionInfo(IniRecords::Settings &records) const
 
 int frmOption::SetOptionInfo(const IniRecords::Settings &records)
 {
+    return writeControls(records, true);
+}
+
+void frmOption::fill(const IniRecords::Settings &records)
+{
+    // The values were written once already, by the same rules, and their
+    // effects outside the dialog have been made: only the controls follow.
+    writeControls(records, false);
+    PluginBinding::SetPlgin(
+        m_app.seiriken(), txtSeiriPlgDir->text(), List1, txtPlginComment, nullptr, nullptr);
+}
+
+int frmOption::writeControls(const IniRecords::Settings &records, bool withEffects)
+{
     constexpr int invalid = RunTimeError::InvalidPropertyValue;
 
     // 1. Folders.
@@ -110,8 +128,8 @@ int frmOption::SetOptionInfo(const IniRecords::Settings &records)
         txtSelectPanel[i]->setText(panel.txtSelectPanel[i]);
 
     // 5. The picture of the backlight in force follows the options just written.
-    frmCtl &ctl = m_app.panel();
-    ctl.Option4_Click(ctl.Option4[0]->isChecked() ? 0 : (ctl.Option4[1]->isChecked() ? 1 : 2));
+    if (withEffects)
+        m_app.panel().showBacklightPicture();
 
     // 6. and 7. Digits and information numbers.
     const IniRecords::DegitInfo &degit = records.degit;
@@ -172,6 +190,7 @@ int frmOption::SetOptionInfo(const IniRecords::Settings &records)
     Label10->setText(seiriken.Label10);
 
     // 12. The plug-in; an empty path loads nothing, and the result is not needed.
-    SetPlgin(txtSeiriPlgDir->text());
+    if (withEffects)
+        SetPlgin(txtSeiriPlgDir->text());
     return RunTimeError::None;
 }

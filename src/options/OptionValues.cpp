@@ -1,0 +1,149 @@
+#include "options/OptionValues.h"
+
+#include "platform/RunTimeError.h"
+
+#include <initializer_list>
+
+namespace {
+
+// The option buttons that make one group: setting one clears the others.
+template <std::size_t N>
+void setChoice(std::array<qint16, N> &buttons, std::size_t index, qint16 value,
+    std::initializer_list<std::initializer_list<std::size_t>> groups)
+{
+    if (value == 0) {
+        buttons[index] = 0;
+        return;
+    }
+    for (const auto &group : groups) {
+        bool member = false;
+        for (std::size_t i : group)
+            member = member || i == index;
+        if (!member)
+            continue;
+        for (std::size_t i : group)
+            buttons[i] = 0;
+    }
+    buttons[index] = -1;
+}
+
+bool setIndex(qint16 &list, qint16 index, int count)
+{
+    if (index < -1 || index >= count)
+        return false;
+    list = index;
+    return true;
+}
+
+QString boxText(const QString &text)
+{
+    return text.left(OptionValues::MaxTextLength);
+}
+
+// The groups of the dialog's option buttons.
+const std::initializer_list<std::initializer_list<std::size_t>> PanelGroups
+    = {{0, 1}, {7, 6}, {3, 2}, {4, 5}};
+const std::initializer_list<std::initializer_list<std::size_t>> PairGroups = {{0, 1}, {2, 3}};
+const std::initializer_list<std::initializer_list<std::size_t>> DateGroups = {{0, 1, 2}};
+
+} // namespace
+
+OptionValues::OptionValues(const QDate &today)
+{
+    IniRecords::PanelInfo &panel = m_records.panel;
+    panel.Command5 = {0x00C0C0C0, 0x00C0C0C0, 0x00C0C0C0};
+    panel.Option3[0] = -1;
+    for (std::size_t i : {7, 3, 4})
+        panel.Option3[i] = -1;
+    m_records.degit.Command8 = {0x00808080, 0x00969696, 0x0072D2F8};
+    m_records.chimei.Command9 = {0x00808080, 0x0000FFFF};
+    m_records.chimei.Combo3 = -1;
+    IniRecords::SoundInfo &sound = m_records.sound;
+    sound.Option2[0] = -1;
+    sound.Option2[2] = -1;
+    sound.Option6[1] = -1;
+    sound.Option7[0] = -1;
+    m_records.seiriken.Option4[0] = -1;
+    m_records.seiriken.Label10 = today.toString(QStringLiteral("yyyy/MM/dd"));
+}
+
+int OptionValues::write(
+    const IniRecords::Settings &in, const std::function<void()> &afterPictures)
+{
+    constexpr int invalid = RunTimeError::InvalidPropertyValue;
+    IniRecords::Settings &r = m_records;
+
+    // 1. Folders.
+    for (std::size_t i = 0; i < 2; ++i)
+        r.folder.Text2[i] = boxText(in.folder.Text2[i]);
+
+    // 2. Ticket-number labels.
+    r.panel.Check1 = in.panel.Check1;
+    r.panel.Command5 = in.panel.Command5;
+    if (!setIndex(r.panel.Combo2, in.panel.Combo2, TicketStyleCount))
+        return invalid;
+    r.panel.Check2 = in.panel.Check2;
+
+    // 3. and 4. Panel pictures.
+    for (std::size_t i : {0, 1, 7, 6, 3, 2, 4, 5})
+        setChoice(r.panel.Option3, i, in.panel.Option3[i], PanelGroups);
+    for (std::size_t i = 0; i < 3; ++i)
+        r.panel.txtSelectPanel[i] = boxText(in.panel.txtSelectPanel[i]);
+
+    // 5. The picture of the backlight in force.
+    if (afterPictures)
+        afterPictures();
+
+    // 6. and 7. Digits and information numbers.
+    const IniRecords::DegitInfo &degit = in.degit;
+    r.degit.Command8 = degit.Command8;
+    r.degit.Check3[0] = degit.Check3[0];
+    if (!setIndex(r.degit.Combo4[0], degit.Combo4[0], InfoListCount))
+        return invalid;
+    r.degit.Check3[4] = degit.Check3[4];
+    for (std::size_t i = 1; i <= 2; ++i) {
+        r.degit.Check3[i] = degit.Check3[i];
+        if (!setIndex(r.degit.Combo4[i], degit.Combo4[i], InfoListCount))
+            return invalid;
+    }
+    r.degit.Check3[3] = degit.Check3[3];
+    if (!setIndex(r.degit.Combo4[4], degit.Combo4[4], ColumnListCount)
+        || !setIndex(r.degit.Combo4[3], degit.Combo4[3], InfoListCount))
+        return invalid;
+
+    // 9. Stop name.
+    r.chimei.Command9 = in.chimei.Command9;
+    if (!setIndex(r.chimei.Combo3, in.chimei.Combo3, FontModeCount))
+        return invalid;
+    r.chimei.Check4 = in.chimei.Check4;
+
+    // 10. Sounds.
+    const IniRecords::SoundInfo &sound = in.sound;
+    IniRecords::SoundInfo &s = r.sound;
+    s.txtSelectSound[0] = boxText(sound.txtSelectSound[0]);
+    s.txtSelectSound[1] = boxText(sound.txtSelectSound[1]);
+    setChoice(s.Option6, 0, sound.Option6[0], {{0, 1}});
+    setChoice(s.Option6, 1, sound.Option6[1], {{0, 1}});
+    setChoice(s.Option2, 0, sound.Option2[0], PairGroups);
+    setChoice(s.Option2, 1, sound.Option2[1], PairGroups);
+    s.txtSelectSound[7] = boxText(sound.txtSelectSound[7]);
+    if (!setIndex(s.Combo1, sound.Combo1, ColumnListCount))
+        return invalid;
+    for (std::size_t i = 8; i <= 10; ++i)
+        s.txtSelectSound[i] = boxText(sound.txtSelectSound[i]);
+    setChoice(s.Option7, 0, sound.Option7[0], {{0, 1}});
+    setChoice(s.Option7, 1, sound.Option7[1], {{0, 1}});
+    setChoice(s.Option2, 2, sound.Option2[2], PairGroups);
+    setChoice(s.Option2, 3, sound.Option2[3], PairGroups);
+    for (std::size_t i = 3; i <= 6; ++i)
+        s.txtSelectSound[i] = boxText(sound.txtSelectSound[i]);
+
+    // 11. Ticket preview.
+    const IniRecords::SeirikenInfo &seiriken = in.seiriken;
+    r.seiriken.chkUseSeiriPrev = seiriken.chkUseSeiriPrev;
+    r.seiriken.txtSeiriPlgDir = boxText(seiriken.txtSeiriPlgDir);
+    for (std::size_t i = 0; i < 3; ++i)
+        setChoice(r.seiriken.Option4, i, seiriken.Option4[i], DateGroups);
+    r.seiriken.Label10 = seiriken.Label10;
+    return RunTimeError::None;
+}
