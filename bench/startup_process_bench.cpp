@@ -1,9 +1,8 @@
 // Start-up from outside: the built program and a bare Qt program of the
-// same three windows (in two builds, see bare/main.cpp), each started as a process of its own in a fresh
-// folder with no settings file. Two figures each: the time from exec until
-// the GUI thread has finished its start-up (its last burst of work before it
-// goes idle, which ends with the panel's first picture), and the resident
-// memory three seconds after exec.
+// same three windows (in two builds, see bare/main.cpp), each started as a
+// process of its own in a fresh folder with no settings file. Two figures each: the time from exec
+// until the GUI thread has finished its start-up (its last burst of work before it goes idle, which
+// ends with the panel's first picture), and the resident memory three seconds after exec.
 //
 // The end of start-up is read from the kernel's own account of the main
 // thread's CPU time (/proc/PID/task/PID/schedstat, in nanoseconds): a Qt

@@ -24,9 +24,9 @@ namespace {
 
 #ifdef KIREVO_BARE_CAPTIONS
 // The panel's captions, in the order its controls are laid out.
-const char16_t *const PanelCaptions[20] = {u"7", u"8", u"9", u"4", u"5", u"6", u"1", u"2", u"3",
-    u"0", u"系統", u"区間", u"リセット", u"表示消去", u"データ戻し", u"データ送り", u"設定...",
-    u"ﾊﾞｰｼﾞｮﾝ", u"戻し", u"送り"};
+const char16_t *const PanelCaptions[20]
+    = {u"7", u"8", u"9", u"4", u"5", u"6", u"1", u"2", u"3", u"0", u"系統", u"区間", u"リセット",
+        u"表示消去", u"データ戻し", u"データ送り", u"設定...", u"ﾊﾞｰｼﾞｮﾝ", u"戻し", u"送り"};
 
 void addPanelControls(QWidget &panel)
 {
@@ -43,8 +43,8 @@ void addPanelControls(QWidget &panel)
         state->setGeometry(2 + 31 * i, 19, 31, 18);
     }
     for (int i = 0; i < 2; ++i) {
-        auto *caption = new QLabel(
-            QString::fromUtf16(i == 0 ? u"ｽｸﾛｰﾙ速度" : u"ｽｸﾛｰﾙ間隔"), &panel);
+        auto *caption
+            = new QLabel(QString::fromUtf16(i == 0 ? u"ｽｸﾛｰﾙ速度" : u"ｽｸﾛｰﾙ間隔"), &panel);
         caption->setGeometry(450, 2 + 32 * i, 70, 14);
         auto *slider = new QScrollBar(Qt::Horizontal, &panel);
         slider->setGeometry(450, 18 + 32 * i, 116, 14);

@@ -6,16 +6,16 @@
 #include "display/Form1.h"
 #include "display/M_Degit.h"
 #include "fare/DataIo.h"
+#include "fare/PicturePane.h"
 #include "fare/frmCtl.h"
 #include "options/ColourButton.h"
 #include "options/OptionCheck.h"
 #include "options/OptionValues.h"
 #include "options/frmOption.h"
-#include "platform/SystemClock.h"
 #include "platform/MessageBox.h"
+#include "platform/SystemClock.h"
 #include "sound/mdlM_Tape.h"
 #include "sound/mdlSndAPI.h"
-#include "fare/PicturePane.h"
 #include "ticket/PluginBinding.h"
 #include "ticket/mdlSeiriken.h"
 
@@ -138,8 +138,8 @@ int KirevoApp::SetOptionInfo(const IniRecords::Settings &records)
         return code;
     // The plug-in goes into the panel now; the dialog shows its details when built.
     frmCtl &ctl = panel();
-    PluginBinding::SetPlgin(seiriken(), values.records().seiriken.txtSeiriPlgDir, nullptr,
-        nullptr, ctl.picSeirikenPrev, ctl.Combo1);
+    PluginBinding::SetPlgin(seiriken(), values.records().seiriken.txtSeiriPlgDir, nullptr, nullptr,
+        ctl.picSeirikenPrev, ctl.Combo1);
     return 0;
 }
 

@@ -485,8 +485,7 @@ bool frmCtl::eventFilter(QObject *watched, QEvent *event)
 
 void frmCtl::CommandButton1_Click(int index)
 {
-    m_app.sound().PlaySnd(
-        m_app.optionValues().sound.txtSelectSound[1], QStringLiteral("S1"), 0, 0);
+    m_app.sound().PlaySnd(m_app.optionValues().sound.txtSelectSound[1], QStringLiteral("S1"), 0, 0);
     if (index == 10) {
         KeyEntryMode = -1;
         Label2[0]->clear();
@@ -505,14 +504,12 @@ void frmCtl::CommandButton1_Click(int index)
 
 void frmCtl::List2_Click(int)
 {
-    m_app.sound().PlaySnd(
-        m_app.optionValues().sound.txtSelectSound[1], QStringLiteral("S1"), 0, 0);
+    m_app.sound().PlaySnd(m_app.optionValues().sound.txtSelectSound[1], QStringLiteral("S1"), 0, 0);
 }
 
 void frmCtl::List3_Click(int)
 {
-    m_app.sound().PlaySnd(
-        m_app.optionValues().sound.txtSelectSound[0], QStringLiteral("S1"), 0, 0);
+    m_app.sound().PlaySnd(m_app.optionValues().sound.txtSelectSound[0], QStringLiteral("S1"), 0, 0);
 }
 
 void frmCtl::Frame1_DblClick(int index)
@@ -838,8 +835,8 @@ void frmCtl::Option4_Click(int index)
     constexpr int userPanelChoice[3] = {6, 2, 5};
     const bool useUserPanel
         = known && options.Option3[1] != 0 && options.Option3[userPanelChoice[index]] != 0;
-    const int code = board.switchPanel(
-        index, useUserPanel, known ? options.txtSelectPanel[index] : QString());
+    const int code
+        = board.switchPanel(index, useUserPanel, known ? options.txtSelectPanel[index] : QString());
     if (code != 0) {
         MessageBox::show(this, PanelPicture::errorMessage(code), QStringLiteral("エラー"),
             MessageBox::Ok, MessageBox::Critical);

@@ -67,8 +67,7 @@ OptionValues::OptionValues(const QDate &today)
     m_records.seiriken.Label10 = today.toString(QStringLiteral("yyyy/MM/dd"));
 }
 
-int OptionValues::write(
-    const IniRecords::Settings &in, const std::function<void()> &afterPictures)
+int OptionValues::write(const IniRecords::Settings &in, const std::function<void()> &afterPictures)
 {
     constexpr int invalid = RunTimeError::InvalidPropertyValue;
     IniRecords::Settings &r = m_records;

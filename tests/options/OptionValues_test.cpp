@@ -125,14 +125,14 @@ TEST_P(OptionValuesTest, WritingWithoutTheDialogEndsAsWritingThroughIt)
 INSTANTIATE_TEST_SUITE_P(Settings, OptionValuesTest,
     ::testing::Values(WriteCase {"Unusual", [](IniRecords::Settings &) {}},
         WriteCase {"TicketStyleOutOfRange", [](IniRecords::Settings &s) { s.panel.Combo2 = 12; }},
-        WriteCase {"FirstInfoListOutOfRange",
-            [](IniRecords::Settings &s) { s.degit.Combo4[0] = 32; }},
-        WriteCase {"ThirdInfoListBelowNone",
-            [](IniRecords::Settings &s) { s.degit.Combo4[2] = -2; }},
-        WriteCase {"ColumnListOutOfRange",
-            [](IniRecords::Settings &s) { s.degit.Combo4[4] = 150; }},
-        WriteCase {"FourthInfoListOutOfRange",
-            [](IniRecords::Settings &s) { s.degit.Combo4[3] = 32; }},
+        WriteCase {
+            "FirstInfoListOutOfRange", [](IniRecords::Settings &s) { s.degit.Combo4[0] = 32; }},
+        WriteCase {
+            "ThirdInfoListBelowNone", [](IniRecords::Settings &s) { s.degit.Combo4[2] = -2; }},
+        WriteCase {
+            "ColumnListOutOfRange", [](IniRecords::Settings &s) { s.degit.Combo4[4] = 150; }},
+        WriteCase {
+            "FourthInfoListOutOfRange", [](IniRecords::Settings &s) { s.degit.Combo4[3] = 32; }},
         WriteCase {"FontModeOutOfRange", [](IniRecords::Settings &s) { s.chimei.Combo3 = 5; }},
         WriteCase {"SoundColumnOutOfRange", [](IniRecords::Settings &s) { s.sound.Combo1 = 150; }},
         WriteCase {"SecondChoiceClearsTheFirst",
