@@ -22,6 +22,7 @@
 #include "platform/Fonts.h"
 #include "platform/MessageBox.h"
 #include "platform/SystemClock.h"
+#include "platform/TitledFrame.h"
 #include "platform/VersionBox.h"
 #include "sound/mdlM_Tape.h"
 #include "sound/mdlSndAPI.h"
@@ -268,7 +269,7 @@ void frmCtl::buildControls()
         Command2[k]->setEnabled(false);
         connect(Command2[k], &QPushButton::clicked, this, [this, k] { Command2_Click(k); });
     }
-    grpM_Tape = place(new QGroupBox(QStringLiteral("音合使用不可"), this),
+    grpM_Tape = place(new TitledFrame(QStringLiteral("音合使用不可"), this),
         QStringLiteral("grpM_Tape"), 138, 88, 90, 82);
     colourText(grpM_Tape, QColor(0xc0, 0xc0, 0xc0));
     grpM_Tape->setEnabled(false);
@@ -290,7 +291,7 @@ void frmCtl::buildControls()
     connect(cmdTapeSet, &QPushButton::clicked, this, &frmCtl::cmdTapeSet_Click);
 
     // Right column: backlight, sliders, late-night fare, settings, version.
-    Frame2 = place(new QGroupBox(QStringLiteral("バックライト"), this), QStringLiteral("Frame2"),
+    Frame2 = place(new TitledFrame(QStringLiteral("バックライト"), this), QStringLiteral("Frame2"),
         231, 2, 120, 40);
     const QStringList states
         = {QStringLiteral("OFF"), QStringLiteral("ON1"), QStringLiteral("ON2")};

@@ -2,6 +2,7 @@
 
 #include "options/OptionChoice.h"
 #include "options/OptionPlacement.h"
+#include "platform/TitledFrame.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -44,9 +45,9 @@ void frmOption::buildSoundsPage(QGroupBox *page)
     Option5[0] = place(new QPushButton(QStringLiteral("放送前のサウンド..."), page),
         QStringLiteral("Option5(0)"), 180, 66, 170, 22);
     m_soundFrames = place(new QStackedWidget(page), QStringLiteral("soundFrames"), 8, 90, 517, 212);
-    Frame2[1] = new QGroupBox(QStringLiteral("送り・戻し時のサウンド"), m_soundFrames);
+    Frame2[1] = new TitledFrame(QStringLiteral("送り・戻し時のサウンド"), m_soundFrames);
     Frame2[1]->setObjectName(QStringLiteral("Frame2(1)"));
-    Frame2[0] = new QGroupBox(
+    Frame2[0] = new TitledFrame(
         QStringLiteral("放送前のサウンド：※音声合成放送機能が有効でない場合は以下の設定は意味を持"
                        "ちません。"),
         m_soundFrames);

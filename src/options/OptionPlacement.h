@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/TitledFrame.h"
+
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -38,7 +40,7 @@ inline QLabel *note(QWidget *parent, const QString &text, int x, int y, int w, i
 inline QGroupBox *frame(
     QWidget *parent, const QString &caption, const QString &name, int x, int y, int w, int h)
 {
-    return place(new QGroupBox(caption, parent), name, x, y, w, h);
+    return place(new TitledFrame(caption, parent), name, x, y, w, h);
 }
 
 // A "..." button that opens a picker for the box beside it.

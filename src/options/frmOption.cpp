@@ -19,6 +19,7 @@
 #include "platform/MessageBox.h"
 #include "platform/OpenFolder.h"
 #include "platform/SystemClock.h"
+#include "platform/TitledFrame.h"
 #include "ticket/PluginBinding.h"
 
 #include <QButtonGroup>
@@ -119,7 +120,7 @@ void frmOption::buildWindow()
         Option1[i]->setAccessibleName(QString::fromUtf16(c.caption).trimmed());
         Option1[i]->setCheckable(true);
         pageGroup->addButton(Option1[i], i);
-        Frame1[i] = new QGroupBox(QString::fromUtf16(c.frame), m_pages);
+        Frame1[i] = new TitledFrame(QString::fromUtf16(c.frame), m_pages);
         Frame1[i]->setObjectName(QStringLiteral("Frame1(%1)").arg(i));
         m_pages->addWidget(Frame1[i]);
         // Sized now, not at the first show, so that every page is laid out

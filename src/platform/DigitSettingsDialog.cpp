@@ -1,6 +1,7 @@
 #include "platform/DigitSettingsDialog.h"
 
 #include "display/M_Degit.h"
+#include "platform/TitledFrame.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -52,7 +53,7 @@ DigitSettingsDialog::DigitSettingsDialog(
 
     auto *layout = new QVBoxLayout(this);
 
-    auto *modes = new QGroupBox(QStringLiteral("ゼロの表示"), this);
+    auto *modes = new TitledFrame(QStringLiteral("ゼロの表示"), this);
     auto *modesLayout = new QVBoxLayout(modes);
     m_modeGroup = new QButtonGroup(this);
     for (int mode = 0; mode < 4; ++mode) {
@@ -91,7 +92,7 @@ DigitSettingsDialog::DigitSettingsDialog(
     form->addRow(QStringLiteral("見本の値"), m_sample);
     layout->addLayout(form);
 
-    auto *previewBox = new QGroupBox(QStringLiteral("表示の見本"), this);
+    auto *previewBox = new TitledFrame(QStringLiteral("表示の見本"), this);
     auto *previewLayout = new QHBoxLayout(previewBox);
     m_preview = new M_Degit(previewBox);
     m_preview->setObjectName(QStringLiteral("Preview"));
