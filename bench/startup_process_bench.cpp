@@ -73,7 +73,10 @@ std::optional<StartUp> measure(const QString &program, QString *error)
         return std::nullopt;
     }
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    // Offscreen unless the caller names a platform, such as xcb under an X
+    // server, which is how a user starts the program.
+    if (!env.contains(QStringLiteral("QT_QPA_PLATFORM")))
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     // The user's own configuration stays out of the measurement.
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), folder.filePath(QStringLiteral("config")));
     QProcess process;
