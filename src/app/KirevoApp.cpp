@@ -155,11 +155,7 @@ void KirevoApp::SetProp()
 
     // 3, 4. Digit colours of the fare boxes and the clock boxes.
     const std::array<quint32, 3> colours = o.degit.Command8;
-    auto paint = [&colours](M_Degit *box) {
-        box->setBackColor(colours[0]);
-        box->setBaseForeColor(colours[1]);
-        box->setDegitForeColor(colours[2]);
-    };
+    auto paint = [&colours](M_Degit *box) { box->setColours(colours[0], colours[1], colours[2]); };
     for (int i = 1; i <= 32; ++i)
         paint(board.Degit(i));
     paint(board.TimeDegit(0));

@@ -71,9 +71,7 @@ void mdlIniIo::LoadIni(KirevoApp &app)
 
     Form1 &board = app.board();
     auto paint = [&s](M_Degit *box) {
-        box->setBackColor(s.degit.Command8[0]);
-        box->setBaseForeColor(s.degit.Command8[1]);
-        box->setDegitForeColor(s.degit.Command8[2]);
+        box->setColours(s.degit.Command8[0], s.degit.Command8[1], s.degit.Command8[2]);
     };
     for (int i = 1; i <= 32; ++i) {
         M_Degit *box = board.Degit(i);

@@ -136,6 +136,18 @@ void M_Degit::setBackColor(quint32 c)
     changed("BackColor");
 }
 
+void M_Degit::setColours(quint32 back, quint32 baseFore, quint32 degitFore)
+{
+    m_back = back;
+    m_base = baseFore;
+    m_lit = degitFore;
+    // A repaint fills the background before it draws, so one does for three.
+    DrawDegit(m_value, m_base, m_lit);
+    changed("BackColor");
+    changed("BaseForeColor");
+    changed("DegitForeColor");
+}
+
 void M_Degit::setFillZero(qint16 v)
 {
     m_fill = DegitText::limitFillZero(v, m_keta);

@@ -38,6 +38,9 @@ public:
     void setDegitForeColor(quint32 c);
     quint32 BackColor() const { return m_back; }
     void setBackColor(quint32 c);
+    // The three colours at once, in that order, with one repaint: what the
+    // three setters give one after the other.
+    void setColours(quint32 back, quint32 baseFore, quint32 degitFore);
     qint16 FillZero() const { return m_fill; }
     void setFillZero(qint16 v);
     qint16 ZeroMode() const { return m_zero; }

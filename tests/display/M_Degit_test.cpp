@@ -323,6 +323,24 @@ TEST_F(M_DegitTest, BackColorErasesAndRepaints)
     EXPECT_GT(unlit, 0);
 }
 
+TEST_F(M_DegitTest, TheThreeColoursAtOnceEndAsTheThreeSettersDo)
+{
+    auto apart = fareBox();
+    auto together = fareBox();
+    for (M_Degit *box : {apart.get(), together.get()})
+        box->setValue(s16(85));
+    apart->setBackColor(0x00112233);
+    apart->setBaseForeColor(0x00445566);
+    apart->setDegitForeColor(0x00778899);
+    Notifications spy(together.get());
+    together->setColours(0x00112233, 0x00445566, 0x00778899);
+    EXPECT_EQ(together->image(), apart->image());
+    EXPECT_EQ(together->BackColor(), 0x00112233u);
+    EXPECT_EQ(together->BaseForeColor(), 0x00445566u);
+    EXPECT_EQ(together->DegitForeColor(), 0x00778899u);
+    EXPECT_EQ(spy.names, (QStringList {"BackColor", "BaseForeColor", "DegitForeColor"}));
+}
+
 TEST_F(M_DegitTest, ResetDegitLightsOrBlanksAndKeepsTheRules)
 {
     auto box = fareBox();
