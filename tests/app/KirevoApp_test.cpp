@@ -1,5 +1,6 @@
 #include "TestSeams.h"
 
+#include "app/IniRecords.h"
 #include "app/KirevoApp.h"
 #include "app/SettingsLocation.h"
 #include "app/mdlIniIo.h"
@@ -22,6 +23,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
 
 namespace {
 
@@ -200,4 +203,48 @@ TEST_F(KirevoAppTest, EveryCloseAsksAgainAndTheBoardCannotBeClosed)
     EXPECT_FALSE(app->board().close());
     EXPECT_TRUE(app->board().isVisible());
     EXPECT_EQ(MessageBox::shownBoxes().size(), 2);
+}
+
+TEST_F(KirevoAppTest, TheSoundSystemStartsAfterTheFirstPictureForTheSoundsTheOptionsName)
+{
+    struct PreparingDevice : SoundDevice
+    {
+        explicit PreparingDevice(QList<QList<SoundType>> &prepared)
+            : prepared(prepared)
+        { }
+        void close(const QString &) override { }
+        bool open(const QString &, const QString &, SoundType) override { return false; }
+        void play(const QString &, bool) override { }
+        void stop(const QString &) override { }
+        bool isOpen(const QString &) const override { return false; }
+        bool isPlaying(const QString &) override { return false; }
+        std::optional<qint64> lengthMs(const QString &) override { return std::nullopt; }
+        void prepare(const QList<SoundType> &types) override { prepared.append(types); }
+        QList<QList<SoundType>> &prepared;
+    };
+    QTemporaryDir sounds;
+    ASSERT_TRUE(sounds.isValid());
+    const QString key = sounds.filePath(QStringLiteral("key.wav"));
+    const QString step = sounds.filePath(QStringLiteral("step.mid"));
+    for (const QString &path : {key, step}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+
+    QList<QList<SoundType>> prepared;
+    app = std::make_unique<KirevoApp>(
+        std::make_unique<mdlSndAPI>(std::make_unique<PreparingDevice>(prepared)));
+    app->setExitHandler([] {});
+    app->start();
+    IniRecords::Settings records;
+    app->GetOptionInfo(records);
+    records.sound.txtSelectSound[1] = key;
+    records.sound.txtSelectSound[8] = step;
+    ASSERT_EQ(app->SetOptionInfo(records), 0);
+    EXPECT_TRUE(prepared.isEmpty());
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !prepared.isEmpty(); }, 2000));
+    ASSERT_EQ(prepared.size(), 1);
+    EXPECT_EQ(prepared[0], (QList<SoundType> {SoundType::WaveAudio, SoundType::Sequencer}));
+    EXPECT_FALSE(app->hasOptionsDialog());
 }
