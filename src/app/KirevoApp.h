@@ -77,14 +77,14 @@ public:
     void setExitHandler(std::function<void()> handler);
 
 private:
+    OptionValues &storedOptions();
+
     std::unique_ptr<DataIo> m_dataIo;
     std::unique_ptr<mdlSndAPI> m_sound;
     std::unique_ptr<mdlM_Tape> m_tape;
     std::unique_ptr<mdlIniIo> m_ini;
     std::unique_ptr<mdlSeiriken> m_seiriken;
     std::unique_ptr<Form1> m_board;
-    OptionValues &storedOptions();
-
     std::unique_ptr<OptionValues> m_optionValues;
     std::unique_ptr<frmOption> m_options;
     std::unique_ptr<frmCtl> m_panel;

@@ -2,29 +2,23 @@
 
 #include "platform/RunTimeError.h"
 
-#include <initializer_list>
+#include <array>
 
 namespace {
 
-// The option buttons that make one group: setting one clears the others.
+// Sets or clears one option button of a row; groupOf gives each button's
+// group, and setting a button clears the others of its group.
 template <std::size_t N>
-void setChoice(std::array<qint16, N> &buttons, std::size_t index, qint16 value,
-    std::initializer_list<std::initializer_list<std::size_t>> groups)
+void setChoice(std::array<qint16, N> &buttons, const std::array<int, N> &groupOf, std::size_t index,
+    qint16 value)
 {
-    if (value == 0) {
-        buttons[index] = 0;
-        return;
+    if (value != 0) {
+        for (std::size_t i = 0; i < N; ++i) {
+            if (groupOf[i] == groupOf[index])
+                buttons[i] = 0;
+        }
     }
-    for (const auto &group : groups) {
-        bool member = false;
-        for (std::size_t i : group)
-            member = member || i == index;
-        if (!member)
-            continue;
-        for (std::size_t i : group)
-            buttons[i] = 0;
-    }
-    buttons[index] = -1;
+    buttons[index] = value != 0 ? -1 : 0;
 }
 
 bool setIndex(qint16 &list, qint16 index, int count)
@@ -40,11 +34,11 @@ QString boxText(const QString &text)
     return text.left(OptionValues::MaxTextLength);
 }
 
-// The groups of the dialog's option buttons.
-const std::initializer_list<std::initializer_list<std::size_t>> PanelGroups
-    = {{0, 1}, {7, 6}, {3, 2}, {4, 5}};
-const std::initializer_list<std::initializer_list<std::size_t>> PairGroups = {{0, 1}, {2, 3}};
-const std::initializer_list<std::initializer_list<std::size_t>> DateGroups = {{0, 1, 2}};
+// The group of each of the dialog's option buttons.
+constexpr std::array<int, 8> PanelGroups = {0, 0, 2, 2, 3, 3, 1, 1}; // Option3
+constexpr std::array<int, 4> SoundGroups = {0, 0, 1, 1}; // Option2
+constexpr std::array<int, 2> PairGroup = {0, 0}; // Option6, Option7
+constexpr std::array<int, 3> DateGroup = {0, 0, 0}; // Option4
 
 } // namespace
 
@@ -85,7 +79,7 @@ int OptionValues::write(const IniRecords::Settings &in, const std::function<void
 
     // 3. and 4. Panel pictures.
     for (std::size_t i : {0, 1, 7, 6, 3, 2, 4, 5})
-        setChoice(r.panel.Option3, i, in.panel.Option3[i], PanelGroups);
+        setChoice(r.panel.Option3, PanelGroups, i, in.panel.Option3[i]);
     for (std::size_t i = 0; i < 3; ++i)
         r.panel.txtSelectPanel[i] = boxText(in.panel.txtSelectPanel[i]);
 
@@ -121,19 +115,19 @@ int OptionValues::write(const IniRecords::Settings &in, const std::function<void
     IniRecords::SoundInfo &s = r.sound;
     s.txtSelectSound[0] = boxText(sound.txtSelectSound[0]);
     s.txtSelectSound[1] = boxText(sound.txtSelectSound[1]);
-    setChoice(s.Option6, 0, sound.Option6[0], {{0, 1}});
-    setChoice(s.Option6, 1, sound.Option6[1], {{0, 1}});
-    setChoice(s.Option2, 0, sound.Option2[0], PairGroups);
-    setChoice(s.Option2, 1, sound.Option2[1], PairGroups);
+    setChoice(s.Option6, PairGroup, 0, sound.Option6[0]);
+    setChoice(s.Option6, PairGroup, 1, sound.Option6[1]);
+    setChoice(s.Option2, SoundGroups, 0, sound.Option2[0]);
+    setChoice(s.Option2, SoundGroups, 1, sound.Option2[1]);
     s.txtSelectSound[7] = boxText(sound.txtSelectSound[7]);
     if (!setIndex(s.Combo1, sound.Combo1, ColumnListCount))
         return invalid;
     for (std::size_t i = 8; i <= 10; ++i)
         s.txtSelectSound[i] = boxText(sound.txtSelectSound[i]);
-    setChoice(s.Option7, 0, sound.Option7[0], {{0, 1}});
-    setChoice(s.Option7, 1, sound.Option7[1], {{0, 1}});
-    setChoice(s.Option2, 2, sound.Option2[2], PairGroups);
-    setChoice(s.Option2, 3, sound.Option2[3], PairGroups);
+    setChoice(s.Option7, PairGroup, 0, sound.Option7[0]);
+    setChoice(s.Option7, PairGroup, 1, sound.Option7[1]);
+    setChoice(s.Option2, SoundGroups, 2, sound.Option2[2]);
+    setChoice(s.Option2, SoundGroups, 3, sound.Option2[3]);
     for (std::size_t i = 3; i <= 6; ++i)
         s.txtSelectSound[i] = boxText(sound.txtSelectSound[i]);
 
@@ -142,7 +136,7 @@ int OptionValues::write(const IniRecords::Settings &in, const std::function<void
     r.seiriken.chkUseSeiriPrev = seiriken.chkUseSeiriPrev;
     r.seiriken.txtSeiriPlgDir = boxText(seiriken.txtSeiriPlgDir);
     for (std::size_t i = 0; i < 3; ++i)
-        setChoice(r.seiriken.Option4, i, seiriken.Option4[i], DateGroups);
+        setChoice(r.seiriken.Option4, DateGroup, i, seiriken.Option4[i]);
     r.seiriken.Label10 = seiriken.Label10;
     return RunTimeError::None;
 }
