@@ -1,9 +1,9 @@
 #include "platform/DateDialog.h"
 
+#include "platform/OkCancelButtons.h"
 #include "platform/SystemClock.h"
 
 #include <QCalendarWidget>
-#include <QDialogButtonBox>
 #include <QLocale>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -33,15 +33,12 @@ DateDialog::DateDialog(QWidget *owner)
     m_calendar->setGridVisible(true);
     m_calendar->setSelectedDate(SystemClock::today());
     layout->addWidget(m_calendar);
-    auto *buttons = new QDialogButtonBox(this);
-    m_ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    m_cancel = buttons->addButton(QStringLiteral("キャンセル"), QDialogButtonBox::RejectRole);
-    m_ok->setDefault(true);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    const OkCancelButtons buttons = OkCancelButtons::make(this);
+    m_ok = buttons.ok;
+    m_cancel = buttons.cancel;
     // A double-click or Enter on a day confirms it, as in other calendars.
     connect(m_calendar, &QCalendarWidget::activated, this, &QDialog::accept);
-    layout->addWidget(buttons);
+    layout->addWidget(buttons.box);
 }
 
 void setCall_dlg111Handler(Call_dlg111Handler h)

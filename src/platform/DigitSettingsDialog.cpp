@@ -1,11 +1,11 @@
 #include "platform/DigitSettingsDialog.h"
 
 #include "display/M_Degit.h"
+#include "platform/OkCancelButtons.h"
 #include "platform/TitledFrame.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -115,13 +115,10 @@ DigitSettingsDialog::DigitSettingsDialog(
     previewLayout->addStretch();
     layout->addWidget(previewBox);
 
-    auto *buttons = new QDialogButtonBox(this);
-    m_ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    m_cancel = buttons->addButton(QStringLiteral("キャンセル"), QDialogButtonBox::RejectRole);
-    m_ok->setDefault(true);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
+    const OkCancelButtons buttons = OkCancelButtons::make(this);
+    m_ok = buttons.ok;
+    m_cancel = buttons.cancel;
+    layout->addWidget(buttons.box);
 
     connect(m_modeGroup, &QButtonGroup::idToggled, this, [this](int, bool on) {
         if (on)

@@ -1,7 +1,7 @@
 #include "platform/SpeechSettingsDialog.h"
+#include "platform/OkCancelButtons.h"
 
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -63,17 +63,14 @@ SpeechSettingsDialog::SpeechSettingsDialog(
     connect(
         sampleButton, &QPushButton::clicked, this, [this] { emit sampleRequested(this->voice()); });
 
-    auto *buttons = new QDialogButtonBox(this);
-    okButton = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    cancelButton = buttons->addButton(QStringLiteral("キャンセル"), QDialogButtonBox::RejectRole);
-    okButton->setDefault(true);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    const OkCancelButtons buttons = OkCancelButtons::make(this);
+    okButton = buttons.ok;
+    cancelButton = buttons.cancel;
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(sampleButton, 0, Qt::AlignLeft);
-    layout->addWidget(buttons);
+    layout->addWidget(buttons.box);
 }
 
 SpeechVoice SpeechSettingsDialog::voice() const
