@@ -1,6 +1,7 @@
 #include "platform/GstSoundDevice.h"
 
 #include "platform/GstHandles.h"
+#include "platform/GstPlayback.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -180,12 +181,18 @@ QString probeAudioSink()
     return chosen;
 }
 
+// The synthesiser's own default sound font may be missing or of another
+// sound set; the General MIDI font we depend on is used when present.
+void useSoundFont(GstElement *synthesiser)
+{
+    if (QFileInfo::exists(kSoundFont))
+        g_object_set(synthesiser, "soundfont", kSoundFont, nullptr);
+}
+
 void onElementSetup(GstElement *, GstElement *element, gpointer)
 {
-    // The synthesiser's own default sound font may be missing or of another
-    // sound set; the General MIDI font we depend on is used when present.
-    if (factoryName(element) == QLatin1String("fluiddec") && QFileInfo::exists(kSoundFont))
-        g_object_set(element, "soundfont", kSoundFont, nullptr);
+    if (factoryName(element) == QLatin1String("fluiddec"))
+        useSoundFont(element);
 }
 
 bool matchesType(GstElement *pipeline, SoundType type)
@@ -312,11 +319,7 @@ struct GstSoundDevice::Synthesiser
             G_TYPE_INT, int(kSynthChannels), nullptr));
         if (!gst_element_link_filtered(parts[4], parts[5], caps.get()))
             return false;
-        // The synthesiser's own default sound font may be missing or of
-        // another sound set; the General MIDI font we depend on is used when
-        // present.
-        if (QFileInfo::exists(kSoundFont))
-            g_object_set(parts[2], "soundfont", kSoundFont, nullptr);
+        useSoundFont(parts[2]);
         // As fast as it can be made, not in real time.
         g_object_set(parts[5], "sync", FALSE, nullptr);
         source = parts[0];
@@ -508,11 +511,9 @@ bool GstSoundDevice::openUri(const QString &alias, const QString &path, SoundTyp
     ElementPtr pipeline = makeOwned("playbin");
     if (!pipeline)
         return false;
-    GstElement *sink = gst_element_factory_make(sinkName.toUtf8().constData(), nullptr);
+    GstElement *sink = GstPlayback::makeAudioSink(sinkName);
     if (!sink)
         return false;
-    if (sinkName == QLatin1String("fakesink"))
-        g_object_set(sink, "sync", TRUE, nullptr);
     // playbin sinks the floating reference of the sink it is given.
     g_object_set(pipeline.get(), "uri", uri.get(), "audio-sink", sink, "flags", kPlayFlagsAudioOnly,
         nullptr);
@@ -567,21 +568,7 @@ void GstSoundDevice::play(const QString &alias, bool wait)
     // are meant to stand still until the sound has ended. A decoder that
     // stops moving must not hold them for ever, so the wait also ends when
     // the position has stood still for a while.
-    gint64 lastPosition = -1;
-    GstClockTime still = 0;
-    for (;;) {
-        MessagePtr end(gst_bus_timed_pop_filtered(
-            channel->bus.get(), kWaitSlice, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR)));
-        if (end)
-            break;
-        gint64 now = 0;
-        if (gst_element_query_position(p, GST_FORMAT_TIME, &now) && now != lastPosition) {
-            lastPosition = now;
-            still = 0;
-        } else if ((still += kWaitSlice) >= kStallLimit) {
-            break;
-        }
-    }
+    GstPlayback::waitForEnd(p, channel->bus.get(), kWaitSlice, kStallLimit);
     channel->ended = true;
     gst_element_set_state(p, GST_STATE_PAUSED);
     channel->settle();

@@ -1,6 +1,7 @@
 #include "platform/GstSpeechOutput.h"
 
 #include "platform/GstHandles.h"
+#include "platform/GstPlayback.h"
 #include "platform/GstSoundDevice.h"
 
 #include <gst/app/gstappsrc.h>
@@ -97,7 +98,7 @@ bool GstSpeechOutput::begin(int sampleRate)
     GstElement *source = make("appsrc");
     GstElement *convert = make("audioconvert");
     GstElement *resample = make("audioresample");
-    GstElement *sink = gst_element_factory_make(sinkName.toUtf8().constData(), nullptr);
+    GstElement *sink = GstPlayback::makeAudioSink(sinkName);
     if (!source || !convert || !resample || !sink) {
         for (GstElement *e : {source, convert, resample, sink}) {
             if (e)
@@ -116,8 +117,6 @@ bool GstSpeechOutput::begin(int sampleRate)
     // and must never wait for it, so that a stop is never held up.
     g_object_set(source, "caps", caps.get(), "format", GST_FORMAT_TIME, "block", FALSE, "max-bytes",
         guint64(0), "is-live", FALSE, nullptr);
-    if (sinkName == QLatin1String("fakesink"))
-        g_object_set(sink, "sync", TRUE, nullptr);
 
     PadPtr pad(gst_element_get_static_pad(sink, "sink"));
     if (pad) {
@@ -160,22 +159,8 @@ void GstSpeechOutput::finish(const std::function<bool()> &cancelled)
     if (!m_pipeline)
         return;
     gst_app_src_end_of_stream(GST_APP_SRC(m_pipeline->source));
-    GstElement *p = m_pipeline->pipeline.get();
-    gint64 lastPosition = -1;
-    GstClockTime still = 0;
-    while (!cancelled()) {
-        MessagePtr end(gst_bus_timed_pop_filtered(m_pipeline->bus.get(), kPollSlice,
-            GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR)));
-        if (end)
-            break;
-        gint64 now = 0;
-        if (gst_element_query_position(p, GST_FORMAT_TIME, &now) && now != lastPosition) {
-            lastPosition = now;
-            still = 0;
-        } else if ((still += kPollSlice) >= kStallLimit) {
-            break;
-        }
-    }
+    GstPlayback::waitForEnd(
+        m_pipeline->pipeline.get(), m_pipeline->bus.get(), kPollSlice, kStallLimit, cancelled);
     m_pipeline.reset();
 }
 
