@@ -23,6 +23,15 @@ public:
     }
     int count = 0;
 
+    // Makes `change` and runs events until the widget has painted again.
+    template <typename Change> void waitForPaintAfter(Change change)
+    {
+        const int before = count;
+        change();
+        while (count == before)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+
 protected:
     bool eventFilter(QObject *, QEvent *event) override
     {
@@ -67,17 +76,22 @@ struct Scene
     Form1 board;
 };
 
+// Opens the view on the scene's board at x4, drawing every frame.
+void openAt4(BoardView &view, Scene &scene)
+{
+    view.setFrameInterval(1);
+    view.open();
+    view.setFactor(4);
+    scene.settle();
+}
+
 // The board's own frame of the scroll, without the view: the baseline.
 void BM_BoardScrollFrame(benchmark::State &state)
 {
     Scene scene;
     PaintCounter paints(scene.board.ChimeiCtl());
-    for (auto _ : state) {
-        const int before = paints.count;
-        scene.step();
-        while (paints.count == before)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
+    for (auto _ : state)
+        paints.waitForPaintAfter([&] { scene.step(); });
 }
 BENCHMARK(BM_BoardScrollFrame)->Unit(benchmark::kMicrosecond);
 
@@ -88,17 +102,10 @@ void BM_ViewFrameAt4DuringScroll(benchmark::State &state)
 {
     Scene scene;
     BoardView view(&scene.board);
-    view.setFrameInterval(1);
-    view.open();
-    view.setFactor(4);
-    scene.settle();
+    openAt4(view, scene);
     PaintCounter paints(&view);
-    for (auto _ : state) {
-        const int before = paints.count;
-        scene.step();
-        while (paints.count == before)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
+    for (auto _ : state)
+        paints.waitForPaintAfter([&] { scene.step(); });
 }
 BENCHMARK(BM_ViewFrameAt4DuringScroll)->Unit(benchmark::kMicrosecond);
 
@@ -108,20 +115,13 @@ void BM_ViewWholeBoardAt4(benchmark::State &state)
 {
     Scene scene;
     BoardView view(&scene.board);
-    view.setFrameInterval(1);
-    view.open();
-    view.setFactor(4);
-    scene.settle();
+    openAt4(view, scene);
     PaintCounter paints(&view);
     QImage panels[2] = {scene.board.imgRes(0), scene.board.imgRes(0).copy()};
     panels[1].fill(QColor(20, 80, 20));
     int n = 0;
-    for (auto _ : state) {
-        const int before = paints.count;
-        scene.board.setPicture(panels[++n % 2]);
-        while (paints.count == before)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
+    for (auto _ : state)
+        paints.waitForPaintAfter([&] { scene.board.setPicture(panels[++n % 2]); });
 }
 BENCHMARK(BM_ViewWholeBoardAt4)->Unit(benchmark::kMicrosecond);
 

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "sound/mdlSndAPI.h"
+#include "support/DemoSounds.h"
 
 namespace {
 
@@ -64,13 +65,8 @@ BENCHMARK(BM_PlaySndAsyncShortWav)
 // How long the GUI thread is held by an asynchronous play of each kind of
 // the demo's sounds, once the sound system has played something: a key
 // press every 150 ms, each cutting off the one before it.
-void BM_PlaySndHoldLaterPlays(benchmark::State &state, const char *file)
+void BM_PlaySndHoldLaterPlays(benchmark::State &state, const QString &path)
 {
-    const QString path = QStringLiteral(KIREVO_SOURCE_DIR "/demo/sounds/") + QLatin1String(file);
-    if (!QFile::exists(path)) {
-        state.SkipWithError("no demo sound");
-        return;
-    }
     mdlSndAPI player;
     const QString channel = QStringLiteral("S2");
     player.PlaySnd(path, channel, 0, 0);
@@ -84,28 +80,13 @@ void BM_PlaySndHoldLaterPlays(benchmark::State &state, const char *file)
     }
     player.CloseAllSnd();
 }
-BENCHMARK_CAPTURE(BM_PlaySndHoldLaterPlays, wav, "key.wav")
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(20);
-BENCHMARK_CAPTURE(BM_PlaySndHoldLaterPlays, mp3, "announce1.mp3")
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(20);
-BENCHMARK_CAPTURE(BM_PlaySndHoldLaterPlays, midi, "step.mid")
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(20);
+[[maybe_unused]] const bool holdLaterPlays
+    = registerForDemoSounds("BM_PlaySndHoldLaterPlays", BM_PlaySndHoldLaterPlays, 20);
 
 // From PlaySnd to the sound playing, on later plays: what the user hears of
 // the open and, for MIDI, of the synthesiser.
-void BM_PlaySndUntilPlaying(benchmark::State &state, const char *file)
+void BM_PlaySndUntilPlaying(benchmark::State &state, const QString &path)
 {
-    const QString path = QStringLiteral(KIREVO_SOURCE_DIR "/demo/sounds/") + QLatin1String(file);
-    if (!QFile::exists(path)) {
-        state.SkipWithError("no demo sound");
-        return;
-    }
     mdlSndAPI player;
     const QString channel = QStringLiteral("S2");
     const QString alias = player.aliasOf(channel);
@@ -125,17 +106,7 @@ void BM_PlaySndUntilPlaying(benchmark::State &state, const char *file)
     }
     player.CloseAllSnd();
 }
-BENCHMARK_CAPTURE(BM_PlaySndUntilPlaying, wav, "key.wav")
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(20);
-BENCHMARK_CAPTURE(BM_PlaySndUntilPlaying, mp3, "announce1.mp3")
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(20);
-BENCHMARK_CAPTURE(BM_PlaySndUntilPlaying, midi, "step.mid")
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(20);
+[[maybe_unused]] const bool untilPlaying
+    = registerForDemoSounds("BM_PlaySndUntilPlaying", BM_PlaySndUntilPlaying, 20);
 
 } // namespace

@@ -5,9 +5,9 @@
 #include <benchmark/benchmark.h>
 
 #include "sound/mdlSndAPI.h"
+#include "support/DemoSounds.h"
 
 #include <QElapsedTimer>
-#include <QFile>
 #include <QThread>
 
 #include <sys/wait.h>
@@ -48,13 +48,8 @@ double firstPlayInChild(const QString &path)
     return ms;
 }
 
-void BM_PlaySndHoldFirstPlay(benchmark::State &state, const char *file)
+void BM_PlaySndHoldFirstPlay(benchmark::State &state, const QString &path)
 {
-    const QString path = QStringLiteral(KIREVO_SOURCE_DIR "/demo/sounds/") + QLatin1String(file);
-    if (!QFile::exists(path)) {
-        state.SkipWithError("no demo sound");
-        return;
-    }
     for (auto _ : state) {
         const double ms = firstPlayInChild(path);
         if (ms < 0) {
@@ -64,17 +59,7 @@ void BM_PlaySndHoldFirstPlay(benchmark::State &state, const char *file)
         state.SetIterationTime(ms / 1000);
     }
 }
-BENCHMARK_CAPTURE(BM_PlaySndHoldFirstPlay, wav, "key.wav")
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(10);
-BENCHMARK_CAPTURE(BM_PlaySndHoldFirstPlay, mp3, "announce1.mp3")
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(10);
-BENCHMARK_CAPTURE(BM_PlaySndHoldFirstPlay, midi, "step.mid")
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(10);
+[[maybe_unused]] const bool holdFirstPlay
+    = registerForDemoSounds("BM_PlaySndHoldFirstPlay", BM_PlaySndHoldFirstPlay, 10);
 
 } // namespace

@@ -32,14 +32,29 @@ protected:
     }
 };
 
-// Runs events until the window has painted, within a limit.
-bool pumpUntilPainted(const FirstPaint &watch)
+// Runs events until the panel has painted, within a limit, and ends the
+// iteration's time there; a panel that never paints skips the benchmark.
+bool timeUntilPainted(benchmark::State &state, const QElapsedTimer &timer, const FirstPaint &watch)
 {
     QElapsedTimer limit;
     limit.start();
     while (!watch.painted && limit.elapsed() < 5000)
         QApplication::processEvents(QEventLoop::AllEvents, 5);
+    state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+    if (!watch.painted)
+        state.SkipWithError("the panel never painted");
     return watch.painted;
+}
+
+// Both start-ups are measured alike so that their figures compare: twenty
+// start-ups a measurement, five measurements.
+void startUpRuns(benchmark::internal::Benchmark *bench)
+{
+    bench->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(20)
+        ->Repetitions(5)
+        ->ReportAggregatesOnly(true);
 }
 
 void BM_StartUpToPanelShown(benchmark::State &state)
@@ -52,22 +67,13 @@ void BM_StartUpToPanelShown(benchmark::State &state)
         // The panel is made during start-up; its first picture ends the count.
         FirstPaint watch(&app->panel());
         app->start();
-        const bool shown = pumpUntilPainted(watch);
-        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
-        if (!shown) {
-            state.SkipWithError("the panel never painted");
+        if (!timeUntilPainted(state, timer, watch))
             return;
-        }
         app.reset();
         QApplication::processEvents();
     }
 }
-BENCHMARK(BM_StartUpToPanelShown)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(20)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_StartUpToPanelShown)->Apply(startUpRuns);
 
 void BM_BareQtThreeWindowsShown(benchmark::State &state)
 {
@@ -86,22 +92,13 @@ void BM_BareQtThreeWindowsShown(benchmark::State &state)
         panel->show();
         board->move(0, 0);
         board->show();
-        const bool shown = pumpUntilPainted(watch);
-        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
-        if (!shown) {
-            state.SkipWithError("the panel never painted");
+        if (!timeUntilPainted(state, timer, watch))
             return;
-        }
         panel.reset();
         board.reset();
         QApplication::processEvents();
     }
 }
-BENCHMARK(BM_BareQtThreeWindowsShown)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(20)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_BareQtThreeWindowsShown)->Apply(startUpRuns);
 
 } // namespace
