@@ -1,5 +1,6 @@
 #include "ToolOutput.h"
 
+#include <QFile>
 #include <QSaveFile>
 
 void ToolOutput::printText(std::FILE *stream, const QString &text)
@@ -42,6 +43,18 @@ int ToolOutput::usage(const QString &reason) const
 int ToolOutput::help() const
 {
     std::fputs(m_usage, stdout);
+    return 0;
+}
+
+int ToolOutput::readFile(const QString &path, QByteArray &bytes, qint64 limit) const
+{
+    const QString cannotRead = QString::fromUtf8(m_cannotRead);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(path, QStringLiteral("%1: %2").arg(cannotRead, file.errorString()));
+    bytes = limit < 0 ? file.readAll() : file.read(limit);
+    if (file.error() != QFileDevice::NoError)
+        return fail(path, QStringLiteral("%1: %2").arg(cannotRead, file.errorString()));
     return 0;
 }
 

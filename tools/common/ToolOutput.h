@@ -6,20 +6,23 @@
 
 #include <cstdio>
 
-// What every command-line tool prints and how it ends: UTF-8 text flushed at
-// once, an error as one line that starts with the tool's name, the usage on
-// a wrong command line, and output written whole or not at all.
+// What every command-line tool reads and prints and how it ends: input read
+// with one message on failure, UTF-8 text flushed at once, an error as one
+// line that starts with the tool's name, the usage on a wrong command line,
+// and output written whole or not at all.
 class ToolOutput
 {
 public:
     static constexpr int ExitFailure = 1;
     static constexpr int ExitUsage = 2;
 
-    // cannotWrite is the tool's own words for a failed write, which its
-    // users and their scripts already know.
-    constexpr ToolOutput(const char *name, const char *usage, const char *cannotWrite)
+    // cannotRead and cannotWrite are the tool's own words for a failed read
+    // or write, which its users and their scripts already know.
+    constexpr ToolOutput(
+        const char *name, const char *usage, const char *cannotRead, const char *cannotWrite)
         : m_name(name)
         , m_usage(usage)
+        , m_cannotRead(cannotRead)
         , m_cannotWrite(cannotWrite)
     { }
 
@@ -39,6 +42,9 @@ public:
     // The usage on stdout, as asked for; returns 0.
     int help() const;
 
+    // The file's bytes, only the first limit of them when limit is not
+    // negative; returns 0 or ExitFailure after the message.
+    int readFile(const QString &path, QByteArray &bytes, qint64 limit = -1) const;
     // An existing file stays as it was on any failure; returns 0 or
     // ExitFailure.
     int writeWhole(const QString &path, const QByteArray &bytes) const;
@@ -49,5 +55,6 @@ public:
 private:
     const char *m_name;
     const char *m_usage;
+    const char *m_cannotRead;
     const char *m_cannotWrite;
 };

@@ -13,7 +13,6 @@
 #include "fare/GtfsFeed.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QStringList>
 
 namespace {
@@ -42,7 +41,7 @@ const char Usage[]
       "終了コード / exit codes: 0 成功 (done), 1 入出力のエラー (input or output error),\n"
       "  2 コマンドラインの誤り (wrong command line)\n";
 
-constexpr ToolOutput Tool("kirevo-hy3", Usage, "書き込めません");
+constexpr ToolOutput Tool("kirevo-hy3", Usage, "読み込めません", "書き込めません");
 
 int failAt(const QString &file, const FareCsv::Error &error)
 {
@@ -54,27 +53,11 @@ int failAt(const QString &file, const FareCsv::Error &error)
     return Tool.fail(file, error.message);
 }
 
-bool readAll(const QString &path, QByteArray &bytes, QString &error)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        error = QStringLiteral("読み込めません: %1").arg(file.errorString());
-        return false;
-    }
-    bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        error = QStringLiteral("読み込めません: %1").arg(file.errorString());
-        return false;
-    }
-    return true;
-}
-
 int importCommand(const QString &csvPath, const QString &outPath)
 {
     QByteArray csv;
-    QString error;
-    if (!readAll(csvPath, csv, error))
-        return Tool.fail(csvPath, error);
+    if (const int status = Tool.readFile(csvPath, csv); status != 0)
+        return status;
     const FareCsv::ImportResult imported = FareCsv::importCsv(csv);
     if (!imported.ok)
         return failAt(csvPath, imported.error);
@@ -87,9 +70,8 @@ int importCommand(const QString &csvPath, const QString &outPath)
 int exportCommand(const QString &hy3Path)
 {
     QByteArray bytes;
-    QString error;
-    if (!readAll(hy3Path, bytes, error))
-        return Tool.fail(hy3Path, error);
+    if (const int status = Tool.readFile(hy3Path, bytes); status != 0)
+        return status;
     const FareCsv::ExportResult exported = FareCsv::exportCsv(bytes);
     if (!exported.ok)
         return failAt(hy3Path, exported.error);

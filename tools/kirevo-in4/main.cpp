@@ -12,7 +12,6 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QSet>
 #include <QStringList>
@@ -45,7 +44,8 @@ const char Usage[]
       "are those dump prints. Keys left out take their first-run values. A path value starting\n"
       "with ./ or ../ is written as an absolute path from the folder of SETTINGS.txt.\n";
 
-constexpr ToolOutput Tool("kirevo-in4", Usage, "書き込めません (cannot write)");
+constexpr ToolOutput Tool(
+    "kirevo-in4", Usage, "読み込めません (cannot read)", "書き込めません (cannot write)");
 
 using Ref = std::variant<qint16 *, qint32 *, quint32 *, QString *>;
 
@@ -224,29 +224,13 @@ QString shown(Ref ref)
     return *std::get<QString *>(ref);
 }
 
-bool readAll(const QString &path, qint64 limit, QByteArray &bytes, QString &error)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        error = QStringLiteral("読み込めません (cannot read): %1").arg(file.errorString());
-        return false;
-    }
-    bytes = file.read(limit);
-    if (file.error() != QFileDevice::NoError) {
-        error = QStringLiteral("読み込めません (cannot read): %1").arg(file.errorString());
-        return false;
-    }
-    return true;
-}
-
 int makeCommand(const QString &textPath, const QString &outPath)
 {
     QByteArray text;
-    QString error;
     // A readable settings text is never this long; a mistaken argument is refused.
     constexpr qint64 limit = 16 * 1024 * 1024;
-    if (!readAll(textPath, limit, text, error))
-        return Tool.fail(textPath, error);
+    if (const int status = Tool.readFile(textPath, text, limit); status != 0)
+        return status;
     const QDir base = QFileInfo(textPath).absoluteDir();
 
     Settings s = firstRun();
@@ -298,9 +282,8 @@ int makeCommand(const QString &textPath, const QString &outPath)
 int dumpCommand(const QString &path)
 {
     QByteArray bytes;
-    QString error;
-    if (!readAll(path, IniRecords::MaxFileBytes, bytes, error))
-        return Tool.fail(path, error);
+    if (const int status = Tool.readFile(path, bytes, IniRecords::MaxFileBytes); status != 0)
+        return status;
     IniRecords::DecodeResult read = IniRecords::decode(bytes);
     if (!read.ok)
         return Tool.fail(path,

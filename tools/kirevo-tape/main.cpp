@@ -13,10 +13,11 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QStringList>
 
 #include <cstdio>
+#include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -38,55 +39,58 @@ const char Usage[]
       "音声の速さ・高さ・音量は本体の「調整」で保存した設定を使います。\n"
       "(The speed, pitch and volume are those saved with the panel's 調整 button.)\n";
 
-constexpr ToolOutput Tool("kirevo-tape", Usage, "書き込めません (cannot write)");
+constexpr ToolOutput Tool(
+    "kirevo-tape", Usage, "読み込めません (cannot read)", "書き込めません (cannot write)");
 
 // Reads an announcement file as the board does; on failure the message
-// names the file and, where there is one, the line.
-bool readTape(const QString &path, TapeFile::Result &result, int &exitCode)
+// names the file and, where there is one, the line. Returns 0 or the exit
+// code.
+int readTape(const QString &path, TapeFile::Result &result)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        exitCode = Tool.fail(
-            path, QStringLiteral("読み込めません (cannot read): %1").arg(file.errorString()));
-        return false;
-    }
-    if (file.size() > TapeFile::MaxFileBytes) {
-        exitCode = Tool.fail(path, QStringLiteral("ファイルが大きすぎます (larger than 1 MiB)"));
-        return false;
-    }
-    const QByteArray bytes = file.read(TapeFile::MaxFileBytes + 1);
-    if (file.error() != QFileDevice::NoError) {
-        exitCode = Tool.fail(
-            path, QStringLiteral("読み込めません (cannot read): %1").arg(file.errorString()));
-        return false;
-    }
+    QByteArray bytes;
+    // One byte past the limit, so that the reader refuses a larger file.
+    if (const int status = Tool.readFile(path, bytes, TapeFile::MaxFileBytes + 1); status != 0)
+        return status;
     result = TapeFile::read(bytes);
     if (!result.ok()) {
         const QString place
             = result.errorLine > 0 ? QStringLiteral("%1:%2").arg(path).arg(result.errorLine) : path;
-        exitCode = Tool.fail(place, result.error);
-        return false;
+        return Tool.fail(place, result.error);
     }
-    return true;
+    return 0;
 }
 
-std::unique_ptr<MecabTagger> openTagger(int &exitCode)
+// What a command works with.
+struct Opened
 {
-    std::unique_ptr<MecabTagger> tagger = MecabTagger::open();
-    if (!tagger)
-        exitCode = Tool.fail(QStringLiteral("mecab"),
+    TapeFile::Result tape;
+    std::unique_ptr<MecabTagger> tagger;
+    EspeakVoice *voice = nullptr;
+};
+
+enum class Needs { Reader, ReaderAndVoice };
+
+// Opens what a command needs, the announcement file first when there is
+// one, and stops at the first thing missing. Returns 0 or the exit code.
+int open(const std::optional<QString> &tapePath, Needs needs, Opened &opened)
+{
+    if (tapePath) {
+        if (const int status = readTape(*tapePath, opened.tape); status != 0)
+            return status;
+    }
+    opened.tagger = MecabTagger::open();
+    if (!opened.tagger)
+        return Tool.fail(QStringLiteral("mecab"),
             QStringLiteral("形態素解析の辞書 (mecab-ipadic-utf8) がありません "
                            "(the MeCab UTF-8 IPA dictionary is missing)"));
-    return tagger;
-}
-
-EspeakVoice *openVoice(int &exitCode)
-{
-    EspeakVoice *voice = EspeakVoice::instance();
-    if (!voice)
-        exitCode = Tool.fail(QStringLiteral("espeak-ng"),
-            QStringLiteral("日本語の声がありません (espeak-ng or its Japanese voice is missing)"));
-    return voice;
+    if (needs == Needs::ReaderAndVoice) {
+        opened.voice = EspeakVoice::instance();
+        if (!opened.voice)
+            return Tool.fail(QStringLiteral("espeak-ng"),
+                QStringLiteral(
+                    "日本語の声がありません (espeak-ng or its Japanese voice is missing)"));
+    }
+    return 0;
 }
 
 QString oneLine(QString text)
@@ -97,13 +101,10 @@ QString oneLine(QString text)
 
 int checkCommand(const QString &path)
 {
-    int code = 0;
-    TapeFile::Result tape;
-    if (!readTape(path, tape, code))
-        return code;
-    std::unique_ptr<MecabTagger> tagger = openTagger(code);
-    if (!tagger)
-        return code;
+    Opened opened;
+    if (const int status = open(path, Needs::Reader, opened); status != 0)
+        return status;
+    const TapeFile::Result &tape = opened.tape;
     // Printed in one piece, so that a failure never leaves half a listing.
     QByteArray out;
     for (qsizetype i = 0; i < tape.entries.size(); ++i) {
@@ -112,7 +113,7 @@ int checkCommand(const QString &path)
                    .arg(i + 1)
                    .arg(e.StepFlag)
                    .arg(e.SoundFlag)
-                   .arg(oneLine(e.Text), tagger->reading(e.Text))
+                   .arg(oneLine(e.Text), opened.tagger->reading(e.Text))
                    .toUtf8();
     }
     return Tool.writeStdout(out);
@@ -135,46 +136,36 @@ std::vector<qint16> speech(
 
 int sayTextCommand(const QString &text, const QString &outPath)
 {
-    int code = 0;
-    std::unique_ptr<MecabTagger> tagger = openTagger(code);
-    if (!tagger)
-        return code;
-    EspeakVoice *voice = openVoice(code);
-    if (!voice)
-        return code;
+    Opened opened;
+    if (const int status = open(std::nullopt, Needs::ReaderAndVoice, opened); status != 0)
+        return status;
     const SpeechVoice settings = SpeechVoice::load(SpeechVoice::defaultPath());
-    const std::vector<qint16> samples = speech(*tagger, *voice, settings, text);
+    const std::vector<qint16> samples = speech(*opened.tagger, *opened.voice, settings, text);
     if (samples.empty())
         return Tool.fail(QStringLiteral("--text"),
             QStringLiteral("読める文字がありません (nothing in the text can be said)"));
-    return Tool.writeWhole(outPath, WavFile::pcm16Mono(samples, voice->sampleRate()));
+    return Tool.writeWhole(outPath, WavFile::pcm16Mono(samples, opened.voice->sampleRate()));
 }
 
 int sayFileCommand(const QString &path, const QString &dirPath)
 {
-    int code = 0;
-    TapeFile::Result tape;
-    if (!readTape(path, tape, code))
-        return code;
-    std::unique_ptr<MecabTagger> tagger = openTagger(code);
-    if (!tagger)
-        return code;
-    EspeakVoice *voice = openVoice(code);
-    if (!voice)
-        return code;
+    Opened opened;
+    if (const int status = open(path, Needs::ReaderAndVoice, opened); status != 0)
+        return status;
     if (!QDir().mkpath(dirPath))
         return Tool.fail(
             dirPath, QStringLiteral("フォルダーを作れません (cannot make the folder)"));
     const SpeechVoice settings = SpeechVoice::load(SpeechVoice::defaultPath());
     const QDir dir(dirPath);
     int written = 0;
-    for (qsizetype i = 0; i < tape.entries.size(); ++i) {
-        const std::vector<qint16> samples = speech(*tagger, *voice, settings, tape.entries[i].Text);
+    for (qsizetype i = 0; i < opened.tape.entries.size(); ++i) {
+        const std::vector<qint16> samples
+            = speech(*opened.tagger, *opened.voice, settings, opened.tape.entries[i].Text);
         if (samples.empty())
             continue;
         const QString out = dir.filePath(QStringLiteral("%1.wav").arg(i + 1));
         if (const int status
-            = Tool.writeWhole(out, WavFile::pcm16Mono(samples, voice->sampleRate()));
+            = Tool.writeWhole(out, WavFile::pcm16Mono(samples, opened.voice->sampleRate()));
             status != 0)
             return status;
         ++written;

@@ -44,7 +44,7 @@ const char Usage[]
       "  kirevo-ticket --help\n"
       "      この説明 (this text)\n";
 
-constexpr ToolOutput Tool("kirevo-ticket", Usage, "書き込めません");
+constexpr ToolOutput Tool("kirevo-ticket", Usage, "読み込めません", "書き込めません");
 
 std::optional<TicketPlugin> loadPlugin(const QString &path, int &exitCode)
 {
