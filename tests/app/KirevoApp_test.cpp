@@ -28,6 +28,19 @@
 
 namespace {
 
+// A sound device that opens nothing and plays nothing; a test overrides
+// what it listens to.
+struct SilentDevice : SoundDevice
+{
+    void close(const QString &) override { }
+    bool open(const QString &, const QString &, SoundType) override { return false; }
+    void play(const QString &, bool) override { }
+    void stop(const QString &) override { }
+    bool isOpen(const QString &) const override { return false; }
+    bool isPlaying(const QString &) override { return false; }
+    std::optional<qint64> lengthMs(const QString &) override { return std::nullopt; }
+};
+
 class KirevoAppTest : public SeamedTest
 {
 protected:
@@ -150,18 +163,12 @@ TEST_F(KirevoAppTest, CloseQuestionAnsweredYesShutsDownInOrder)
 {
     // The sound channels close before the settings are written, and the
     // stop name is blank by then.
-    struct ClosingDevice : SoundDevice
+    struct ClosingDevice : SilentDevice
     {
         explicit ClosingDevice(std::function<void(const QString &)> onClose)
             : onClose(std::move(onClose))
         { }
         void close(const QString &alias) override { onClose(alias); }
-        bool open(const QString &, const QString &, SoundType) override { return false; }
-        void play(const QString &, bool) override { }
-        void stop(const QString &) override { }
-        bool isOpen(const QString &) const override { return false; }
-        bool isPlaying(const QString &) override { return false; }
-        std::optional<qint64> lengthMs(const QString &) override { return std::nullopt; }
         std::function<void(const QString &)> onClose;
     };
     QStringList log;
@@ -207,18 +214,11 @@ TEST_F(KirevoAppTest, EveryCloseAsksAgainAndTheBoardCannotBeClosed)
 
 TEST_F(KirevoAppTest, TheSoundSystemStartsAfterTheFirstPictureForTheSoundsTheOptionsName)
 {
-    struct PreparingDevice : SoundDevice
+    struct PreparingDevice : SilentDevice
     {
         explicit PreparingDevice(QList<QList<SoundType>> &prepared)
             : prepared(prepared)
         { }
-        void close(const QString &) override { }
-        bool open(const QString &, const QString &, SoundType) override { return false; }
-        void play(const QString &, bool) override { }
-        void stop(const QString &) override { }
-        bool isOpen(const QString &) const override { return false; }
-        bool isPlaying(const QString &) override { return false; }
-        std::optional<qint64> lengthMs(const QString &) override { return std::nullopt; }
         void prepare(const QList<SoundType> &types) override { prepared.append(types); }
         QList<QList<SoundType>> &prepared;
     };
