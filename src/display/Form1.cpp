@@ -26,7 +26,7 @@ const QColor kBackgroundGrey(0xc0, 0xc0, 0xc0);
 
 QFont labelFont()
 {
-    QFont font(Fonts::pGothic());
+    QFont font(Fonts::installedFace(Fonts::pGothic()));
     font.setPointSize(12);
     font.setBold(true);
     return font;
@@ -168,7 +168,7 @@ void Form1::SeirikenNumSet(qint16 style, qint16 pad)
 
     QLabel *first = m_label[1];
     QFont font = first->font();
-    font.setFamily(Fonts::pGothic());
+    font.setFamily(Fonts::installedFace(Fonts::pGothic()));
     font.setPointSize(SeirikenLabels::firstLabelPointSize);
     first->setFont(font);
     first->move(first->x(), texts.firstLabelTop());

@@ -142,8 +142,7 @@ frmCtl::frmCtl(KirevoApp &app)
     // The Japanese face of the board and the options dialog, whatever the
     // desktop's font: the panel's captions then need no second Japanese
     // face as a fallback, which would be one more font file in memory.
-    Fonts::installSubstitutions();
-    QFont face(Fonts::pGothic());
+    QFont face(Fonts::installedFace(Fonts::pGothic()));
     face.setPixelSize(12);
     setFont(face);
     setAutoFillBackground(true);

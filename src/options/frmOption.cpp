@@ -93,8 +93,7 @@ frmOption::frmOption(KirevoApp &app, QWidget *parent)
     setFixedSize(FormWidth, FormHeight);
     setSizeGripEnabled(false);
     // The layout is drawn for this face and size, whatever the desktop's font.
-    Fonts::installSubstitutions();
-    QFont face(Fonts::pGothic());
+    QFont face(Fonts::installedFace(Fonts::pGothic()));
     face.setPixelSize(12);
     setFont(face);
     QPalette pal = palette();

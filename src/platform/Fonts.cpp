@@ -1,6 +1,7 @@
 #include "platform/Fonts.h"
 
 #include <QFont>
+#include <QFontInfo>
 
 void Fonts::installSubstitutions()
 {
@@ -8,4 +9,11 @@ void Fonts::installSubstitutions()
     QFont::insertSubstitution(pGothic(), QStringLiteral("IPAPGothic"));
     QFont::insertSubstitution(gothic(), QStringLiteral("IPAGothic"));
     QFont::insertSubstitution(mincho(), QStringLiteral("IPAMincho"));
+}
+
+QString Fonts::installedFace(const QString &designed)
+{
+    installSubstitutions();
+    // Qt caches what it resolved, so asking again is cheap.
+    return QFontInfo(QFont(designed)).family();
 }

@@ -153,15 +153,18 @@ TEST_F(BoardTest, TheDesignFacesResolveToTheIpaFaces)
         {u"ＭＳ ゴシック"_s, u"IPAGothic"_s},
         {u"ＭＳ 明朝"_s, u"IPAMincho"_s},
     };
-    for (const auto &c : cases)
+    for (const auto &c : cases) {
         EXPECT_EQ(QFontInfo(QFont(c.family)).family(), c.resolved) << c.family.toStdString();
+        EXPECT_EQ(Fonts::installedFace(c.family), c.resolved) << c.family.toStdString();
+    }
 
     // Installing twice keeps one substitute per face.
     Fonts::installSubstitutions();
     EXPECT_EQ(QFont::substitutes(u"ＭＳ Ｐゴシック"_s).size(), 1);
 
+    // The labels ask for the installed face by its own name.
     const QLabel *label = board.lblSeiriNum(5);
-    EXPECT_EQ(label->font().family(), u"ＭＳ Ｐゴシック"_s);
+    EXPECT_EQ(label->font().family(), u"IPAPGothic"_s);
     EXPECT_EQ(QFontInfo(label->font()).family(), u"IPAPGothic"_s);
     EXPECT_EQ(label->font().pointSize(), 12);
     EXPECT_TRUE(label->font().bold());
@@ -178,7 +181,7 @@ TEST_F(BoardTest, TicketNumbersGoToTheLabels)
     EXPECT_EQ(first->y(), 27);
     EXPECT_EQ(first->x(), 83);
     EXPECT_EQ(first->font().pointSize(), 11);
-    EXPECT_EQ(first->font().family(), u"ＭＳ Ｐゴシック"_s);
+    EXPECT_EQ(first->font().family(), u"IPAPGothic"_s);
     EXPECT_TRUE(first->font().bold());
     EXPECT_EQ(first->accessibleDescription(), u"な し"_s);
     EXPECT_EQ(board.lblSeiriNum(2)->text(), u"２"_s);
@@ -221,6 +224,7 @@ TEST_F(BoardTest, ThePictureIsDrawnFromTheTopLeftAtItsOwnSize)
     // Painting copies the face out as it is.
     const QImage shown = board.grab().toImage();
     EXPECT_EQ(shown.pixelColor(562, 233), QColor(Qt::red));
+
 }
 
 class BacklightTest : public BoardTest

@@ -1097,10 +1097,11 @@ TEST_F(PanelFaceTest, ThePanelDrawsInTheBoardsJapaneseFaceWhateverTheDesktopFont
     frmCtl &p = app->panel();
     for (QWidget *w :
         std::initializer_list<QWidget *> {p.grpM_Tape, p.cmdTapeNext, p.Command1[1]}) {
-        EXPECT_EQ(w->font().family(), Fonts::pGothic()) << w->objectName().toStdString();
+        EXPECT_EQ(w->font().family(), Fonts::installedFace(Fonts::pGothic()))
+            << w->objectName().toStdString();
         EXPECT_EQ(w->font().pixelSize(), 12) << w->objectName().toStdString();
     }
-    EXPECT_EQ(p.Label2[0]->font().family(), Fonts::pGothic());
+    EXPECT_EQ(p.Label2[0]->font().family(), Fonts::installedFace(Fonts::pGothic()));
     EXPECT_EQ(p.Label2[0]->font().pixelSize(), 15);
     EXPECT_TRUE(p.Label2[0]->font().bold());
     // Where the P Gothic counterpart is installed, the panel's Japanese
