@@ -110,6 +110,12 @@ void Form1::setPicture(const QImage &image)
 
 void Form1::redrawFace()
 {
+    // An opaque picture of the window's own size is the face as it stands:
+    // sharing it keeps one copy of its pixels, not two.
+    if (m_picture.size() == size() && m_picture.format() == QImage::Format_RGB32) {
+        m_face = m_picture;
+        return;
+    }
     if (m_face.size() != size())
         m_face = QImage(size(), QImage::Format_RGB32);
     m_face.fill(kBackgroundGrey);

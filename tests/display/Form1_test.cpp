@@ -225,6 +225,24 @@ TEST_F(BoardTest, ThePictureIsDrawnFromTheTopLeftAtItsOwnSize)
     const QImage shown = board.grab().toImage();
     EXPECT_EQ(shown.pixelColor(562, 233), QColor(Qt::red));
 
+    // A picture of the board's own size is shown as it is, and drawing the
+    // next picture leaves it as it was.
+    QImage exact = filled({563, 234}, Qt::cyan);
+    exact.setPixelColor(0, 0, Qt::magenta);
+    board.setPicture(exact);
+    EXPECT_EQ(board.face().pixelColor(0, 0), QColor(Qt::magenta));
+    EXPECT_EQ(board.face().pixelColor(562, 233), QColor(Qt::cyan));
+    board.setPicture(filled({10, 10}, Qt::blue));
+    EXPECT_EQ(board.face().pixelColor(0, 0), QColor(Qt::blue));
+    EXPECT_EQ(board.face().pixelColor(562, 233), grey);
+    EXPECT_EQ(exact.pixelColor(0, 0), QColor(Qt::magenta));
+    EXPECT_EQ(exact.pixelColor(562, 233), QColor(Qt::cyan));
+
+    // One of that size that lets the grey through is drawn over it.
+    QImage seeThrough(563, 234, QImage::Format_ARGB32);
+    seeThrough.fill(Qt::transparent);
+    board.setPicture(seeThrough);
+    EXPECT_EQ(board.face().pixelColor(300, 100), grey);
 }
 
 class BacklightTest : public BoardTest
