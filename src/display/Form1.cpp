@@ -49,6 +49,7 @@ Form1::Form1(QWidget *parent)
 
     const QVariantMap fareBoxProperties {{QStringLiteral("Keta"), 3},
         {QStringLiteral("DegitSize"), 1}, {QStringLiteral("DegitStyle"), 1}};
+    const QFont labelFace = labelFont();
     for (int i = 0; i <= 32; ++i) {
         // Created from the layout's stored properties: no repaint until
         // start-up blanks the boxes.
@@ -57,7 +58,7 @@ Form1::Form1(QWidget *parent)
         m_degit[std::size_t(i)] = box;
 
         auto *label = new QLabel(this);
-        label->setFont(labelFont());
+        label->setFont(labelFace);
         label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
         label->setAutoFillBackground(false);
         label->setAccessibleName(QStringLiteral("lblSeiriNum(%1)").arg(i));
