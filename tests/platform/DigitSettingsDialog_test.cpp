@@ -109,17 +109,28 @@ TEST_F(DigitSettingsDialogTest, ThePreviewFollowsEveryChange)
 
 TEST_F(DigitSettingsDialogTest, OkReturnsOneAndTheChosenValues)
 {
-    qint16 zeroMode = 0, shift = 0, fillZero = 0;
-    const int result = runDialog(3, zeroMode, shift, fillZero, [](DigitSettingsDialog &d) {
-        d.zeroModeButton(3)->click();
-        d.shiftBox()->setValue(2);
-        d.fillZeroBox()->setValue(1);
-        d.okButton()->click();
-    });
-    EXPECT_EQ(result, 1);
-    EXPECT_EQ(zeroMode, 3);
-    EXPECT_EQ(shift, 2);
-    EXPECT_EQ(fillZero, 1);
+    using Close = std::function<void(DigitSettingsDialog &)>;
+    const Close closes[] = {
+        [](DigitSettingsDialog &d) { d.okButton()->click(); },
+        // OK is the default button: Enter in the dialog presses it.
+        [](DigitSettingsDialog &d) {
+            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QApplication::sendEvent(&d, &enter);
+        },
+    };
+    for (const Close &close : closes) {
+        qint16 zeroMode = 0, shift = 0, fillZero = 0;
+        const int result = runDialog(3, zeroMode, shift, fillZero, [&](DigitSettingsDialog &d) {
+            d.zeroModeButton(3)->click();
+            d.shiftBox()->setValue(2);
+            d.fillZeroBox()->setValue(1);
+            close(d);
+        });
+        EXPECT_EQ(result, 1);
+        EXPECT_EQ(zeroMode, 3);
+        EXPECT_EQ(shift, 2);
+        EXPECT_EQ(fillZero, 1);
+    }
 }
 
 TEST_F(DigitSettingsDialogTest, CancelLeavesTheValuesAsTheyCameIn)
