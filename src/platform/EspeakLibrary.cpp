@@ -1,17 +1,11 @@
 #include "platform/EspeakLibrary.h"
 
-#include <dlfcn.h>
+#include "platform/RuntimeLibrary.h"
 
 namespace {
 
 // The library's name with the version of its interface the headers give.
 constexpr const char *kLibrary = "libespeak-ng.so.1";
-
-template <typename Function> bool resolve(void *handle, const char *name, Function &function)
-{
-    function = reinterpret_cast<Function>(dlsym(handle, name));
-    return function != nullptr;
-}
 
 } // namespace
 
@@ -24,7 +18,8 @@ const EspeakLibrary *EspeakLibrary::get()
 
 bool EspeakLibrary::load()
 {
-    void *handle = dlopen(kLibrary, RTLD_NOW | RTLD_LOCAL);
+    using RuntimeLibrary::resolve;
+    void *handle = RuntimeLibrary::open(kLibrary);
     if (!handle)
         return false;
     return resolve(handle, "espeak_ng_InitializePath", InitializePath)

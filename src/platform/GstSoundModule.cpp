@@ -1,8 +1,8 @@
 #include "platform/GstSoundModule.h"
 
-#include <QByteArray>
+#include "platform/RuntimeLibrary.h"
 
-#include <dlfcn.h>
+#include <QByteArray>
 
 #include <mutex>
 
@@ -33,12 +33,9 @@ const Entries &loadModule()
             = {name, QByteArrayLiteral(KIREVO_SOUND_MODULE_BUILD_DIR "/") + name,
                 QByteArrayLiteral(KIREVO_SOUND_MODULE_INSTALL_DIR "/") + name};
         for (const QByteArray &path : candidates) {
-            if (void *handle = dlopen(path.constData(), RTLD_NOW | RTLD_LOCAL)) {
-                entries.device
-                    = reinterpret_cast<MakeDevice>(dlsym(handle, "kirevo_make_sound_device"));
-                entries.speech = reinterpret_cast<MakeSpeechOutput>(
-                    dlsym(handle, "kirevo_make_speech_output"));
-                if (entries.device && entries.speech)
+            if (void *handle = RuntimeLibrary::open(path.constData())) {
+                if (RuntimeLibrary::resolve(handle, "kirevo_make_sound_device", entries.device)
+                    && RuntimeLibrary::resolve(handle, "kirevo_make_speech_output", entries.speech))
                     return;
                 entries = {};
             }

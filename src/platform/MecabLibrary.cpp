@@ -1,17 +1,11 @@
 #include "platform/MecabLibrary.h"
 
-#include <dlfcn.h>
+#include "platform/RuntimeLibrary.h"
 
 namespace {
 
 // The library's name with the version of its interface the header gives.
 constexpr const char *kLibrary = "libmecab.so.2";
-
-template <typename Function> bool resolve(void *handle, const char *name, Function &function)
-{
-    function = reinterpret_cast<Function>(dlsym(handle, name));
-    return function != nullptr;
-}
 
 } // namespace
 
@@ -24,7 +18,8 @@ const MecabLibrary *MecabLibrary::get()
 
 bool MecabLibrary::load()
 {
-    void *handle = dlopen(kLibrary, RTLD_NOW | RTLD_LOCAL);
+    using RuntimeLibrary::resolve;
+    void *handle = RuntimeLibrary::open(kLibrary);
     if (!handle)
         return false;
     return resolve(handle, "mecab_new", create) && resolve(handle, "mecab_destroy", destroy)
