@@ -12,12 +12,11 @@
 #include "platform/RunTimeError.h"
 #include "ticket/PluginBinding.h"
 
-#include <QListWidget>
-#include <QPlainTextEdit>
-
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
 #include <QRadioButton>
 
 namespace {
