@@ -14,6 +14,10 @@ void Fonts::installSubstitutions()
 QString Fonts::installedFace(const QString &designed)
 {
     installSubstitutions();
-    // Qt caches what it resolved, so asking again is cheap.
-    return QFontInfo(QFont(designed)).family();
+    // Qt caches what it resolved, so asking again is cheap. Without merging,
+    // the answer is the same but Qt does not also look up every face that
+    // could stand in for a missing character.
+    QFont face(designed);
+    face.setStyleStrategy(QFont::NoFontMerging);
+    return QFontInfo(face).family();
 }
