@@ -123,7 +123,8 @@ public:
 
 QString selectedDigit(const QListWidget *list)
 {
-    const QListWidgetItem *item = list->currentItem();
+    // Lists not yet built were never shown, so nothing on them is picked.
+    const QListWidgetItem *item = list ? list->currentItem() : nullptr;
     return item && item->isSelected() ? item->text() : QString();
 }
 
@@ -178,40 +179,6 @@ void frmCtl::buildControls()
         new QLabel(QStringLiteral("系　統"), lists), QStringLiteral("Label6"), 4, 17, 70, 14);
     Label7 = place(
         new QLabel(QStringLiteral("区間"), lists), QStringLiteral("Label7"), 84, 17, 44, 14);
-    QStringList digits;
-    for (int d = 0; d <= 9; ++d)
-        digits.append(QString::number(d));
-    auto makeList = [&](const QString &name, int x) {
-        auto *list = place(new QListWidget(lists), name, x, 32, 15, 112);
-        list->addItems(digits);
-        list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        list->setUniformItemSizes(true);
-        list->setFont(pixelFont(list->font(), 9));
-        for (int row = 0; row < list->count(); ++row)
-            list->item(row)->setSizeHint(QSize(15, 11));
-        list->setCurrentRow(-1);
-        list->clearSelection();
-        return list;
-    };
-    for (int k = 0; k < 5; ++k) {
-        List2[k] = makeList(QStringLiteral("List2(%1)").arg(k), 4 + 15 * k);
-        List2[k]->raise(); // each list lies above the one to its left
-        // A list's click is the user picking a digit, by mouse or by keys:
-        // a change of its selection. The current row that a list takes with
-        // the focus selects nothing and plays nothing.
-        connect(List2[k], &QListWidget::itemSelectionChanged, this, [this, k] {
-            if (!List2[k]->selectedItems().isEmpty())
-                List2_Click(k);
-        });
-    }
-    for (int k = 0; k < 3; ++k) {
-        List3[k] = makeList(QStringLiteral("List3(%1)").arg(k), 84 + 15 * k);
-        connect(List3[k], &QListWidget::itemSelectionChanged, this, [this, k] {
-            if (!List3[k]->selectedItems().isEmpty())
-                List3_Click(k);
-        });
-    }
     Command1[0] = place(new QPushButton(QStringLiteral("リセット"), lists),
         QStringLiteral("Command1(0)"), 4, 146, 123, 20);
 
@@ -381,6 +348,47 @@ void frmCtl::buildControls()
     Frame1[0]->hide();
 }
 
+void frmCtl::buildDigitLists()
+{
+    if (List2[0])
+        return;
+    QFrame *lists = Frame1[0];
+    QStringList digits;
+    for (int d = 0; d <= 9; ++d)
+        digits.append(QString::number(d));
+    auto makeList = [&](const QString &name, int x) {
+        auto *list = place(new QListWidget(lists), name, x, 32, 15, 112);
+        list->addItems(digits);
+        list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        list->setUniformItemSizes(true);
+        list->setFont(pixelFont(list->font(), 9));
+        for (int row = 0; row < list->count(); ++row)
+            list->item(row)->setSizeHint(QSize(15, 11));
+        list->setCurrentRow(-1);
+        list->clearSelection();
+        return list;
+    };
+    for (int k = 0; k < 5; ++k) {
+        List2[k] = makeList(QStringLiteral("List2(%1)").arg(k), 4 + 15 * k);
+        List2[k]->raise(); // each list lies above the one to its left
+        // A list's click is the user picking a digit, by mouse or by keys:
+        // a change of its selection. The current row that a list takes with
+        // the focus selects nothing and plays nothing.
+        connect(List2[k], &QListWidget::itemSelectionChanged, this, [this, k] {
+            if (!List2[k]->selectedItems().isEmpty())
+                List2_Click(k);
+        });
+    }
+    for (int k = 0; k < 3; ++k) {
+        List3[k] = makeList(QStringLiteral("List3(%1)").arg(k), 84 + 15 * k);
+        connect(List3[k], &QListWidget::itemSelectionChanged, this, [this, k] {
+            if (!List3[k]->selectedItems().isEmpty())
+                List3_Click(k);
+        });
+    }
+}
+
 void frmCtl::installShortcuts()
 {
     // The entry panel a user sees is the later of the two in stacking order.
@@ -517,6 +525,8 @@ void frmCtl::Frame1_DblClick(int index)
     if (index < 0 || index > 1)
         return;
     EntryPanel = qint16(index);
+    if (index == 1)
+        buildDigitLists();
     Frame1[index]->lower();
     Frame1[1 - index]->show();
     Frame1[index]->hide();

@@ -41,6 +41,8 @@ public:
     QLabel *Label5 = nullptr;
     QLabel *Label6 = nullptr;
     QLabel *Label7 = nullptr;
+    // Built when the list panel first comes to the front; until then no
+    // digit can have been picked on them.
     std::array<QListWidget *, 5> List2 {};
     std::array<QListWidget *, 3> List3 {};
 
@@ -122,6 +124,7 @@ protected:
 
 private:
     void buildControls();
+    void buildDigitLists();
     void installShortcuts();
     void load();
     void refreshCurrentStop();

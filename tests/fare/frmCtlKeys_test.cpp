@@ -201,12 +201,16 @@ using Preparation = std::function<void(ProgramRun &)>;
 const Preparation Fresh = [](ProgramRun &) {};
 const Preparation RouteSet = [](ProgramRun &run) { run.setRoute(); };
 const Preparation ListsInFront = [](ProgramRun &run) {
-    // Route 7 from section 3 on the lists, then the lists to the front.
+    // The lists to the front, then route 7 from section 3 on them.
     frmCtl &p = run.panel();
+    QTest::mouseDClick(p.Frame1[1], Qt::LeftButton, {}, QPoint(129, 150));
     for (int k = 0; k < 5; ++k)
         p.List2[std::size_t(k)]->setCurrentRow(k == 4 ? 7 : 0);
     p.List3[2]->setCurrentRow(3);
-    QTest::mouseDClick(p.Frame1[1], Qt::LeftButton, {}, QPoint(129, 150));
+};
+const Preparation RouteSetListsInFront = [](ProgramRun &run) {
+    run.setRoute();
+    QTest::mouseDClick(run.panel().Frame1[1], Qt::LeftButton, {}, QPoint(129, 150));
 };
 const Preparation TapeOn = [](ProgramRun &run) {
     // As a loaded announcement list leaves them.
@@ -237,7 +241,7 @@ TEST_F(PanelKeysTest, EachKeyDoesWhatAClickOnItsControlDoes)
         {"0", Qt::Key_0, {}, Fresh, [](frmCtl &p) { return p.CommandButton1[0]; },
             [](frmCtl &p) { return p.CommandButton1[4]; }},
         {"1", Qt::Key_1, {}, Fresh, [](frmCtl &p) { return p.CommandButton1[1]; },
-            [](frmCtl &p) { return p.List3[0]; }},
+            [](frmCtl &p) { return p.Check2; }},
         {"2", Qt::Key_2, {}, Fresh, [](frmCtl &p) { return p.CommandButton1[2]; },
             [](frmCtl &p) { return p.Command4; }},
         {"3", Qt::Key_3, {}, Fresh, [](frmCtl &p) { return p.CommandButton1[3]; },
@@ -266,14 +270,14 @@ TEST_F(PanelKeysTest, EachKeyDoesWhatAClickOnItsControlDoes)
             [](frmCtl &p) { return p.Command1[1]; }, [](frmCtl &p) { return p.CommandButton1[7]; }},
         {"Enter on the list panel", Qt::Key_Enter, Qt::KeypadModifier, ListsInFront,
             [](frmCtl &p) { return p.Command1[0]; }, [](frmCtl &p) { return p.List2[4]; }},
-        {"right arrow", Qt::Key_Right, {}, RouteSet, [](frmCtl &p) { return p.Command2[1]; },
-            [](frmCtl &p) { return p.List2[0]; }},
+        {"right arrow", Qt::Key_Right, {}, RouteSetListsInFront,
+            [](frmCtl &p) { return p.Command2[1]; }, [](frmCtl &p) { return p.List2[0]; }},
         {"Page Down", Qt::Key_PageDown, {}, RouteSet, [](frmCtl &p) { return p.Command2[1]; },
             [](frmCtl &p) { return p.Command2[0]; }},
         {"left arrow", Qt::Key_Left, {}, RouteSet, [](frmCtl &p) { return p.Command2[0]; },
             [](frmCtl &p) { return p.Option4[1]; }},
-        {"Page Up", Qt::Key_PageUp, {}, RouteSet, [](frmCtl &p) { return p.Command2[0]; },
-            [](frmCtl &p) { return p.List3[1]; }},
+        {"Page Up", Qt::Key_PageUp, {}, RouteSetListsInFront,
+            [](frmCtl &p) { return p.Command2[0]; }, [](frmCtl &p) { return p.List3[1]; }},
         {"N", Qt::Key_N, {}, RouteSet, [](frmCtl &p) { return p.Check2; },
             [](frmCtl &p) { return p.Check2; }},
         {"F5", Qt::Key_F5, {}, TapeOn, [](frmCtl &p) { return p.cmdTapeNext; },

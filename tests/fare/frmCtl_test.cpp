@@ -328,6 +328,28 @@ TEST_F(PanelTest, ListsEnterTheRouteDigitByDigit)
     EXPECT_EQ(shownName(), QStringLiteral("停留所2"));
 }
 
+TEST_F(PanelTest, TheListsResetBeforeTheListsWereShownReadsNoDigits)
+{
+    // A screen reader reaches the list panel's reset while the keypad lies in front.
+    frmCtl &p = panel();
+    ASSERT_FALSE(p.Frame1[0]->isVisible());
+    QAccessibleInterface *reset = QAccessible::queryAccessibleInterface(p.Command1[0]);
+    ASSERT_TRUE(reset && reset->actionInterface());
+    reset->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    // The press is animated: the click comes a moment later.
+    ASSERT_TRUE(QTest::qWaitFor([] { return !MessageBox::shownBoxes().isEmpty(); }));
+    ASSERT_EQ(MessageBox::shownBoxes().size(), 1);
+    const QString unseen = MessageBox::shownBoxes().constFirst().text;
+    EXPECT_EQ(data().RouteNoText, QString());
+
+    // The same as the reset of lists that are shown with nothing picked.
+    QTest::mouseDClick(p.Frame1[1], Qt::LeftButton, {}, QPoint(129, 150));
+    click(p.Command1[0]);
+    ASSERT_EQ(MessageBox::shownBoxes().size(), 2);
+    EXPECT_EQ(MessageBox::shownBoxes().constLast().text, unseen);
+    EXPECT_EQ(data().RouteNoText, QString());
+}
+
 TEST_F(PanelTest, OnlyAPickedDigitPlaysAndTheHiddenPanelTakesNoFocus)
 {
     const QString key = soundFile(QStringLiteral("key.wav"));
@@ -347,13 +369,13 @@ TEST_F(PanelTest, OnlyAPickedDigitPlaysAndTheHiddenPanelTakesNoFocus)
         EXPECT_FALSE(focused && p.Frame1[0]->isAncestorOf(focused))
             << focused->objectName().toStdString();
     }
-    for (QListWidget *list : p.List2)
-        EXPECT_EQ(list->currentRow(), -1);
     EXPECT_TRUE(plays.isEmpty());
 
     // On the list panel, the focus alone plays nothing; a digit picked by
     // keys or by the mouse plays its sound.
     QTest::mouseDClick(p.Frame1[1], Qt::LeftButton, {}, QPoint(129, 150));
+    for (QListWidget *list : p.List2)
+        EXPECT_EQ(list->currentRow(), -1);
     p.List2[1]->setFocus(Qt::TabFocusReason);
     EXPECT_TRUE(plays.isEmpty());
     QTest::keyClick(p.List2[1], Qt::Key_Down);
@@ -363,6 +385,31 @@ TEST_F(PanelTest, OnlyAPickedDigitPlaysAndTheHiddenPanelTakesNoFocus)
     EXPECT_EQ(plays,
         (QList<ListeningDevice::Play> {{s1, key, false}, {s1, route, false}, {s1, key, false}}));
     EXPECT_EQ(p.List2[4]->currentItem()->text(), QStringLiteral("7"));
+}
+
+TEST_F(PanelTest, TabGoesThroughTheListsLeftToRightAndThenTheirReset)
+{
+    frmCtl &p = panel();
+    p.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&p));
+    QTest::mouseDClick(p.Frame1[1], Qt::LeftButton, {}, QPoint(129, 150));
+    p.List2[0]->setFocus(Qt::TabFocusReason);
+    // Once round the panel, back to where the focus started.
+    QStringList visited;
+    for (int i = 0; i < 40 && (visited.isEmpty() || p.focusWidget() != p.List2[0]); ++i) {
+        QTest::keyClick(p.focusWidget(), Qt::Key_Tab);
+        visited.append(p.focusWidget()->objectName());
+    }
+    ASSERT_EQ(visited.last(), QStringLiteral("List2(0)")) << visited.join(u' ').toStdString();
+    EXPECT_EQ(visited.mid(0, 8),
+        (QStringList {QStringLiteral("List2(1)"), QStringLiteral("List2(2)"),
+            QStringLiteral("List2(3)"), QStringLiteral("List2(4)"), QStringLiteral("List3(0)"),
+            QStringLiteral("List3(1)"), QStringLiteral("List3(2)"), QStringLiteral("Command1(0)")}))
+        << visited.join(u' ').toStdString();
+    // The lists come right after the panel's last control, as at the start of the round.
+    EXPECT_EQ(visited.at(visited.size() - 2), QStringLiteral("Combo1"))
+        << visited.join(u' ').toStdString();
+    EXPECT_EQ(visited.count(QStringLiteral("List2(0)")), 1);
 }
 
 TEST_F(PanelTest, RefusalsShowTheirMessageAndKeepTheEarlierRoute)
