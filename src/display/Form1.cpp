@@ -132,7 +132,19 @@ void Form1::paintEvent(QPaintEvent *event)
     QPainter p(this);
     // No smoothing on a high-density screen: the face stays crisp.
     p.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    p.drawImage(event->rect(), m_face, event->rect());
+    const qreal ratio = devicePixelRatioF();
+    if (ratio != std::floor(ratio)) {
+        // At a fractional scale the pieces' edges would round apart.
+        p.drawImage(event->rect(), m_face, event->rect());
+        return;
+    }
+    // The boxes and the rounded outline cut the region into many pieces. One
+    // draw through all of them goes span by span on helper threads that it
+    // must first start; piece by piece, each draw is a straight copy.
+    for (const QRect &piece : event->region()) {
+        p.setClipRect(piece);
+        p.drawImage(piece.topLeft(), m_face, piece);
+    }
 }
 
 QRegion Form1::roundedRegion(const QRect &rect, int ellipseWidth, int ellipseHeight)
