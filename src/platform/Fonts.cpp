@@ -1,7 +1,11 @@
 #include "platform/Fonts.h"
 
 #include <QFont>
+#include <QFontDatabase>
 #include <QFontInfo>
+#include <QStringList>
+
+#include <algorithm>
 
 void Fonts::installSubstitutions()
 {
@@ -14,9 +18,23 @@ void Fonts::installSubstitutions()
 QString Fonts::installedFace(const QString &designed)
 {
     installSubstitutions();
-    // Qt caches what it resolved, so asking again is cheap. Without merging,
-    // the answer is the same but Qt does not also look up every face that
-    // could stand in for a missing character.
+    // Qt itself tries a face, then its substitutes, so the installed list
+    // gives the same answer without loading a font engine only to ask it.
+    const QStringList installed = QFontDatabase::families();
+    const auto installedName = [&installed](const QString &family) {
+        const auto at = std::find_if(installed.cbegin(), installed.cend(),
+            [&](const QString &name) { return name.compare(family, Qt::CaseInsensitive) == 0; });
+        return at == installed.cend() ? QString() : *at;
+    };
+    if (QString name = installedName(designed); !name.isEmpty())
+        return name;
+    for (const QString &counterpart : QFont::substitutes(designed)) {
+        if (QString name = installedName(counterpart); !name.isEmpty())
+            return name;
+    }
+    // Neither is installed: Qt falls back on some other face, which only
+    // an engine can name. Without merging, it does not also look up every
+    // face that could stand in for a missing character.
     QFont face(designed);
     face.setStyleStrategy(QFont::NoFontMerging);
     return QFontInfo(face).family();

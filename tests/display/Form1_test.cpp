@@ -144,6 +144,8 @@ TEST_F(BoardTest, FareBoxesAndLabelsStandInFourRowsOfEight)
 
 TEST_F(BoardTest, TheDesignFacesResolveToTheIpaFaces)
 {
+    // An installed face is itself, a designed face its counterpart, and a
+    // face that is neither whatever Qt falls back on: always the face Qt draws.
     struct
     {
         QString family;
@@ -152,10 +154,17 @@ TEST_F(BoardTest, TheDesignFacesResolveToTheIpaFaces)
         {u"ＭＳ Ｐゴシック"_s, u"IPAPGothic"_s},
         {u"ＭＳ ゴシック"_s, u"IPAGothic"_s},
         {u"ＭＳ 明朝"_s, u"IPAMincho"_s},
+        {u"IPAGothic"_s, u"IPAGothic"_s},
+        {u"ipapgothic"_s, u"IPAPGothic"_s},
+        {u"No Such Face"_s, QString()},
     };
     for (const auto &c : cases) {
-        EXPECT_EQ(QFontInfo(QFont(c.family)).family(), c.resolved) << c.family.toStdString();
-        EXPECT_EQ(Fonts::installedFace(c.family), c.resolved) << c.family.toStdString();
+        const QString drawn = QFontInfo(QFont(c.family)).family();
+        if (!c.resolved.isEmpty()) {
+            EXPECT_EQ(drawn, c.resolved) << c.family.toStdString();
+        }
+        EXPECT_FALSE(drawn.isEmpty());
+        EXPECT_EQ(Fonts::installedFace(c.family), drawn) << c.family.toStdString();
     }
 
     // Installing twice keeps one substitute per face.
