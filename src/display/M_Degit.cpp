@@ -267,7 +267,11 @@ void M_Degit::paintSurface(const std::optional<Drawn> &drawn)
     if (m_image.size() != deviceSize || m_image.devicePixelRatio() != dpr) {
         m_image = QImage(deviceSize, QImage::Format_RGB32);
         m_image.setDevicePixelRatio(dpr);
+        m_surface.reset();
     }
+    Surface surface {m_back, m_style, m_size, drawn};
+    if (m_surface == surface)
+        return;
     m_image.fill(ColorRef::toRgb(m_back));
     if (drawn) {
         const SegmentFace &f = face();
@@ -280,6 +284,7 @@ void M_Degit::paintSurface(const std::optional<Drawn> &drawn)
         f.drawText(m_image, surfaceWidth - f.textWidth(drawn->text), -1, drawn->text,
             ColorRef::toRgb(drawn->lit));
     }
+    m_surface = std::move(surface);
     update();
 }
 
@@ -302,6 +307,7 @@ void M_Degit::resizeEvent(QResizeEvent *)
     m_image = QImage((QSizeF(size()) * dpr).toSize(), QImage::Format_RGB32);
     m_image.setDevicePixelRatio(dpr);
     m_image.fill(ColorRef::toRgb(m_back));
+    m_surface.reset();
     if (!old.isNull() && old.devicePixelRatio() == dpr) {
         QPainter painter(&m_image);
         painter.drawImage(QPoint(0, 0), old);

@@ -94,6 +94,19 @@ private:
         QString text;
         quint32 unlit = 0;
         quint32 lit = 0;
+        bool operator==(const Drawn &) const = default;
+    };
+
+    // Everything the image's picture depends on beyond its size, so that a
+    // repaint of the same picture, as the start-up settings ask for one
+    // after another, is skipped.
+    struct Surface
+    {
+        quint32 back = 0;
+        qint16 style = 0;
+        qint16 size = 0;
+        std::optional<Drawn> drawn;
+        bool operator==(const Surface &) const = default;
     };
 
     void DrawDegit(const QVariant &value, quint32 unlit, quint32 lit);
@@ -120,5 +133,6 @@ private:
     QImage m_image;
     std::optional<SegmentFace> m_face;
     std::optional<Drawn> m_drawn;
+    std::optional<Surface> m_surface;
     QString m_displayText;
 };

@@ -169,6 +169,35 @@ TEST_F(M_DegitTest, KetaAndSizeClassSetTheBoxSize)
     }
 }
 
+TEST_F(M_DegitTest, AShownBoxThatChangesIsDrawnAsANewBoxWouldBe)
+{
+    // A shown box resizes at once, keeping what its image held; the new
+    // picture must still be drawn whole, even where the digits are the same.
+    struct Case
+    {
+        const char *name;
+        void (*change)(M_Degit &);
+    };
+    const Case cases[] = {
+        {"more digits", [](M_Degit &b) { b.setKeta(5); }},
+        {"fewer digits", [](M_Degit &b) { b.setKeta(2); }},
+        {"another size", [](M_Degit &b) { b.setDegitSize(2); }},
+        {"another face", [](M_Degit &b) { b.setDegitStyle(0); }},
+        {"the same value again", [](M_Degit &b) { b.setValue(s16(7)); }},
+    };
+    for (const Case &c : cases) {
+        auto shown = fareBox();
+        shown->setValue(s16(7));
+        shown->show();
+        c.change(*shown);
+        auto fresh = fareBox();
+        c.change(*fresh);
+        fresh->setValue(s16(7));
+        EXPECT_EQ(shown->image(), fresh->image()) << c.name;
+        EXPECT_EQ(readBox(*shown).trimmed(), QStringLiteral("7")) << c.name;
+    }
+}
+
 TEST_F(M_DegitTest, RuleSettersApplyTheirLimits)
 {
     auto box = fareBox();
