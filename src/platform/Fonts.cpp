@@ -5,8 +5,6 @@
 #include <QFontInfo>
 #include <QStringList>
 
-#include <algorithm>
-
 void Fonts::installSubstitutions()
 {
     // Calling this twice adds nothing: Qt keeps each substitute once.
@@ -22,9 +20,14 @@ QString Fonts::installedFace(const QString &designed)
     // gives the same answer without loading a font engine only to ask it.
     const QStringList installed = QFontDatabase::families();
     const auto installedName = [&installed](const QString &family) {
-        const auto at = std::find_if(installed.cbegin(), installed.cend(),
-            [&](const QString &name) { return name.compare(family, Qt::CaseInsensitive) == 0; });
-        return at == installed.cend() ? QString() : *at;
+        for (const QString &entry : installed) {
+            // A family that more than one foundry makes is listed once for
+            // each, as "family [foundry]".
+            const QStringView name = QStringView(entry).left(entry.indexOf(u" ["));
+            if (name.compare(family, Qt::CaseInsensitive) == 0)
+                return name.toString();
+        }
+        return QString();
     };
     if (QString name = installedName(designed); !name.isEmpty())
         return name;
