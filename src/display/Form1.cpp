@@ -186,8 +186,8 @@ void Form1::SeirikenNumSet(qint16 style, qint16 pad)
     const SeirikenLabels texts = SeirikenLabels::forStyle(style, pad);
 
     QLabel *first = m_label[1];
+    // The label keeps the face it was made with; only its size changes.
     QFont font = first->font();
-    font.setFamily(Fonts::installedFace(Fonts::pGothic()));
     font.setPointSize(SeirikenLabels::firstLabelPointSize);
     first->setFont(font);
     first->move(first->x(), texts.firstLabelTop());
