@@ -302,9 +302,14 @@ void M_Degit::resizeEvent(QResizeEvent *)
 {
     // The backing image keeps what it holds; new area shows the background
     // until the next repaint.
-    const QImage old = m_image;
     const qreal dpr = devicePixelRatioF();
-    m_image = QImage((QSizeF(size()) * dpr).toSize(), QImage::Format_RGB32);
+    const QSize deviceSize = (QSizeF(size()) * dpr).toSize();
+    // A box placed before it was first shown gets that size as a resize
+    // when it shows; its image already has that size and keeps its picture.
+    if (m_image.size() == deviceSize && m_image.devicePixelRatio() == dpr)
+        return;
+    const QImage old = m_image;
+    m_image = QImage(deviceSize, QImage::Format_RGB32);
     m_image.setDevicePixelRatio(dpr);
     m_image.fill(ColorRef::toRgb(m_back));
     m_surface.reset();
