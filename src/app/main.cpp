@@ -1,3 +1,4 @@
+#include "app/FontConfigPreload.h"
 #include "app/KirevoApp.h"
 #include "platform/Fonts.h"
 #include "platform/QtTranslations.h"
@@ -8,12 +9,14 @@
 
 int main(int argc, char **argv)
 {
+    FontConfigPreload fontConfig;
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("KirevoVoz4"));
     // The program ends only through the control panel's close question.
     QApplication::setQuitOnLastWindowClosed(false);
-    Fonts::installSubstitutions();
     QtTranslations::installJapanese(application);
+    fontConfig.wait();
+    Fonts::installSubstitutions();
 
     KirevoApp app;
     // Logging off closes the panel too, and so asks its question and saves;
