@@ -198,6 +198,31 @@ TEST_F(M_DegitTest, AShownBoxThatChangesIsDrawnAsANewBoxWouldBe)
     }
 }
 
+TEST_F(M_DegitTest, AResizedBoxKeepsItsPictureAndShowsTheBackgroundBeyondIt)
+{
+    // Resized by its owner while shown: the image follows the new size at
+    // once, what it held stays, and the new area is background.
+    auto shown = fareBox();
+    shown->setValue(s16(7));
+    shown->show();
+    const QImage before = shown->image().copy();
+    shown->resize(shown->width() + 10, shown->height() + 4);
+    ASSERT_EQ(shown->image().size(), shown->size());
+    EXPECT_EQ(shown->image().copy(before.rect()), before);
+    for (int y = 0; y < shown->height(); ++y)
+        for (int x = 0; x < shown->width(); ++x)
+            if (!before.rect().contains(x, y))
+                ASSERT_EQ(shown->image().pixel(x, y), Back) << x << "," << y;
+
+    // Placed and drawn while hidden: showing it changes nothing.
+    auto placed = fareBox();
+    placed->setValue(s16(7));
+    const QImage drawn = placed->image().copy();
+    placed->show();
+    EXPECT_EQ(placed->image(), drawn);
+    EXPECT_EQ(readBox(*placed).trimmed(), QStringLiteral("7"));
+}
+
 TEST_F(M_DegitTest, RuleSettersApplyTheirLimits)
 {
     auto box = fareBox();
