@@ -1,20 +1,20 @@
 #include "TestSeams.h"
 
-#include "app/IniRecords.h"
 #include "app/KirevoApp.h"
-#include "app/SettingsLocation.h"
 #include "app/mdlIniIo.h"
-#include "display/ChimeiCtl_B.h"
-#include "display/Form1.h"
-#include "display/M_Degit.h"
-#include "fare/PicturePane.h"
-#include "fare/frmCtl.h"
+#include "board/ChimeiCtl_B.h"
+#include "board/Form1.h"
+#include "board/M_Degit.h"
+#include "dialogs/MessageBox.h"
 #include "options/ColourButton.h"
 #include "options/OptionCheck.h"
 #include "options/OptionChoice.h"
 #include "options/frmOption.h"
-#include "platform/MessageBox.h"
+#include "panel/PicturePane.h"
+#include "panel/frmCtl.h"
 #include "platform/SystemClock.h"
+#include "settings/IniRecords.h"
+#include "settings/SettingsLocation.h"
 
 #include <QCheckBox>
 #include <QComboBox>
