@@ -475,3 +475,35 @@ TEST_F(IniTest, EndingTheSessionWithoutAQuestionStillSaves)
     EXPECT_FALSE(QFile::exists(file()));
     EXPECT_EQ(exits, 1);
 }
+
+TEST_F(IniTest, TextsAsLongAsTheFileHoldsComeBackWhole)
+{
+    // 65535 bytes each: one byte a character, and two bytes a character.
+    const QString ascii = QStringLiteral("/") + QString(65534, QLatin1Char('p'));
+    const QString kanji = QStringLiteral("/") + QString(32767, QChar(0x5185));
+    Settings s = firstRunSettings();
+    s.folder.Text2[0] = ascii;
+    s.folder.Text2[1] = kanji;
+    s.panel.txtSelectPanel[2] = ascii;
+    const QByteArray stored = IniRecords::encode(s);
+    ASSERT_EQ(IniRecords::decode(stored).settings.folder, s.folder);
+
+    // The dialog takes the texts from the file, or from the values kept
+    // while it did not exist.
+    for (const bool dialogFirst : {true, false}) {
+        writeFile(stored);
+        auto a = newApp();
+        if (dialogFirst)
+            a->options();
+        a->start();
+        EXPECT_TRUE(MessageBox::shownBoxes().isEmpty()) << shownText().toStdString();
+        frmOption &o = a->options();
+        EXPECT_EQ(o.Text2[0]->text().size(), ascii.size()) << dialogFirst;
+        a->ini().SaveIni(*a);
+        const IniRecords::DecodeResult read = IniRecords::decode(readFile());
+        ASSERT_TRUE(read.ok) << dialogFirst;
+        EXPECT_TRUE(read.settings.folder.Text2[0] == ascii) << dialogFirst;
+        EXPECT_TRUE(read.settings.folder.Text2[1] == kanji) << dialogFirst;
+        EXPECT_TRUE(read.settings.panel.txtSelectPanel[2] == ascii) << dialogFirst;
+    }
+}
