@@ -507,3 +507,50 @@ TEST_F(IniTest, TextsAsLongAsTheFileHoldsComeBackWhole)
         EXPECT_TRUE(read.settings.panel.txtSelectPanel[2] == ascii) << dialogFirst;
     }
 }
+
+TEST_F(IniTest, ADamagedFileIsKeptBesideTheNewOne)
+{
+    Settings s = firstRunSettings();
+    s.folder.Text2[0] = QStringLiteral("/運賃");
+    const QByteArray whole = IniRecords::encode(s);
+    Settings badIndex = s;
+    badIndex.panel.Combo2 = 12;
+    // A cut file, one whose value no control can hold, and another program's file.
+    const QByteArray damages[] = {whole.left(200), IniRecords::encode(badIndex),
+        QByteArray("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16)};
+    const QString kept[] = {file() + QStringLiteral(".damaged"),
+        file() + QStringLiteral(".damaged.1"), file() + QStringLiteral(".damaged.2")};
+
+    for (std::size_t i = 0; i < std::size(damages); ++i) {
+        writeFile(damages[i]);
+        MessageBox::clearTestState();
+        auto a = newApp();
+        a->start();
+        ASSERT_EQ(MessageBox::shownBoxes().size(), 1) << i;
+        const MessageBox::Shown &box = MessageBox::shownBoxes().front();
+        EXPECT_TRUE(box.text.endsWith(QStringLiteral("モジュール:mdlIniIo.LoadIni()"))) << i;
+        // The message's details say where the user's bytes went ...
+        EXPECT_TRUE(box.detail.contains(QDir::toNativeSeparators(kept[i])))
+            << i << ": " << box.detail.toStdString();
+        // ... and they are there, at once, while no earlier copy changed.
+        for (std::size_t k = 0; k <= i; ++k) {
+            QFile copy(kept[k]);
+            ASSERT_TRUE(copy.open(QIODevice::ReadOnly)) << i << " " << k;
+            EXPECT_EQ(copy.readAll(), damages[k]) << i << " " << k;
+        }
+        // The exit writes the new file beside them.
+        a->ini().SaveIni(*a);
+        EXPECT_TRUE(IniRecords::decode(readFile()).ok) << i;
+        EXPECT_EQ(QDir(settingsDir->path()).entryList(QDir::Files | QDir::Hidden).size(), i + 2)
+            << i;
+    }
+
+    // A file read whole stays where it is.
+    writeFile(whole);
+    MessageBox::clearTestState();
+    auto a = newApp();
+    a->start();
+    EXPECT_TRUE(MessageBox::shownBoxes().isEmpty());
+    EXPECT_EQ(readFile(), whole);
+    EXPECT_FALSE(QFile::exists(file() + QStringLiteral(".damaged.3")));
+}
