@@ -21,6 +21,8 @@ public:
 
     // Reads the file and applies it to the three windows; a missing file
     // changes nothing. Reading comes first, so a damaged file applies nothing.
+    // A file that is not taken in whole is moved aside to a ".damaged" name
+    // before anything can write over it.
     void LoadIni(KirevoApp &app);
     // Collects the state of the three windows and writes the file whole:
     // the old file is replaced only once the new one is complete.
@@ -29,10 +31,18 @@ public:
     // The colour dialog's custom colours, kept between its showings.
     std::array<quint32, 17> CustColors {};
 
+    // How many kept copies of damaged files one settings file may have.
+    static constexpr int MaxKeptFiles = 1000;
+
     // Test seam: how the file to be written is opened.
     using SaveFileFactory = std::function<std::unique_ptr<QSaveFile>(const QString &path)>;
     void setSaveFileFactory(SaveFileFactory factory);
 
 private:
+    // Moves a damaged settings file aside; returns the detail text that says where.
+    QString keepDamaged(const QString &path);
+
     SaveFileFactory m_openSaveFile;
+    // A damaged file that could not be moved aside, and so is never replaced.
+    QString m_keepInPlace;
 };

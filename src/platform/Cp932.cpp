@@ -16,7 +16,8 @@ using IconvHandle = std::unique_ptr<std::remove_pointer_t<iconv_t>, IconvCloser>
 IconvHandle openConverter(const char *to, const char *from)
 {
     iconv_t cd = iconv_open(to, from);
-    if (cd == reinterpret_cast<iconv_t>(-1)) // NOLINT(performance-no-int-to-ptr): iconv's error value
+    if (cd
+        == reinterpret_cast<iconv_t>(-1)) // NOLINT(performance-no-int-to-ptr): iconv's error value
         return nullptr;
     return IconvHandle(cd);
 }
@@ -104,6 +105,32 @@ QString decode(QByteArrayView bytes)
     }
     out.truncate(out.size() - static_cast<qsizetype>(outLeft));
     return QString::fromUtf8(out);
+}
+
+QString lostCharacters(QStringView text)
+{
+    bool ok = true;
+    const QByteArray whole = encode(text, &ok);
+    if (ok && decode(whole) == text)
+        return {};
+
+    // Character by character, a pair of surrogates being one character.
+    QString lost;
+    for (qsizetype i = 0; i < text.size();) {
+        const qsizetype n
+            = text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()
+            ? 2
+            : 1;
+        const QStringView one = text.sliced(i, n);
+        i += n;
+        if (lost.contains(one))
+            continue;
+        bool oneOk = true;
+        const QByteArray bytes = encode(one, &oneOk);
+        if (!oneOk || decode(bytes) != one)
+            lost += one;
+    }
+    return lost;
 }
 
 } // namespace Cp932

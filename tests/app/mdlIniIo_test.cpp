@@ -475,3 +475,82 @@ TEST_F(IniTest, EndingTheSessionWithoutAQuestionStillSaves)
     EXPECT_FALSE(QFile::exists(file()));
     EXPECT_EQ(exits, 1);
 }
+
+TEST_F(IniTest, TextsAsLongAsTheFileHoldsComeBackWhole)
+{
+    // 65535 bytes each: one byte a character, and two bytes a character.
+    const QString ascii = QStringLiteral("/") + QString(65534, QLatin1Char('p'));
+    const QString kanji = QStringLiteral("/") + QString(32767, QChar(0x5185));
+    Settings s = firstRunSettings();
+    s.folder.Text2[0] = ascii;
+    s.folder.Text2[1] = kanji;
+    s.panel.txtSelectPanel[2] = ascii;
+    const QByteArray stored = IniRecords::encode(s);
+    ASSERT_EQ(IniRecords::decode(stored).settings.folder, s.folder);
+
+    // The dialog takes the texts from the file, or from the values kept
+    // while it did not exist.
+    for (const bool dialogFirst : {true, false}) {
+        writeFile(stored);
+        auto a = newApp();
+        if (dialogFirst)
+            a->options();
+        a->start();
+        EXPECT_TRUE(MessageBox::shownBoxes().isEmpty()) << shownText().toStdString();
+        frmOption &o = a->options();
+        EXPECT_EQ(o.Text2[0]->text().size(), ascii.size()) << dialogFirst;
+        a->ini().SaveIni(*a);
+        const IniRecords::DecodeResult read = IniRecords::decode(readFile());
+        ASSERT_TRUE(read.ok) << dialogFirst;
+        EXPECT_TRUE(read.settings.folder.Text2[0] == ascii) << dialogFirst;
+        EXPECT_TRUE(read.settings.folder.Text2[1] == kanji) << dialogFirst;
+        EXPECT_TRUE(read.settings.panel.txtSelectPanel[2] == ascii) << dialogFirst;
+    }
+}
+
+TEST_F(IniTest, ADamagedFileIsKeptBesideTheNewOne)
+{
+    Settings s = firstRunSettings();
+    s.folder.Text2[0] = QStringLiteral("/運賃");
+    const QByteArray whole = IniRecords::encode(s);
+    Settings badIndex = s;
+    badIndex.panel.Combo2 = 12;
+    // A cut file, one whose value no control can hold, and another program's file.
+    const QByteArray damages[] = {whole.left(200), IniRecords::encode(badIndex),
+        QByteArray("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16)};
+    const QString kept[] = {file() + QStringLiteral(".damaged"),
+        file() + QStringLiteral(".damaged.1"), file() + QStringLiteral(".damaged.2")};
+
+    for (std::size_t i = 0; i < std::size(damages); ++i) {
+        writeFile(damages[i]);
+        MessageBox::clearTestState();
+        auto a = newApp();
+        a->start();
+        ASSERT_EQ(MessageBox::shownBoxes().size(), 1) << i;
+        const MessageBox::Shown &box = MessageBox::shownBoxes().front();
+        EXPECT_TRUE(box.text.endsWith(QStringLiteral("モジュール:mdlIniIo.LoadIni()"))) << i;
+        // The message's details say where the user's bytes went ...
+        EXPECT_TRUE(box.detail.contains(QDir::toNativeSeparators(kept[i])))
+            << i << ": " << box.detail.toStdString();
+        // ... and they are there, at once, while no earlier copy changed.
+        for (std::size_t k = 0; k <= i; ++k) {
+            QFile copy(kept[k]);
+            ASSERT_TRUE(copy.open(QIODevice::ReadOnly)) << i << " " << k;
+            EXPECT_EQ(copy.readAll(), damages[k]) << i << " " << k;
+        }
+        // The exit writes the new file beside them.
+        a->ini().SaveIni(*a);
+        EXPECT_TRUE(IniRecords::decode(readFile()).ok) << i;
+        EXPECT_EQ(QDir(settingsDir->path()).entryList(QDir::Files | QDir::Hidden).size(), i + 2)
+            << i;
+    }
+
+    // A file read whole stays where it is.
+    writeFile(whole);
+    MessageBox::clearTestState();
+    auto a = newApp();
+    a->start();
+    EXPECT_TRUE(MessageBox::shownBoxes().isEmpty());
+    EXPECT_EQ(readFile(), whole);
+    EXPECT_FALSE(QFile::exists(file() + QStringLiteral(".damaged.3")));
+}
