@@ -1,3 +1,4 @@
+#include "FullDisk.h"
 #include "TestSeams.h"
 
 #include "app/IniRecords.h"
@@ -20,6 +21,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QImage>
@@ -32,6 +34,8 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QTest>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -442,6 +446,64 @@ TEST_F(IniTest, AFailedWriteLeavesTheOldFileAsItWas)
     app->ini().SaveIni(*app);
     EXPECT_TRUE(MessageBox::shownBoxes().isEmpty());
     EXPECT_EQ(readFile().size(), old.size() + 12);
+}
+
+const QString DiskFullMessage
+    = QStringLiteral("エラー Code:61\r\n内容:ディスクの空き容量が不足しています。");
+
+TEST_F(IniTest, ADiskThatFillsPartwayKeepsTheOldFileAndReportsIt)
+{
+    app->start();
+    app->ini().SaveIni(*app);
+    const QByteArray old = readFile();
+    app->options().Text2[0]->setText(QStringLiteral("/新しい/運賃")); // 12 bytes more
+
+    // The disk, not the write call, runs out: the bytes may sit in a
+    // buffer until the file is committed, as they do on a real disk.
+    for (qint64 room : {0, 1, 200, 451}) {
+        MessageBox::clearTestState();
+        app->ini().setSaveFileFactory([room](const QString &path) {
+            return std::make_unique<FullAfterSaveFile>(path, room);
+        });
+        app->ini().SaveIni(*app);
+        EXPECT_EQ(readFile(), old) << room;
+        EXPECT_EQ(shownText(), DiskFullMessage) << room;
+        EXPECT_EQ(QDir(settingsDir->path()).entryList(QDir::Files | QDir::Hidden).size(), 1)
+            << room;
+    }
+}
+
+TEST_F(IniTest, EndingOnARealFullDiskKeepsTheOldFileAndReportsIt)
+{
+    SmallTmpfs disk;
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.skipReason.toStdString();
+    SettingsLocation::setFolderOverride(disk.path());
+    app->start();
+    ASSERT_TRUE(app->endSession(false));
+    const QByteArray old = readFile();
+    ASSERT_EQ(old.size(), 440);
+    ASSERT_TRUE(disk.fill());
+
+    app->options().Text2[0]->setText(QStringLiteral("/新しい/運賃"));
+    MessageBox::clearTestState();
+    EXPECT_TRUE(app->endSession(false));
+    EXPECT_EQ(readFile(), old);
+    EXPECT_EQ(shownText(), DiskFullMessage);
+    EXPECT_EQ(disk.files(), QStringList {QFileInfo(file()).fileName()});
+}
+
+TEST_F(IniTest, ASettingsFileThatIsAPipeIsReportedNotWaitedForNorReplaced)
+{
+    app->start();
+    ASSERT_EQ(::mkfifo(QFile::encodeName(file()).constData(), 0600), 0);
+    app->ini().SaveIni(*app);
+    EXPECT_TRUE(shownText().startsWith(QStringLiteral("エラー Code:")))
+        << shownText().toStdString();
+    struct stat st
+    { };
+    ASSERT_EQ(::lstat(QFile::encodeName(file()).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 TEST_F(IniTest, AFolderThatCannotHoldTheFileIsReported)
