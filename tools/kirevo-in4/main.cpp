@@ -276,7 +276,7 @@ int makeCommand(const QString &textPath, const QString &outPath)
     }
 
     const QByteArray bytes = IniRecords::encode(s);
-    return Tool.writeWhole(outPath, bytes);
+    return Tool.writeWhole(outPath, bytes, {textPath});
 }
 
 int dumpCommand(const QString &path)

@@ -165,7 +165,7 @@ int sayFileCommand(const QString &path, const QString &dirPath)
             continue;
         const QString out = dir.filePath(QStringLiteral("%1.wav").arg(i + 1));
         if (const int status
-            = Tool.writeWhole(out, WavFile::pcm16Mono(samples, opened.voice->sampleRate()));
+            = Tool.writeWhole(out, WavFile::pcm16Mono(samples, opened.voice->sampleRate()), {path});
             status != 0)
             return status;
         ++written;

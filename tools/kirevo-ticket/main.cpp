@@ -136,7 +136,7 @@ int drawCommand(const QStringList &args)
     if (!image.save(&buffer, "PNG"))
         return Tool.fail(outPath, QStringLiteral("PNG にできません"));
 
-    return Tool.writeWhole(outPath, png);
+    return Tool.writeWhole(outPath, png, {pluginPath});
 }
 
 // Qt's own notes about the session it runs in (no runtime folder, no
