@@ -38,6 +38,8 @@ const char Usage[]
       "         \"1番のりば\" is dropped from stop names, --keep-pole-names keeps them)\n"
       "  kirevo-hy3 --help                     この説明 (this text)\n"
       "\n"
+      "出力ファイルに - と書くと標準出力へ。入力は通常のファイルだけです。\n"
+      "(an output file of - is standard output; inputs must be regular files)\n"
       "終了コード / exit codes: 0 成功 (done), 1 入出力のエラー (input or output error),\n"
       "  2 コマンドラインの誤り (wrong command line)\n";
 
