@@ -1,5 +1,7 @@
 #include "platform/WholeFile.h"
 
+#include "platform/UniqueFd.h"
+
 #include <QFile>
 #include <QRegularExpression>
 #include <QSaveFile>
@@ -19,26 +21,6 @@ Result systemFailure(int error, bool opening)
 {
     return Result::failure(error, opening, QString::fromLocal8Bit(std::strerror(error)));
 }
-
-// A descriptor opened here, closed on every way out.
-class Descriptor
-{
-public:
-    explicit Descriptor(int fd)
-        : m_fd(fd)
-    { }
-    ~Descriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Descriptor(const Descriptor &) = delete;
-    Descriptor &operator=(const Descriptor &) = delete;
-    int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
 
 // The descriptor that /dev/stdout, /dev/stderr, /dev/fd/N or
 // /proc/self/fd/N stand for, or -1. Such a path is written through the
@@ -105,7 +87,7 @@ Result writeInto(const QString &path, QByteArrayView bytes, bool pipe, WholeFile
     while (fd < 0 && errno == EINTR);
     if (fd < 0)
         return systemFailure(errno, true);
-    const Descriptor opened(fd);
+    const UniqueFd opened(fd);
     // Once a reader is there, a full pipe is waited for, not given up on.
     if (noWait && ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
         return systemFailure(errno, true);
