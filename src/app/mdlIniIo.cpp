@@ -11,11 +11,11 @@
 #include "options/frmOption.h"
 #include "platform/MessageBox.h"
 #include "platform/RunTimeError.h"
+#include "platform/WholeFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <cerrno>
 
@@ -44,9 +44,7 @@ bool taken(const QString &path)
 
 } // namespace
 
-mdlIniIo::mdlIniIo()
-    : m_openSaveFile([](const QString &path) { return std::make_unique<QSaveFile>(path); })
-{ }
+mdlIniIo::mdlIniIo() = default;
 
 mdlIniIo::~mdlIniIo() = default;
 
@@ -178,27 +176,10 @@ void mdlIniIo::SaveIni(KirevoApp &app)
     // An installed program keeps its settings in the user's folder, which
     // may not exist yet.
     QDir().mkpath(QFileInfo(path).absolutePath());
-    const std::unique_ptr<QSaveFile> file = m_openSaveFile(path);
-    errno = 0;
-    if (!file->open(QIODevice::WriteOnly)) {
-        report(RunTimeError::codeForFileError(errno, true));
-        return;
-    }
-    // Every write is checked: a device that takes part of the bytes must
-    // not leave a cut file in place of the old one.
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        errno = 0;
-        const qint64 n = file->write(bytes.constData() + done, bytes.size() - done);
-        if (n <= 0) {
-            const int code = RunTimeError::codeForFileError(errno, false);
-            file->cancelWriting();
-            report(code);
-            return;
-        }
-        done += qsizetype(n);
-    }
-    errno = 0;
-    if (!file->commit())
-        report(RunTimeError::codeForFileError(errno, false));
+    // The program writes as it ends, so a named pipe with no reader is
+    // reported rather than waited for.
+    const WholeFile::Result written
+        = WholeFile::write(path, bytes, WholeFile::PipeReader::DoNotWait, m_openSaveFile);
+    if (!written.ok)
+        report(RunTimeError::codeForFileError(written.error, written.opening));
 }

@@ -1,14 +1,13 @@
 #pragma once
 
+#include "platform/WholeFile.h"
+
 #include <QString>
 #include <QtGlobal>
 
 #include <array>
-#include <functional>
-#include <memory>
 
 class KirevoApp;
-class QSaveFile;
 
 // The settings file: read once at the end of start-up and written once at
 // shutdown. Between the file and the three windows stand the settings
@@ -25,7 +24,8 @@ public:
     // before anything can write over it.
     void LoadIni(KirevoApp &app);
     // Collects the state of the three windows and writes the file whole:
-    // the old file is replaced only once the new one is complete.
+    // the old file is replaced only once every byte of the new one is on
+    // the disk; a failure keeps it as it was and is reported.
     void SaveIni(KirevoApp &app);
 
     // The colour dialog's custom colours, kept between its showings.
@@ -34,8 +34,8 @@ public:
     // How many kept copies of damaged files one settings file may have.
     static constexpr int MaxKeptFiles = 1000;
 
-    // Test seam: how the file to be written is opened.
-    using SaveFileFactory = std::function<std::unique_ptr<QSaveFile>(const QString &path)>;
+    // Test seam: how the file to be written is opened; none is a QSaveFile.
+    using SaveFileFactory = WholeFile::SaveFileFactory;
     void setSaveFileFactory(SaveFileFactory factory);
 
 private:

@@ -38,6 +38,8 @@ const char Usage[]
       "         \"1番のりば\" is dropped from stop names, --keep-pole-names keeps them)\n"
       "  kirevo-hy3 --help                     この説明 (this text)\n"
       "\n"
+      "出力ファイルに - と書くと標準出力へ。入力は通常のファイルだけです。\n"
+      "(an output file of - is standard output; inputs must be regular files)\n"
       "終了コード / exit codes: 0 成功 (done), 1 入出力のエラー (input or output error),\n"
       "  2 コマンドラインの誤り (wrong command line)\n";
 
@@ -64,7 +66,7 @@ int importCommand(const QString &csvPath, const QString &outPath)
     const FareFile::WriteResult written = FareFile::write(imported.records);
     if (!written.ok())
         return Tool.fail(csvPath, written.error);
-    return Tool.writeWhole(outPath, written.bytes);
+    return Tool.writeWhole(outPath, written.bytes, {csvPath});
 }
 
 int exportCommand(const QString &hy3Path)
@@ -192,6 +194,9 @@ int gtfsCommand(const QStringList &args)
     if (const QString reason = parseGtfsArguments(args, parsed); !reason.isEmpty())
         return Tool.usage(reason);
 
+    // A pipe or a device would hold the archive reader for ever.
+    if (const int status = Tool.refuseSpecialInput(parsed.feed); status != 0)
+        return status;
     GtfsArchive archive;
     QString error;
     if (!archive.open(parsed.feed, error))
@@ -221,7 +226,10 @@ int gtfsCommand(const QStringList &args)
     const FareFile::WriteResult written = FareFile::write(fares.records);
     if (!written.ok())
         return Tool.fail(parsed.feed, written.error);
-    if (const int status = Tool.writeWhole(parsed.out, written.bytes); status != 0)
+    // Asked before writing: a file that standard output goes to is
+    // replaced by the write.
+    const bool toStdout = ToolOutput::isStandardOutput(parsed.out);
+    if (const int status = Tool.writeWhole(parsed.out, written.bytes, {parsed.feed}); status != 0)
         return status;
     QString summary = QStringLiteral("%1: 路線 \"%2\" %3 パターン %4、停留所 %5 件、"
                                      "%6 区間のうち運賃のない区間 %7 件")
@@ -232,6 +240,11 @@ int gtfsCommand(const QStringList &args)
                           .arg(fares.pairsWithoutFare);
     if (fares.pairsWithoutFare > 0)
         summary += QStringLiteral("（0 円にしました）");
+    // With the fare data on standard output, the summary must not join it.
+    if (toStdout) {
+        ToolOutput::printLine(stderr, summary);
+        return 0;
+    }
     return Tool.writeStdout((summary + u'\n').toUtf8());
 }
 

@@ -42,7 +42,9 @@ const char Usage[]
       "SETTINGS.txt holds UTF-8 \"key = value\" lines (lines starting with # are comments); the "
       "keys\n"
       "are those dump prints. Keys left out take their first-run values. A path value starting\n"
-      "with ./ or ../ is written as an absolute path from the folder of SETTINGS.txt.\n";
+      "with ./ or ../ is written as an absolute path from the folder of SETTINGS.txt.\n"
+      "出力ファイルに - と書くと標準出力へ。入力は通常のファイルだけです。\n"
+      "(an output file of - is standard output; inputs must be regular files)\n";
 
 constexpr ToolOutput Tool(
     "kirevo-in4", Usage, "読み込めません (cannot read)", "書き込めません (cannot write)");
@@ -276,7 +278,7 @@ int makeCommand(const QString &textPath, const QString &outPath)
     }
 
     const QByteArray bytes = IniRecords::encode(s);
-    return Tool.writeWhole(outPath, bytes);
+    return Tool.writeWhole(outPath, bytes, {textPath});
 }
 
 int dumpCommand(const QString &path)

@@ -42,7 +42,10 @@ const char Usage[]
       "      --company  社名の番号 0 から、省略時は -1 = 選択なし\n"
       "                 (company index from 0; -1, none, when left out)\n"
       "  kirevo-ticket --help\n"
-      "      この説明 (this text)\n";
+      "      この説明 (this text)\n"
+      "\n"
+      "出力ファイルに - と書くと標準出力へ。入力は通常のファイルだけです。\n"
+      "(an output file of - is standard output; inputs must be regular files)\n";
 
 constexpr ToolOutput Tool("kirevo-ticket", Usage, "読み込めません", "書き込めません");
 
@@ -136,7 +139,7 @@ int drawCommand(const QStringList &args)
     if (!image.save(&buffer, "PNG"))
         return Tool.fail(outPath, QStringLiteral("PNG にできません"));
 
-    return Tool.writeWhole(outPath, png);
+    return Tool.writeWhole(outPath, png, {pluginPath});
 }
 
 // Qt's own notes about the session it runs in (no runtime folder, no
