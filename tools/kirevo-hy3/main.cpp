@@ -11,6 +11,7 @@
 #include "fare/FareFile.h"
 #include "fare/GtfsFares.h"
 #include "fare/GtfsFeed.h"
+#include "platform/TextExcerpt.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -142,7 +143,7 @@ QString parseGtfsArguments(const QStringList &args, GtfsArguments &parsed)
                 return QStringLiteral("--pattern は 1 以上の番号です");
             parsed.pattern = number;
         } else {
-            return QStringLiteral("知らないオプションです: %1").arg(option);
+            return QStringLiteral("知らないオプションです: %1").arg(TextExcerpt::cut(option));
         }
     }
     if (positional.isEmpty())
@@ -203,8 +204,10 @@ int gtfsCommand(const QStringList &args)
         return Tool.fail(parsed.feed, error);
     const GtfsTableSource source = [&archive](const QString &name) { return archive.table(name); };
     GtfsFeed feed;
-    const auto loaded = feed.load(
-        source, parsed.list ? GtfsFeed::Tables::Routes : GtfsFeed::Tables::RoutesAndFares);
+    // An import keeps the stop times of its own route only.
+    const auto loaded = parsed.list
+        ? feed.load(source, GtfsFeed::Tables::Routes)
+        : feed.load(source, GtfsFeed::Tables::RoutesAndFares, parsed.route.toUtf8());
     if (loaded)
         return Tool.fail(parsed.feed, loaded->text());
     if (parsed.list)
@@ -213,8 +216,8 @@ int gtfsCommand(const QStringList &args)
     const int route = feed.findRoute(parsed.route.toUtf8());
     if (route < 0)
         return Tool.fail(parsed.feed,
-            QStringLiteral("routes.txt: 路線 \"%1\" がありません（--list で一覧できます）")
-                .arg(parsed.route));
+            QStringLiteral("routes.txt: 路線 %1 がありません（--list で一覧できます）")
+                .arg(TextExcerpt::quoted(parsed.route)));
     const GtfsFares::Choice choice = GtfsFares::choosePattern(
         feed.routes[static_cast<size_t>(route)], parsed.direction, parsed.pattern);
     if (choice.error)
@@ -231,9 +234,10 @@ int gtfsCommand(const QStringList &args)
     const bool toStdout = ToolOutput::isStandardOutput(parsed.out);
     if (const int status = Tool.writeWhole(parsed.out, written.bytes, {parsed.feed}); status != 0)
         return status;
-    QString summary = QStringLiteral("%1: 路線 \"%2\" %3 パターン %4、停留所 %5 件、"
+    QString summary = QStringLiteral("%1: 路線 %2 %3 パターン %4、停留所 %5 件、"
                                      "%6 区間のうち運賃のない区間 %7 件")
-                          .arg(parsed.out, parsed.route, directionText(choice.pattern->direction))
+                          .arg(parsed.out, TextExcerpt::quoted(parsed.route),
+                              directionText(choice.pattern->direction))
                           .arg(choice.pattern->number)
                           .arg(fares.records.size())
                           .arg(fares.pairs)

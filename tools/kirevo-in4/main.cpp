@@ -6,6 +6,7 @@
 
 #include "app/IniRecords.h"
 #include "platform/Cp932.h"
+#include "platform/TextExcerpt.h"
 
 #include "ToolOutput.h"
 
@@ -196,17 +197,18 @@ QString assign(Ref ref, const QString &text)
                 text, std::numeric_limits<qint16>::min(), std::numeric_limits<qint16>::max(), v))
             return QStringLiteral(
                 "-32768 から 32767 の整数ではありません (not a 16-bit integer): %1")
-                .arg(text);
+                .arg(TextExcerpt::cut(text));
         **p = qint16(v);
     } else if (auto *p = std::get_if<qint32 *>(&ref)) {
         if (!parseNumber(
                 text, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max(), v))
             return QStringLiteral("32 ビットの整数ではありません (not a 32-bit integer): %1")
-                .arg(text);
+                .arg(TextExcerpt::cut(text));
         **p = qint32(v);
     } else if (auto *p = std::get_if<quint32 *>(&ref)) {
         if (!parseNumber(text, 0, std::numeric_limits<quint32>::max(), v))
-            return QStringLiteral("色 (0x00BBGGRR) ではありません (not a colour): %1").arg(text);
+            return QStringLiteral("色 (0x00BBGGRR) ではありません (not a colour): %1")
+                .arg(TextExcerpt::cut(text));
         **p = quint32(v);
     } else {
         *std::get<QString *>(ref) = text;
@@ -256,9 +258,11 @@ int makeCommand(const QString &textPath, const QString &outPath)
         const auto key = std::find_if(
             table.begin(), table.end(), [&](const Key &k) { return k.name == name; });
         if (key == table.end())
-            return Tool.fail(where, QStringLiteral("不明な項目です (unknown key): %1").arg(name));
+            return Tool.fail(where,
+                QStringLiteral("不明な項目です (unknown key): %1").arg(TextExcerpt::cut(name)));
         if (seen.contains(name))
-            return Tool.fail(where, QStringLiteral("二度目の指定です (given twice): %1").arg(name));
+            return Tool.fail(where,
+                QStringLiteral("二度目の指定です (given twice): %1").arg(TextExcerpt::cut(name)));
         seen.insert(name);
         if (key->path
             && (value == QLatin1String(".") || value == QLatin1String("..")
@@ -274,7 +278,7 @@ int makeCommand(const QString &textPath, const QString &outPath)
             return Tool.fail(where,
                 QStringLiteral(
                     "Shift-JIS で 65535 バイト以内に表せません (not storable as Shift-JIS): %1")
-                    .arg(value));
+                    .arg(TextExcerpt::cut(value)));
     }
 
     const QByteArray bytes = IniRecords::encode(s);

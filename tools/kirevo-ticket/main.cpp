@@ -6,6 +6,7 @@
 
 #include "platform/Fonts.h"
 #include "platform/SystemClock.h"
+#include "platform/TextExcerpt.h"
 #include "ticket/TicketPainter.h"
 #include "ticket/TicketPlugin.h"
 
@@ -91,7 +92,7 @@ int drawCommand(const QStringList &args)
     for (qsizetype i = 2; i < args.size(); i += 2) {
         const QString &option = args[i];
         if (i + 1 >= args.size())
-            return Tool.usage(QStringLiteral("%1 の値がありません").arg(option));
+            return Tool.usage(QStringLiteral("%1 の値がありません").arg(TextExcerpt::cut(option)));
         const QString &value = args[i + 1];
         qint64 number = 0;
         auto integer
@@ -115,9 +116,11 @@ int drawCommand(const QStringList &args)
             && QStringList {QStringLiteral("--route"), QStringLiteral("--ticket"),
                 QStringLiteral("--stop"), QStringLiteral("--company"), QStringLiteral("--time")}
                    .contains(option))
-            return Tool.usage(QStringLiteral("%1 の値が正しくありません: %2").arg(option, value));
+            return Tool.usage(QStringLiteral("%1 の値が正しくありません: %2")
+                                  .arg(option, TextExcerpt::cut(value)));
         else
-            return Tool.usage(QStringLiteral("知らないオプションです: %1").arg(option));
+            return Tool.usage(
+                QStringLiteral("知らないオプションです: %1").arg(TextExcerpt::cut(option)));
     }
     if (!route || !ticket || !stop || !name)
         return Tool.usage(QStringLiteral("--route、--ticket、--stop、--name は必ず書きます"));
