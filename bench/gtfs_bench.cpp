@@ -76,14 +76,15 @@ void BM_GtfsImportOneRoute(benchmark::State &state)
     const std::map<QString, QByteArray> tables = generatedFeed();
     const GtfsTableSource source = [&tables](const QString &name) {
         const auto it = tables.find(name);
-        return it == tables.end() ? GtfsTableBytes {} : GtfsTableBytes {true, it->second, {}};
+        return it == tables.end() ? GtfsTableStream {} : GtfsTableStream::fromBytes(it->second);
     };
     qint64 bytes = 0;
     for (const auto &[name, table] : tables)
         bytes += table.size();
     for (auto _ : state) {
         GtfsFeed feed;
-        if (const auto error = feed.load(source, GtfsFeed::Tables::RoutesAndFares)) {
+        if (const auto error
+            = feed.load(source, GtfsFeed::Tables::RoutesAndFares, QByteArray("R0"))) {
             state.SkipWithError(error->text().toStdString().c_str());
             return;
         }

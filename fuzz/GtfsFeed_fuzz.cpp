@@ -45,7 +45,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     const GtfsTableSource source = [&tables](const QString &name) {
         const auto found = tables.find(name);
-        return found == tables.end() ? GtfsTableBytes {} : GtfsTableBytes {true, found->second, {}};
+        // Small pieces, so that fields across the pieces' boundaries are fuzzed too.
+        return found == tables.end() ? GtfsTableStream {}
+                                     : GtfsTableStream::fromBytes(found->second, 7);
     };
     GtfsFeed feed;
     if (feed.load(source, GtfsFeed::Tables::RoutesAndFares))

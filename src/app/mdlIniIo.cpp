@@ -9,13 +9,13 @@
 #include "options/frmOption.h"
 #include "panel/frmCtl.h"
 #include "platform/RunTimeError.h"
+#include "platform/WholeFile.h"
 #include "settings/IniRecords.h"
 #include "settings/SettingsLocation.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <cerrno>
 
@@ -23,16 +23,28 @@ namespace {
 
 const QString LoadModule = QStringLiteral("mdlIniIo.LoadIni()");
 
-void report(int code, const QString &module = {})
+void report(int code, const QString &module = {}, const QString &detail = {})
 {
-    MessageBox::show(nullptr, RunTimeError::message(code, module), QString(), MessageBox::Ok);
+    MessageBox::show(nullptr, RunTimeError::message(code, module), QString(), MessageBox::Ok,
+        MessageBox::NoIcon, MessageBox::NoButton, detail);
+}
+
+// The names a damaged file is kept under: .damaged, then .damaged.1, .damaged.2, ...
+QString keptName(const QString &path, int n)
+{
+    const QString first = path + QStringLiteral(".damaged");
+    return n == 0 ? first : first + u'.' + QString::number(n);
+}
+
+bool taken(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
 }
 
 } // namespace
 
-mdlIniIo::mdlIniIo()
-    : m_openSaveFile([](const QString &path) { return std::make_unique<QSaveFile>(path); })
-{ }
+mdlIniIo::mdlIniIo() = default;
 
 mdlIniIo::~mdlIniIo() = default;
 
@@ -41,30 +53,69 @@ void mdlIniIo::setSaveFileFactory(SaveFileFactory factory)
     m_openSaveFile = std::move(factory);
 }
 
+QString mdlIniIo::keepDamaged(const QString &path)
+{
+    const SettingsLocation::Paths where = SettingsLocation::current();
+    // Read from a file the exit does not write: it stays as it is.
+    if (QFileInfo(where.write).absoluteFilePath() != QFileInfo(path).absoluteFilePath())
+        return QStringLiteral("読み込めなかった設定ファイルはそのまま残ります：\n%1\n"
+                              "設定は終了時に次のファイルへ書き込まれます：\n%2")
+            .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(where.write));
+
+    // Moved aside at once, under a name of its own, so that nothing written
+    // later can take the user's bytes.
+    QString reason;
+    for (int n = 0; n < MaxKeptFiles; ++n) {
+        const QString kept = keptName(path, n);
+        if (taken(kept))
+            continue;
+        QFile file(path);
+        if (file.rename(kept))
+            return QStringLiteral("読み込めなかった設定ファイルは次の名前で残してあります：\n%1\n"
+                                  "終了時には新しい設定ファイルが書き込まれます。")
+                .arg(QDir::toNativeSeparators(kept));
+        reason = file.errorString();
+        if (!taken(kept))
+            break;
+    }
+    m_keepInPlace = path;
+    return QStringLiteral("読み込めなかった設定ファイルを別の名前で残せませんでした（%1）：\n%2\n"
+                          "このファイルは終了時にも書き換えません。")
+        .arg(reason.isEmpty() ? QStringLiteral("空いている名前がありません") : reason,
+            QDir::toNativeSeparators(path));
+}
+
 void mdlIniIo::LoadIni(KirevoApp &app)
 {
+    m_keepInPlace.clear();
     const QString path = SettingsLocation::current().read;
     QFile file(path);
     if (!QFileInfo(path).isFile())
         return; // the first run: the built-in values stay in force
+    // The file was not taken in whole: it is kept before anything can
+    // replace it, and the message says where.
+    auto damaged = [&](int code) {
+        file.close();
+        report(code, LoadModule, keepDamaged(path));
+    };
     errno = 0;
     if (!file.open(QIODevice::ReadOnly)) {
         const int code = RunTimeError::codeForFileError(errno, true);
         if (code != RunTimeError::FileNotFound && code != RunTimeError::BadFileName)
-            report(code, LoadModule);
+            damaged(code);
         return;
     }
     // No settings file is longer than this; what lies behind is not ours.
     const QByteArray bytes = file.read(IniRecords::MaxFileBytes);
     if (file.error() != QFileDevice::NoError) {
-        report(RunTimeError::codeForFileError(errno, false), LoadModule);
+        damaged(RunTimeError::codeForFileError(errno, false));
         return;
     }
     file.close();
 
     const IniRecords::DecodeResult read = IniRecords::decode(bytes);
     if (!read.ok) {
-        report(RunTimeError::InputPastEndOfFile, LoadModule);
+        damaged(RunTimeError::InputPastEndOfFile);
         return;
     }
     const IniRecords::Settings &s = read.settings;
@@ -89,11 +140,11 @@ void mdlIniIo::LoadIni(KirevoApp &app)
     CustColors = s.custColors;
 
     if (const int code = app.SetOptionInfo(s)) {
-        report(code, LoadModule);
+        damaged(code);
         return;
     }
     if (const int code = app.panel().SetCtrlDataInfo(s.ctrl)) {
-        report(code, LoadModule);
+        damaged(code);
         return;
     }
     board.SetFormInfo(s.form);
@@ -118,30 +169,17 @@ void mdlIniIo::SaveIni(KirevoApp &app)
     const QByteArray bytes = IniRecords::encode(s);
 
     const QString path = SettingsLocation::current().write;
+    // A damaged file that could not be moved aside is the user's only copy.
+    if (!m_keepInPlace.isEmpty()
+        && QFileInfo(m_keepInPlace).absoluteFilePath() == QFileInfo(path).absoluteFilePath())
+        return;
     // An installed program keeps its settings in the user's folder, which
     // may not exist yet.
     QDir().mkpath(QFileInfo(path).absolutePath());
-    const std::unique_ptr<QSaveFile> file = m_openSaveFile(path);
-    errno = 0;
-    if (!file->open(QIODevice::WriteOnly)) {
-        report(RunTimeError::codeForFileError(errno, true));
-        return;
-    }
-    // Every write is checked: a device that takes part of the bytes must
-    // not leave a cut file in place of the old one.
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        errno = 0;
-        const qint64 n = file->write(bytes.constData() + done, bytes.size() - done);
-        if (n <= 0) {
-            const int code = RunTimeError::codeForFileError(errno, false);
-            file->cancelWriting();
-            report(code);
-            return;
-        }
-        done += qsizetype(n);
-    }
-    errno = 0;
-    if (!file->commit())
-        report(RunTimeError::codeForFileError(errno, false));
+    // The program writes as it ends, so a named pipe with no reader is
+    // reported rather than waited for.
+    const WholeFile::Result written
+        = WholeFile::write(path, bytes, WholeFile::PipeReader::DoNotWait, m_openSaveFile);
+    if (!written.ok)
+        report(RunTimeError::codeForFileError(written.error, written.opening));
 }

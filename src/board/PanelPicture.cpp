@@ -1,5 +1,7 @@
 #include "board/PanelPicture.h"
 
+#include "platform/UniqueFd.h"
+
 #include <QBuffer>
 #include <QByteArray>
 #include <QDir>
@@ -13,27 +15,6 @@
 #include <unistd.h>
 
 namespace {
-
-// Owns one file descriptor.
-class UniqueFd
-{
-public:
-    explicit UniqueFd(int fd)
-        : m_fd(fd)
-    { }
-    ~UniqueFd()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    UniqueFd(const UniqueFd &) = delete;
-    UniqueFd &operator=(const UniqueFd &) = delete;
-    int get() const { return m_fd; }
-    bool valid() const { return m_fd >= 0; }
-
-private:
-    int m_fd;
-};
 
 bool isPanelFormat(const QByteArray &format)
 {

@@ -78,7 +78,7 @@ QString MessageBox::applicationTitle()
 }
 
 MessageBox::Button MessageBox::show(QWidget *parent, const QString &text, const QString &title,
-    Buttons buttons, Icon icon, Button defaultButton)
+    Buttons buttons, Icon icon, Button defaultButton, const QString &detail)
 {
     if (buttons == NoButton)
         buttons = Ok;
@@ -86,7 +86,7 @@ MessageBox::Button MessageBox::show(QWidget *parent, const QString &text, const 
 
     TestState &state = testState();
     if (state.enabled) {
-        state.shown.append({text, shownTitle, buttons, icon, defaultButton});
+        state.shown.append({text, shownTitle, buttons, icon, defaultButton, detail});
         if (!state.answers.isEmpty())
             return state.answers.dequeue();
         if (defaultButton != NoButton)
@@ -99,6 +99,8 @@ MessageBox::Button MessageBox::show(QWidget *parent, const QString &text, const 
     }
 
     QMessageBox box(toQt(icon), shownTitle, text, QMessageBox::NoButton, parent);
+    if (!detail.isEmpty())
+        box.setDetailedText(detail);
     for (Button b : kButtonOrder) {
         if (buttons.testFlag(b))
             box.addButton(toQt(b))->setText(caption(b));

@@ -29,6 +29,7 @@ public:
         Buttons buttons;
         Icon icon = NoIcon;
         Button defaultButton = NoButton;
+        QString detail;
     };
 
     // The title every box without one of its own shows.
@@ -36,9 +37,11 @@ public:
 
     // Shows a modal box and returns the button the user chose. An empty
     // title becomes the application title. Closing the box with Escape
-    // answers Cancel, No or Ok, whichever of them the box has.
+    // answers Cancel, No or Ok, whichever of them the box has. A detail
+    // text (which file, and why) is shown behind the box's details button.
     static Button show(QWidget *parent, const QString &text, const QString &title = {},
-        Buttons buttons = Ok, Icon icon = NoIcon, Button defaultButton = NoButton);
+        Buttons buttons = Ok, Icon icon = NoIcon, Button defaultButton = NoButton,
+        const QString &detail = {});
 
     // Test seam: while enabled no box opens; each call is recorded and
     // answered with the next queued answer, else with the default button,

@@ -3,6 +3,7 @@
 #include "faredata/CsvReader.h"
 #include "faredata/DataIo.h"
 #include "platform/Cp932.h"
+#include "platform/TextExcerpt.h"
 
 #include <algorithm>
 #include <limits>
@@ -92,12 +93,13 @@ std::optional<FareCsv::Error> numberError(
     switch (check) {
     case NumberCheck::Ok: return std::nullopt;
     case NumberCheck::NotInteger:
-        return lineError(
-            field.line, QStringLiteral("%1が整数ではありません: \"%2\"").arg(what, field.text));
+        return lineError(field.line,
+            QStringLiteral("%1が整数ではありません: %2")
+                .arg(what, TextExcerpt::quoted(field.text)));
     case NumberCheck::OutOfRange:
         return lineError(field.line,
             QStringLiteral("%1が範囲（-32768～32767）の外です: %2")
-                .arg(what, field.text.trimmed()));
+                .arg(what, TextExcerpt::cut(field.text.trimmed())));
     }
     return std::nullopt;
 }
@@ -153,7 +155,8 @@ ImportResult importCsv(QByteArrayView csv)
         const QByteArray nameBytes = Cp932::encode(name.text, &encoded);
         if (!encoded) {
             result.error = lineError(name.line,
-                QStringLiteral("停留所名に Shift-JIS で表せない文字があります: %1").arg(name.text));
+                QStringLiteral("停留所名に Shift-JIS で表せない文字があります: %1")
+                    .arg(TextExcerpt::cut(name.text)));
             return result;
         }
         if (nameBytes.size() > FareFile::MaxNameBytes) {

@@ -6,6 +6,8 @@
 
 #include <zip.h>
 
+#include <algorithm>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -73,7 +75,7 @@ bool GtfsArchive::open(const QString &path, QString &error)
     return true;
 }
 
-GtfsTableBytes GtfsArchive::table(const QString &name) const
+GtfsTableStream GtfsArchive::table(const QString &name) const
 {
     return m_zip ? zipTable(name) : folderTable(name);
 }
@@ -87,32 +89,37 @@ QString GtfsArchive::tooBig() const
     return QStringLiteral("表が大きすぎます（展開後 %1 までしか読みません）").arg(limit);
 }
 
-GtfsTableBytes GtfsArchive::folderTable(const QString &name) const
+GtfsTableStream GtfsArchive::folderTable(const QString &name) const
 {
-    GtfsTableBytes result;
-    QFile file(QDir(m_folder).filePath(name));
-    if (!file.exists())
+    GtfsTableStream result;
+    const QString path = QDir(m_folder).filePath(name);
+    const QFileInfo info(path);
+    if (!info.exists())
         return result;
     result.found = true;
-    if (!file.open(QIODevice::ReadOnly)) {
-        result.error = QStringLiteral("読み込めません: %1").arg(file.errorString());
+    // A pipe or a device of that name could block or never end.
+    if (!info.isFile()) {
+        result.error = QStringLiteral("通常のファイルではありません");
         return result;
     }
-    if (file.size() > m_maxTableBytes) {
+    auto file = std::make_shared<QFile>(path);
+    if (!file->open(QIODevice::ReadOnly)) {
+        result.error = QStringLiteral("読み込めません: %1").arg(file->errorString());
+        return result;
+    }
+    if (file->size() > m_maxTableBytes) {
         result.error = tooBig();
         return result;
     }
-    // In pieces rather than read(cap): that would allocate the whole cap.
-    result.bytes.reserve(file.size());
-    readInPieces(
-        result, [&file](char *data, qint64 size) { return file.read(data, size); },
-        [&file] { return QStringLiteral("読み込めません: %1").arg(file.errorString()); });
+    readCapped(
+        result, [file](char *data, qint64 size) { return file->read(data, size); },
+        [file] { return QStringLiteral("読み込めません: %1").arg(file->errorString()); });
     return result;
 }
 
-GtfsTableBytes GtfsArchive::zipTable(const QString &name) const
+GtfsTableStream GtfsArchive::zipTable(const QString &name) const
 {
-    GtfsTableBytes result;
+    GtfsTableStream result;
     const QByteArray entry = m_prefix + name.toUtf8();
     const zip_int64_t index = zip_name_locate(m_zip.get(), entry.constData(), 0);
     if (index < 0)
@@ -132,50 +139,57 @@ GtfsTableBytes GtfsArchive::zipTable(const QString &name) const
         return result;
     }
     // The size the archive states is only a first check: the count of bytes
-    // actually read below is what holds.
+    // actually read is what holds.
     if ((stat.valid & ZIP_STAT_SIZE) && stat.size > static_cast<zip_uint64_t>(m_maxTableBytes)) {
         result.error = tooBig();
         return result;
     }
-    const std::unique_ptr<zip_file_t, ZipFileCloser> file(zip_fopen_index(m_zip.get(), at, 0));
+    const std::shared_ptr<zip_file_t> file(zip_fopen_index(m_zip.get(), at, 0), ZipFileCloser());
     if (!file) {
         result.error = QStringLiteral("zip の中で読めません: %1")
                            .arg(QString::fromUtf8(zip_strerror(m_zip.get())));
         return result;
     }
-    if (stat.valid & ZIP_STAT_SIZE)
-        result.bytes.reserve(static_cast<qsizetype>(stat.size));
-    readInPieces(
+    readCapped(
         result,
-        [&file](char *data, qint64 size) {
+        [file](char *data, qint64 size) {
             return qint64(zip_fread(file.get(), data, static_cast<zip_uint64_t>(size)));
         },
-        [&file] {
+        [file] {
             return QStringLiteral("zip の中で読めません: %1")
                 .arg(QString::fromUtf8(zip_file_strerror(file.get())));
         });
     return result;
 }
 
-void GtfsArchive::readInPieces(GtfsTableBytes &result,
-    const std::function<qint64(char *, qint64)> &read,
-    const std::function<QString()> &readError) const
+void GtfsArchive::readCapped(GtfsTableStream &stream, std::function<qint64(char *, qint64)> read,
+    std::function<QString()> readError) const
 {
-    std::vector<char> chunk(1 << 16);
-    for (;;) {
-        const qint64 got = read(chunk.data(), static_cast<qint64>(chunk.size()));
-        if (got < 0) {
-            result.error = readError();
-            break;
+    // Shared by the two functions: the reason of a failure is the one the
+    // read gave, or the cap.
+    struct State
+    {
+        qint64 total = 0;
+        bool overCap = false;
+    };
+    auto state = std::make_shared<State>();
+    const qint64 cap = m_maxTableBytes;
+    stream.read = [state, cap, read = std::move(read)](char *data, qint64 size) -> qint64 {
+        if (state->overCap)
+            return -1;
+        // One byte beyond the cap is enough to tell that the table is larger.
+        const qint64 wanted = std::min(size, cap - state->total + 1);
+        const qint64 got = wanted > 0 ? read(data, wanted) : 0;
+        if (got < 0)
+            return got;
+        state->total += got;
+        if (state->total > cap) {
+            state->overCap = true;
+            return -1;
         }
-        if (got == 0)
-            break;
-        if (result.bytes.size() + got > m_maxTableBytes) {
-            result.error = tooBig();
-            break;
-        }
-        result.bytes.append(chunk.data(), static_cast<qsizetype>(got));
-    }
-    if (!result.error.isEmpty())
-        result.bytes.clear();
+        return got;
+    };
+    stream.readError = [state, tooBig = tooBig(), readError = std::move(readError)] {
+        return state->overCap ? tooBig : readError();
+    };
 }

@@ -10,8 +10,9 @@
 struct zip;
 
 // A GTFS feed on disk: a folder of .txt tables or a .zip of them, read
-// with libzip and never unpacked. Every table read is capped in size, so
-// that a small archive cannot make the tool take all memory.
+// with libzip and never unpacked. A table is read as a stream, piece by
+// piece, and the bytes read from it are capped, so that a small archive
+// cannot keep the tool reading for long; memory is the reader's to bound.
 class GtfsArchive
 {
 public:
@@ -27,9 +28,10 @@ public:
     // it is neither or cannot be read.
     bool open(const QString &path, QString &error);
 
-    // The bytes of a table such as "stops.txt". In an archive that keeps
-    // its tables in one folder, they are read from that folder.
-    GtfsTableBytes table(const QString &name) const;
+    // Opens a table such as "stops.txt" for reading. In an archive that
+    // keeps its tables in one folder, they are read from that folder. The
+    // stream reads from this archive, which must outlive it.
+    GtfsTableStream table(const QString &name) const;
 
     void setMaxTableBytes(qint64 bytes) { m_maxTableBytes = bytes; }
 
@@ -39,12 +41,12 @@ private:
         void operator()(zip *archive) const;
     };
 
-    GtfsTableBytes folderTable(const QString &name) const;
-    GtfsTableBytes zipTable(const QString &name) const;
-    // Appends what read gives, piece by piece, until it gives nothing; on a
-    // negative count or beyond the cap the bytes go and the error stays.
-    void readInPieces(GtfsTableBytes &result, const std::function<qint64(char *, qint64)> &read,
-        const std::function<QString()> &readError) const;
+    GtfsTableStream folderTable(const QString &name) const;
+    GtfsTableStream zipTable(const QString &name) const;
+    // Makes the stream read through read, failing with readError's text
+    // on a negative count and with tooBig() beyond the cap.
+    void readCapped(GtfsTableStream &stream, std::function<qint64(char *, qint64)> read,
+        std::function<QString()> readError) const;
     QString tooBig() const;
 
     QString m_folder; // set for a folder

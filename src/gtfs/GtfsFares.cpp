@@ -2,6 +2,7 @@
 
 #include "faredata/DataIo.h"
 #include "platform/Cp932.h"
+#include "platform/TextExcerpt.h"
 
 #include <QHash>
 
@@ -19,7 +20,7 @@ constexpr int MaxYen = std::numeric_limits<qint16>::max();
 
 QString routeLabel(const GtfsFeed::Route &route)
 {
-    return QStringLiteral("路線 \"%1\"").arg(QString::fromUtf8(route.id));
+    return QStringLiteral("路線 %1").arg(TextExcerpt::quoted(route.id));
 }
 
 QString directionLabel(int direction)
@@ -33,7 +34,7 @@ std::optional<Error> parseYen(const GtfsFeed::Fare &fare, int &yen)
     const QString table = QStringLiteral("fare_attributes.txt");
     if (fare.currency.compare("JPY", Qt::CaseInsensitive) != 0)
         return Error {table, fare.line, QStringLiteral("currency_type"),
-            QStringLiteral("JPY ではありません: \"%1\"").arg(QString::fromUtf8(fare.currency))};
+            QStringLiteral("JPY ではありません: %1").arg(TextExcerpt::quoted(fare.currency))};
     const QByteArrayView price(fare.price);
     const qsizetype point = price.indexOf('.');
     const QByteArrayView whole = point < 0 ? price : price.first(point);
@@ -44,8 +45,8 @@ std::optional<Error> parseYen(const GtfsFeed::Fare &fare, int &yen)
         = std::all_of(fraction.begin(), fraction.end(), [](char c) { return c == '0'; });
     if (!digits || !zeros)
         return Error {table, fare.line, QStringLiteral("price"),
-            QStringLiteral("0 以上の円の整数ではありません: \"%1\"")
-                .arg(QString::fromUtf8(fare.price))};
+            QStringLiteral("0 以上の円の整数ではありません: %1")
+                .arg(TextExcerpt::quoted(fare.price))};
     qint64 value = 0;
     for (const char c : whole) {
         value = value * 10 + (c - '0');
@@ -53,7 +54,7 @@ std::optional<Error> parseYen(const GtfsFeed::Fare &fare, int &yen)
             return Error {table, fare.line, QStringLiteral("price"),
                 QStringLiteral("運賃データに入りません（%1 円まで）: %2")
                     .arg(MaxYen)
-                    .arg(QString::fromUtf8(fare.price))};
+                    .arg(TextExcerpt::cut(fare.price))};
     }
     yen = static_cast<int>(value);
     return std::nullopt;
@@ -144,7 +145,7 @@ GtfsFares::Result GtfsFares::build(
         QString fault;
         if (!encoded)
             fault = QStringLiteral("停留所名に Shift-JIS で表せない文字があります: %1")
-                        .arg(record.name);
+                        .arg(TextExcerpt::cut(record.name));
         else if (bytes.size() > FareFile::MaxNameBytes)
             fault = QStringLiteral("停留所名が長すぎます（最大%1バイト）: %2バイト")
                         .arg(FareFile::MaxNameBytes)
@@ -222,8 +223,8 @@ GtfsFares::Result GtfsFares::build(
             if (rule.fare < 0) {
                 result.error
                     = Error {QStringLiteral("fare_rules.txt"), rule.line, QStringLiteral("fare_id"),
-                        QStringLiteral("fare_attributes.txt にない運賃です: \"%1\"")
-                            .arg(QString::fromUtf8(rule.fareId))};
+                        QStringLiteral("fare_attributes.txt にない運賃です: %1")
+                            .arg(TextExcerpt::quoted(rule.fareId))};
                 return result;
             }
             std::optional<Error> error;

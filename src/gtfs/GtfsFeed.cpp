@@ -1,5 +1,7 @@
 #include "gtfs/GtfsFeed.h"
 
+#include "platform/TextExcerpt.h"
+
 #include <algorithm>
 #include <map>
 #include <string>
@@ -38,17 +40,19 @@ bool insert(IdIndex &index, QByteArrayView id, int value)
 
 QString quotedValue(QByteArrayView bytes)
 {
-    return QStringLiteral("\"%1\"").arg(QString::fromUtf8(bytes));
+    return TextExcerpt::quoted(bytes);
 }
 
 std::optional<Error> fetch(
-    const GtfsTableSource &source, const QString &name, bool required, GtfsTableBytes &out)
+    const GtfsTableSource &source, const QString &name, bool required, GtfsTableStream &out)
 {
     out = source(name);
     if (!out.error.isEmpty())
         return Error {name, 0, QString(), out.error};
     if (!out.found && required)
         return Error {name, 0, QString(), QStringLiteral("必要な表がありません")};
+    if (out.found && !out.read)
+        return Error {name, 0, QString(), QStringLiteral("読み込めません")};
     return std::nullopt;
 }
 
@@ -144,10 +148,24 @@ int GtfsFeed::findRoute(QByteArrayView id) const
     return -1;
 }
 
-std::optional<GtfsTable::Error> GtfsFeed::load(const GtfsTableSource &source, Tables tables)
+GtfsTableStream GtfsTableStream::fromBytes(const QByteArray &bytes, qsizetype pieceBytes)
+{
+    GtfsTableStream stream;
+    stream.found = true;
+    stream.read = [bytes, pieceBytes, pos = qsizetype(0)](char *data, qint64 size) mutable {
+        const qsizetype count = std::min({qsizetype(size), pieceBytes, bytes.size() - pos});
+        std::copy_n(bytes.constData() + pos, count, data);
+        pos += count;
+        return qint64(count);
+    };
+    return stream;
+}
+
+std::optional<GtfsTable::Error> GtfsFeed::load(
+    const GtfsTableSource &source, Tables tables, std::optional<QByteArray> onlyRoute)
 {
     *this = GtfsFeed();
-    GtfsTableBytes bytes;
+    GtfsTableStream stream;
 
     // stops.txt: the parent stations are looked up once every stop is known.
     IdIndex stopIndex;
@@ -159,9 +177,9 @@ std::optional<GtfsTable::Error> GtfsFeed::load(const GtfsTableSource &source, Ta
     };
     std::vector<ParentRef> parents;
     {
-        if (auto error = fetch(source, QStringLiteral("stops.txt"), true, bytes))
+        if (auto error = fetch(source, QStringLiteral("stops.txt"), true, stream))
             return error;
-        GtfsTable table(QStringLiteral("stops.txt"), bytes.bytes);
+        GtfsTable table(QStringLiteral("stops.txt"), stream.read, stream.readError);
         if (!table.open({"stop_id", "stop_name"}))
             return table.error();
         const int id = table.column("stop_id");
@@ -196,9 +214,9 @@ std::optional<GtfsTable::Error> GtfsFeed::load(const GtfsTableSource &source, Ta
 
     IdIndex routeIndex;
     {
-        if (auto error = fetch(source, QStringLiteral("routes.txt"), true, bytes))
+        if (auto error = fetch(source, QStringLiteral("routes.txt"), true, stream))
             return error;
-        GtfsTable table(QStringLiteral("routes.txt"), bytes.bytes);
+        GtfsTable table(QStringLiteral("routes.txt"), stream.read, stream.readError);
         if (!table.open({"route_id"}))
             return table.error();
         const int id = table.column("route_id");
@@ -216,12 +234,14 @@ std::optional<GtfsTable::Error> GtfsFeed::load(const GtfsTableSource &source, Ta
             return table.error();
     }
 
+    // -1 also when the route is not there: then no trip keeps stop times.
+    const int keptRoute = onlyRoute ? lookup(routeIndex, *onlyRoute) : -1;
     IdIndex tripIndex;
     std::vector<Trip> trips;
     {
-        if (auto error = fetch(source, QStringLiteral("trips.txt"), true, bytes))
+        if (auto error = fetch(source, QStringLiteral("trips.txt"), true, stream))
             return error;
-        GtfsTable table(QStringLiteral("trips.txt"), bytes.bytes);
+        GtfsTable table(QStringLiteral("trips.txt"), stream.read, stream.readError);
         if (!table.open({"route_id", "trip_id"}))
             return table.error();
         const int routeColumn = table.column("route_id");
@@ -251,9 +271,9 @@ std::optional<GtfsTable::Error> GtfsFeed::load(const GtfsTableSource &source, Ta
     }
 
     {
-        if (auto error = fetch(source, QStringLiteral("stop_times.txt"), true, bytes))
+        if (auto error = fetch(source, QStringLiteral("stop_times.txt"), true, stream))
             return error;
-        GtfsTable table(QStringLiteral("stop_times.txt"), bytes.bytes);
+        GtfsTable table(QStringLiteral("stop_times.txt"), stream.read, stream.readError);
         if (!table.open({"trip_id", "stop_id", "stop_sequence"}))
             return table.error();
         const int tripColumn = table.column("trip_id");
@@ -282,7 +302,10 @@ std::optional<GtfsTable::Error> GtfsFeed::load(const GtfsTableSource &source, Ta
                 return table.errorAt(sequenceColumn,
                     QStringLiteral("0 以上の整数（9 桁まで）ではありません: %1")
                         .arg(quotedValue(table.field(sequenceColumn))));
-            trips[static_cast<size_t>(lastTrip)].times.push_back(time);
+            // Only the trips whose patterns are wanted keep their stop times.
+            Trip &trip = trips[static_cast<size_t>(lastTrip)];
+            if (!onlyRoute || trip.route == keptRoute)
+                trip.times.push_back(time);
         }
         if (table.error())
             return table.error();
@@ -339,9 +362,9 @@ std::optional<GtfsTable::Error> GtfsFeed::load(const GtfsTableSource &source, Ta
 
     IdIndex fareIndex;
     {
-        if (auto error = fetch(source, QStringLiteral("fare_attributes.txt"), true, bytes))
+        if (auto error = fetch(source, QStringLiteral("fare_attributes.txt"), true, stream))
             return error;
-        GtfsTable table(QStringLiteral("fare_attributes.txt"), bytes.bytes);
+        GtfsTable table(QStringLiteral("fare_attributes.txt"), stream.read, stream.readError);
         if (!table.open({"fare_id", "price", "currency_type"}))
             return table.error();
         const int id = table.column("fare_id");
@@ -359,11 +382,11 @@ std::optional<GtfsTable::Error> GtfsFeed::load(const GtfsTableSource &source, Ta
             return table.error();
     }
     {
-        if (auto error = fetch(source, QStringLiteral("fare_rules.txt"), false, bytes))
+        if (auto error = fetch(source, QStringLiteral("fare_rules.txt"), false, stream))
             return error;
-        if (!bytes.found)
+        if (!stream.found)
             return std::nullopt;
-        GtfsTable table(QStringLiteral("fare_rules.txt"), bytes.bytes);
+        GtfsTable table(QStringLiteral("fare_rules.txt"), stream.read, stream.readError);
         if (!table.open({"fare_id"}))
             return table.error();
         const int id = table.column("fare_id");

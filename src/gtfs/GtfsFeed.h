@@ -9,17 +9,22 @@
 #include <optional>
 #include <vector>
 
-// What a feed holds for one table: its bytes, or that it has no such table,
-// or why the table could not be read.
-struct GtfsTableBytes
+// What a feed holds for one table: a way to read its bytes piece by piece,
+// or that it has no such table, or why the table could not be opened.
+struct GtfsTableStream
 {
     bool found = false;
-    QByteArray bytes;
-    QString error; // set when the table is there but could not be read
+    QString error; // set when the table is there but could not be opened
+    CsvStream::Read read; // set when found without an error
+    std::function<QString()> readError; // why the last read failed
+
+    // A found table served from bytes in memory, pieceBytes at a time.
+    static GtfsTableStream fromBytes(
+        const QByteArray &bytes, qsizetype pieceBytes = CsvStream::PieceBytes);
 };
 
-// Gives the bytes of a table by its file name ("stops.txt").
-using GtfsTableSource = std::function<GtfsTableBytes(const QString &name)>;
+// Opens a table by its file name ("stops.txt").
+using GtfsTableSource = std::function<GtfsTableStream(const QString &name)>;
 
 // The part of a GTFS (GTFS-JP) feed that a fare data file needs: stops,
 // routes, the stop patterns their trips follow, and the fares of GTFS
@@ -72,8 +77,11 @@ public:
     enum class Tables { Routes, RoutesAndFares };
 
     // Reads the tables the given use needs; a fault names its table, line
-    // and column.
-    std::optional<GtfsTable::Error> load(const GtfsTableSource &source, Tables tables);
+    // and column. With onlyRoute, the stop patterns are made for the route
+    // of that route_id alone, so that only its trips' stop times are kept;
+    // the other trips' stop times are still checked row by row.
+    std::optional<GtfsTable::Error> load(
+        const GtfsTableSource &source, Tables tables, std::optional<QByteArray> onlyRoute = {});
 
     // The index of the route of that route_id, -1 when there is none.
     int findRoute(QByteArrayView id) const;

@@ -1,5 +1,7 @@
 #include "gtfs/GtfsTable.h"
 
+#include <algorithm>
+
 namespace {
 
 bool isBlank(char c)
@@ -16,10 +18,31 @@ QByteArrayView trimmed(QByteArrayView bytes)
     return bytes;
 }
 
-bool isEmptyRecord(const CsvReader::Row &row)
+bool isEmptyRecord(const CsvStream::Row &row)
 {
     return row.fields.size() == 1 && !row.fields[0].quoted
         && trimmed(row.fields[0].bytes).isEmpty();
+}
+
+// Lines into a value that are valid UTF-8 before its first line that is
+// not; line breaks count as CsvStream counts them.
+qsizetype validLinesBefore(QByteArrayView bytes)
+{
+    qsizetype lines = 0;
+    qsizetype start = 0;
+    while (start < bytes.size()) {
+        qsizetype end = start;
+        while (end < bytes.size() && bytes[end] != '\n' && bytes[end] != '\r')
+            ++end;
+        if (!bytes.sliced(start, end - start).isValidUtf8())
+            break;
+        if (end < bytes.size() && bytes[end] == '\r' && end + 1 < bytes.size()
+            && bytes[end + 1] == '\n')
+            ++end;
+        start = end + 1;
+        ++lines;
+    }
+    return lines;
 }
 
 } // namespace
@@ -37,38 +60,77 @@ QString GtfsTable::Error::text() const
     return out + message;
 }
 
-GtfsTable::GtfsTable(const QString &name, QByteArrayView bytes)
+GtfsTable::GtfsTable(const QString &name, CsvStream::Read read, std::function<QString()> readError)
     : m_name(name)
-    , m_bytes(CsvReader::withoutBom(bytes))
-    , m_reader(m_bytes)
+    , m_reader(std::move(read))
+    , m_readError(std::move(readError))
 { }
+
+GtfsTable::GtfsTable(const QString &name, QByteArrayView bytes)
+    : GtfsTable(name, [bytes, pos = qsizetype(0)](char *data, qint64 size) mutable {
+        const qsizetype count = std::min<qsizetype>(qsizetype(size), bytes.size() - pos);
+        std::copy_n(bytes.data() + pos, count, data);
+        pos += count;
+        return qint64(count);
+    })
+{ }
+
+QString GtfsTable::columnName(int column) const
+{
+    if (column >= 0 && static_cast<size_t>(column) < m_header.size()
+        && !m_header[static_cast<size_t>(column)].isEmpty())
+        return QString::fromUtf8(m_header[static_cast<size_t>(column)]);
+    return QString::number(column + 1);
+}
+
+bool GtfsTable::read()
+{
+    if (!m_reader.next(m_row)) {
+        if (const auto &error = m_reader.error()) {
+            if (error->kind == CsvStream::Error::Kind::ReadFailed) {
+                const QString why = m_readError ? m_readError() : QString();
+                m_error = Error {
+                    m_name, 0, QString(), why.isEmpty() ? QStringLiteral("読み込めません") : why};
+            } else {
+                // A value or a line too long is named by its column, so that
+                // the user finds it; a fault of the quoting has no one column.
+                const bool tooLong = error->kind != CsvStream::Error::Kind::Syntax;
+                m_error = Error {m_name, error->line,
+                    tooLong && error->field >= 0 ? columnName(error->field) : QString(),
+                    error->message};
+            }
+        }
+        return false;
+    }
+    for (const CsvStream::Field &field : m_row.fields) {
+        if (!field.bytes.isValidUtf8()) {
+            m_error = Error {m_name, field.line + validLinesBefore(field.bytes), QString(),
+                QStringLiteral("UTF-8 として読めない文字があります")};
+            return false;
+        }
+    }
+    return true;
+}
 
 bool GtfsTable::open(std::initializer_list<const char *> requiredColumns)
 {
-    if (const qsizetype bad = CsvReader::firstBadUtf8Line(m_bytes)) {
-        m_error
-            = Error {m_name, bad, QString(), QStringLiteral("UTF-8 として読めない文字があります")};
-        return false;
-    }
     // Empty lines before the header are no header.
     bool found = false;
-    while (m_reader.next(m_row)) {
+    while (read()) {
         if (!isEmptyRecord(m_row)) {
             found = true;
             break;
         }
     }
-    if (const auto &error = m_reader.error()) {
-        m_error = Error {m_name, error->line, QString(), error->message};
+    if (m_error)
         return false;
-    }
     if (!found) {
         m_error = Error {m_name, 0, QString(), QStringLiteral("見出しの行がありません")};
         return false;
     }
     m_header.clear();
     m_header.reserve(m_row.fields.size());
-    for (const CsvReader::Field &field : m_row.fields)
+    for (const CsvStream::Field &field : m_row.fields)
         m_header.emplace_back(trimmed(field.bytes).toByteArray());
     for (const char *required : requiredColumns) {
         if (column(required) < 0) {
@@ -94,12 +156,10 @@ bool GtfsTable::next()
 {
     if (m_error || m_header.empty())
         return false;
-    while (m_reader.next(m_row)) {
+    while (read()) {
         if (!isEmptyRecord(m_row))
             return true;
     }
-    if (const auto &error = m_reader.error())
-        m_error = Error {m_name, error->line, QString(), error->message};
     return false;
 }
 

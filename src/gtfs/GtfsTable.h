@@ -1,18 +1,21 @@
 #pragma once
 
-#include "faredata/CsvReader.h"
+#include "faredata/CsvStream.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 
+#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <vector>
 
 // One table of a GTFS feed (stops.txt, trips.txt, ...): a header line that
 // names the columns, in any order, then one record per line. Columns the
-// reader does not ask for are ignored.
+// reader does not ask for are ignored. The table is read as a stream, one
+// record at a time, so that only what its reader keeps stays in memory; a
+// value or a line beyond CsvStream's caps is an error at its place.
 class GtfsTable
 {
 public:
@@ -28,11 +31,14 @@ public:
         QString text() const;
     };
 
+    // Reads the table through read; readError tells why a read failed.
+    GtfsTable(const QString &name, CsvStream::Read read, std::function<QString()> readError = {});
     // The bytes stay owned by the caller and must outlive the table.
     GtfsTable(const QString &name, QByteArrayView bytes);
 
     // Reads the header and checks that every required column is there.
-    // Fails on a table that is not UTF-8, has no header or lacks a column.
+    // Fails on a header that is not UTF-8, on no header and on a missing
+    // column; a record that is not UTF-8 stops next() at its line.
     bool open(std::initializer_list<const char *> requiredColumns);
 
     // The index of a column, -1 when the table has none of that name.
@@ -57,10 +63,15 @@ public:
     const QString &name() const { return m_name; }
 
 private:
+    // Reads a record; false at the end or at a fault, which it keeps.
+    bool read();
+    // The header's name of the column, else its number from 1.
+    QString columnName(int column) const;
+
     QString m_name;
-    QByteArrayView m_bytes;
-    CsvReader m_reader;
-    CsvReader::Row m_row;
+    CsvStream m_reader;
+    std::function<QString()> m_readError;
+    CsvStream::Row m_row;
     std::vector<QByteArray> m_header;
     std::optional<Error> m_error;
 };

@@ -15,6 +15,7 @@
 #include "options/OptionCheck.h"
 #include "options/OptionChoice.h"
 #include "options/OptionPlacement.h"
+#include "options/OptionValues.h"
 #include "panel/PicturePane.h"
 #include "panel/frmCtl.h"
 #include "platform/Fonts.h"
@@ -174,6 +175,11 @@ void frmOption::buildWindow()
     connect(Command1, &QPushButton::clicked, this, &frmOption::Command1_Click);
     connect(Command11, &QPushButton::clicked, this, &frmOption::Command11_Click);
     connect(Command7, &QPushButton::clicked, this, &frmOption::Command7_Click);
+
+    // A text box cuts what it is given at its length limit, 32767 by
+    // default: each box takes as much as the settings file holds.
+    for (const StoredText &t : storedTexts())
+        t.box->setMaxLength(OptionValues::MaxTextLength);
 }
 
 void frmOption::load()
@@ -424,6 +430,10 @@ void frmOption::Option3_Click()
 
 void frmOption::Command4_Click()
 {
+    // A text the settings file would change is said now, while the user can
+    // still mend it; nothing is applied until every text can be kept.
+    if (!textsCanBeStored())
+        return;
     SetProp();
     // Hiding ends the modal show, which returns to the control panel.
     accept();

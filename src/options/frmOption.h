@@ -3,6 +3,7 @@
 #include <QDialog>
 
 #include <array>
+#include <vector>
 
 namespace IniRecords {
 struct Settings;
@@ -146,6 +147,22 @@ public:
     // Shows values that were already written and took effect while the
     // dialog did not exist: the controls follow them, nothing else changes.
     void fill(const IniRecords::Settings &records);
+
+    // A box whose text the settings file keeps, with the caption a message
+    // names it by and where it stands (the page, and on the sound page the
+    // frame, else -1).
+    struct StoredText
+    {
+        QLineEdit *box = nullptr;
+        QString caption;
+        int page = 0;
+        int soundFrame = -1;
+    };
+    // Every such box, in the order of the pages.
+    std::vector<StoredText> storedTexts() const;
+    // Names the first box whose text the settings file cannot give back as
+    // it is, brings it to the front and gives it the focus; false then.
+    bool textsCanBeStored();
 public slots:
     // OK is the only way out: Escape and the window manager's close do not
     // close the dialog.

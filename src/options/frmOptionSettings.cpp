@@ -4,6 +4,7 @@
 
 #include "app/KirevoApp.h"
 #include "board/M_Degit.h"
+#include "dialogs/MessageBox.h"
 #include "options/ColourButton.h"
 #include "options/OptionCheck.h"
 #include "options/OptionChoice.h"
@@ -17,6 +18,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRadioButton>
 
 namespace {
@@ -36,7 +38,74 @@ bool setIndex(QComboBox *list, qint16 index)
     return true;
 }
 
+// The characters a message quotes, cut to a short excerpt.
+QString excerpt(const QString &characters)
+{
+    constexpr qsizetype Most = 10;
+    if (characters.size() <= Most)
+        return characters;
+    qsizetype cut = Most;
+    if (characters.at(cut - 1).isHighSurrogate())
+        --cut;
+    return characters.left(cut) + QStringLiteral("…");
+}
+
 } // namespace
+
+std::vector<frmOption::StoredText> frmOption::storedTexts() const
+{
+    auto caption = [](const QLineEdit *box) {
+        QString c = box->accessibleName();
+        if (c.endsWith(u'：'))
+            c.chop(1);
+        return c;
+    };
+    std::vector<StoredText> texts;
+    for (QLineEdit *box : Text2)
+        texts.push_back({box, caption(box), 0, -1});
+    for (QLineEdit *box : txtSelectPanel)
+        texts.push_back({box, caption(box), 1, -1});
+    // The case rows of the two sound frames share their captions.
+    const QString stepCases = QStringLiteral("送り・戻し時のサウンド");
+    const QString preCases = QStringLiteral("放送前のサウンド");
+    for (std::size_t i : {0, 1})
+        texts.push_back({txtSelectSound[i], caption(txtSelectSound[i]), 4, -1});
+    texts.push_back({txtSelectSound[7], caption(txtSelectSound[7]), 4, 1});
+    for (std::size_t i : {8, 9, 10})
+        texts.push_back({txtSelectSound[i], stepCases + caption(txtSelectSound[i]), 4, 1});
+    texts.push_back({txtSelectSound[3], caption(txtSelectSound[3]), 4, 0});
+    for (std::size_t i : {4, 5, 6})
+        texts.push_back({txtSelectSound[i], preCases + caption(txtSelectSound[i]), 4, 0});
+    texts.push_back({txtSeiriPlgDir, caption(txtSeiriPlgDir), 5, -1});
+    return texts;
+}
+
+bool frmOption::textsCanBeStored()
+{
+    for (const StoredText &t : storedTexts()) {
+        const IniRecords::TextCheck check = IniRecords::checkText(t.box->text());
+        if (check.fits())
+            continue;
+        Option1[std::size_t(t.page)]->setChecked(true);
+        if (t.soundFrame >= 0)
+            Option5[std::size_t(t.soundFrame)]->setChecked(true);
+        const QString text = !check.lost.isEmpty()
+            ? QStringLiteral("「%1」に、設定ファイルに保存できない文字があります：%2\r\n"
+                             "設定ファイルはシフトJISで書かれるため、この文字は別の文字に変わるか"
+                             "失われます。別の文字に置き換えてください。")
+                  .arg(t.caption, excerpt(check.lost))
+            : QStringLiteral("「%1」は長すぎて設定ファイルに保存できません。\r\n"
+                             "シフトJISで%2バイトあり、保存できるのは%3バイトまでです。")
+                  .arg(t.caption)
+                  .arg(check.bytes)
+                  .arg(IniRecords::MaxTextBytes);
+        MessageBox::show(this, text, QString(), MessageBox::Ok, MessageBox::Warning);
+        // After the box, so that its closing does not give the focus back to OK.
+        t.box->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
+    return true;
+}
 
 void frmOption::GetOptionInfo(IniRecords::Settings &records) const
 {

@@ -94,4 +94,12 @@ QString missingFileMessage()
     return QStringLiteral("指定した系統のデータがありません...");
 }
 
+QString truncatedMessage(const QString &path, qint16 count, qsizetype complete)
+{
+    return QStringLiteral("運賃データが途中で切れています（%1件中%2件が完全）：%3")
+        .arg(count)
+        .arg(complete)
+        .arg(path);
+}
+
 } // namespace RouteSetting

@@ -36,5 +36,7 @@ Refusal checkCount(qint16 count, qint16 startSection);
 // The message box text of a refusal.
 QString refusalMessage(Refusal refusal);
 QString missingFileMessage();
+// The refusal of a file that ends before its counted records are whole.
+QString truncatedMessage(const QString &path, qint16 count, qsizetype complete);
 
 } // namespace RouteSetting

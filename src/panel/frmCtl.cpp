@@ -205,16 +205,13 @@ bool frmCtl::routeSetting(int index)
             = RouteSetting::checkCount(read.count, data.StartSection);
         if (refusal != RouteSetting::Refusal::None)
             return refuse(RouteSetting::refusalMessage(refusal));
-        // A file cut short loads the stops that are complete; the route is
-        // only as long as they are, so stepping never reaches a row that was
-        // not loaded.
-        const auto complete = qint16(read.records.size());
-        const RouteSetting::Refusal shortRefusal
-            = RouteSetting::checkCount(complete, data.StartSection);
-        if (shortRefusal != RouteSetting::Refusal::None)
-            return refuse(RouteSetting::refusalMessage(shortRefusal));
+        // A file cut short would run a shorter route than its count says
+        // without the driver knowing; it is refused before the table changes.
+        if (read.truncated)
+            return refuse(RouteSetting::truncatedMessage(
+                QDir::toNativeSeparators(path), read.count, qsizetype(read.records.size())));
 
-        data.StopCount = complete;
+        data.StopCount = read.count;
         data.CurStopIndex = qint16(data.StartSection - 1);
         data.loadRecords(read.records);
 

@@ -107,4 +107,30 @@ QString decode(QByteArrayView bytes)
     return QString::fromUtf8(out);
 }
 
+QString lostCharacters(QStringView text)
+{
+    bool ok = true;
+    const QByteArray whole = encode(text, &ok);
+    if (ok && decode(whole) == text)
+        return {};
+
+    // Character by character, a pair of surrogates being one character.
+    QString lost;
+    for (qsizetype i = 0; i < text.size();) {
+        const qsizetype n
+            = text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()
+            ? 2
+            : 1;
+        const QStringView one = text.sliced(i, n);
+        i += n;
+        if (lost.contains(one))
+            continue;
+        bool oneOk = true;
+        const QByteArray bytes = encode(one, &oneOk);
+        if (!oneOk || decode(bytes) != one)
+            lost += one;
+    }
+    return lost;
+}
+
 } // namespace Cp932

@@ -17,4 +17,10 @@ QByteArray encode(QStringView text, bool *ok = nullptr);
 // damaged name still loads as readable text of the right length.
 QString decode(QByteArrayView bytes);
 
+// The characters of text that do not come back from CP932 as themselves,
+// each once, in the order they first stand: those CP932 lacks and those it
+// gives back as another (the wave dash returns as the full-width tilde).
+// Empty when the text survives being written and read again.
+QString lostCharacters(QStringView text);
+
 } // namespace Cp932

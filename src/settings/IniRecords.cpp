@@ -219,6 +219,15 @@ QByteArray textBytes(const QString &text)
     return out;
 }
 
+TextCheck checkText(const QString &text)
+{
+    TextCheck check;
+    check.lost = Cp932::lostCharacters(text);
+    if (check.lost.isEmpty())
+        check.bytes = Cp932::encode(text).size();
+    return check;
+}
+
 QByteArray encode(const Settings &settings)
 {
     QByteArray out;

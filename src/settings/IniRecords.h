@@ -131,6 +131,17 @@ inline constexpr qsizetype MaxFileBytes = EmptyFileBytes + 25 * MaxTextBytes;
 // and a text longer than the count can say is cut at a character boundary.
 QByteArray textBytes(const QString &text);
 
+// Whether a text comes back from the file exactly as it was given.
+struct TextCheck
+{
+    // The characters the file's code page cannot give back, each once.
+    QString lost;
+    // Its length in the file once every character can be stored.
+    qsizetype bytes = 0;
+    bool fits() const { return lost.isEmpty() && bytes <= MaxTextBytes; }
+};
+TextCheck checkText(const QString &text);
+
 QByteArray encode(const Settings &settings);
 
 struct DecodeResult

@@ -1,5 +1,6 @@
 #include "ticket/TicketPlugin.h"
 
+#include "platform/TextExcerpt.h"
 #include "ticket/Nw7.h"
 
 #include <QFile>
@@ -156,7 +157,7 @@ public:
     {
         for (auto it = m_object.begin(); it != m_object.end(); ++it) {
             if (!m_used.contains(it.key()))
-                fault(pathOf(it.key()), QStringLiteral("知らない項目です"));
+                fault(pathOf(TextExcerpt::cut(it.key())), QStringLiteral("知らない項目です"));
         }
     }
 
@@ -266,7 +267,7 @@ private:
             result = barcode(r);
         } else {
             fault(r.pathOf(QStringLiteral("type")),
-                QStringLiteral("知らない種類です: %1").arg(kind.left(40)));
+                QStringLiteral("知らない種類です: %1").arg(TextExcerpt::cut(kind)));
         }
         r.finish();
         return result;

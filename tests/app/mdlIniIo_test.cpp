@@ -1,3 +1,4 @@
+#include "FullDisk.h"
 #include "TestSeams.h"
 
 #include "app/KirevoApp.h"
@@ -20,6 +21,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QImage>
@@ -32,6 +34,8 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QTest>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -417,6 +421,9 @@ TEST_F(IniTest, AWindowLeftOutsideEveryScreenComesBackOnThePrimaryScreen)
     EXPECT_TRUE(screen.contains(app->panel().frameGeometry()));
 }
 
+const QString DiskFullMessage
+    = QStringLiteral("エラー Code:61\r\n内容:ディスクの空き容量が不足しています。");
+
 TEST_F(IniTest, AFailedWriteLeavesTheOldFileAsItWas)
 {
     app->start();
@@ -424,24 +431,81 @@ TEST_F(IniTest, AFailedWriteLeavesTheOldFileAsItWas)
     const QByteArray old = readFile();
     app->options().Text2[0]->setText(QStringLiteral("/新しい/運賃")); // 12 bytes more
 
-    for (qint64 room : {0, 1, 200, 451}) {
-        MessageBox::clearTestState();
-        app->ini().setSaveFileFactory(
-            [room](const QString &path) { return std::make_unique<FailingSaveFile>(path, room); });
-        app->ini().SaveIni(*app);
-        EXPECT_EQ(readFile(), old) << room;
-        EXPECT_EQ(shownText(), QStringLiteral("エラー Code:75\r\n内容:パス名が無効です。")) << room;
-        EXPECT_EQ(QDir(settingsDir->path()).entryList(QDir::Files | QDir::Hidden).size(), 1)
-            << room;
+    // A write call that is refused, and a disk that runs out under writes
+    // it took: those bytes may sit in a buffer until the file is
+    // committed, as they do on a real disk.
+    struct Device
+    {
+        const char *what;
+        std::function<std::unique_ptr<QSaveFile>(const QString &, qint64)> open;
+        QString message;
+    };
+    const Device devices[] = {
+        {"refused write",
+            [](const QString &path, qint64 room) {
+                return std::make_unique<FailingSaveFile>(path, room);
+            },
+            QStringLiteral("エラー Code:75\r\n内容:パス名が無効です。")},
+        {"full disk",
+            [](const QString &path, qint64 room) {
+                return std::make_unique<FullAfterSaveFile>(path, room);
+            },
+            DiskFullMessage},
+    };
+    for (const Device &device : devices) {
+        for (qint64 room : {0, 1, 200, 451}) {
+            SCOPED_TRACE(device.what);
+            MessageBox::clearTestState();
+            app->ini().setSaveFileFactory(
+                [&device, room](const QString &path) { return device.open(path, room); });
+            app->ini().SaveIni(*app);
+            EXPECT_EQ(readFile(), old) << room;
+            EXPECT_EQ(shownText(), device.message) << room;
+            EXPECT_EQ(QDir(settingsDir->path()).entryList(QDir::Files | QDir::Hidden).size(), 1)
+                << room;
+        }
     }
 
     // With room for all of it the file is replaced.
     app->ini().setSaveFileFactory(
-        [](const QString &path) { return std::make_unique<FailingSaveFile>(path, 452); });
+        [](const QString &path) { return std::make_unique<FullAfterSaveFile>(path, 452); });
     MessageBox::clearTestState();
     app->ini().SaveIni(*app);
     EXPECT_TRUE(MessageBox::shownBoxes().isEmpty());
     EXPECT_EQ(readFile().size(), old.size() + 12);
+}
+
+TEST_F(IniTest, EndingOnARealFullDiskKeepsTheOldFileAndReportsIt)
+{
+    SmallTmpfs disk;
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.skipReason.toStdString();
+    SettingsLocation::setFolderOverride(disk.path());
+    app->start();
+    ASSERT_TRUE(app->endSession(false));
+    const QByteArray old = readFile();
+    ASSERT_EQ(old.size(), 440);
+    ASSERT_TRUE(disk.fill());
+
+    app->options().Text2[0]->setText(QStringLiteral("/新しい/運賃"));
+    MessageBox::clearTestState();
+    EXPECT_TRUE(app->endSession(false));
+    EXPECT_EQ(readFile(), old);
+    EXPECT_EQ(shownText(), DiskFullMessage);
+    EXPECT_EQ(disk.files(), QStringList {QFileInfo(file()).fileName()});
+}
+
+TEST_F(IniTest, ASettingsFileThatIsAPipeIsReportedNotWaitedForNorReplaced)
+{
+    app->start();
+    ASSERT_EQ(::mkfifo(QFile::encodeName(file()).constData(), 0600), 0);
+    app->ini().SaveIni(*app);
+    EXPECT_TRUE(shownText().startsWith(QStringLiteral("エラー Code:")))
+        << shownText().toStdString();
+    struct stat st
+    { };
+    ASSERT_EQ(::lstat(QFile::encodeName(file()).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 TEST_F(IniTest, AFolderThatCannotHoldTheFileIsReported)
@@ -474,4 +538,83 @@ TEST_F(IniTest, EndingTheSessionWithoutAQuestionStillSaves)
     EXPECT_EQ(MessageBox::shownBoxes().size(), 1);
     EXPECT_FALSE(QFile::exists(file()));
     EXPECT_EQ(exits, 1);
+}
+
+TEST_F(IniTest, TextsAsLongAsTheFileHoldsComeBackWhole)
+{
+    // 65535 bytes each: one byte a character, and two bytes a character.
+    const QString ascii = QStringLiteral("/") + QString(65534, QLatin1Char('p'));
+    const QString kanji = QStringLiteral("/") + QString(32767, QChar(0x5185));
+    Settings s = firstRunSettings();
+    s.folder.Text2[0] = ascii;
+    s.folder.Text2[1] = kanji;
+    s.panel.txtSelectPanel[2] = ascii;
+    const QByteArray stored = IniRecords::encode(s);
+    ASSERT_EQ(IniRecords::decode(stored).settings.folder, s.folder);
+
+    // The dialog takes the texts from the file, or from the values kept
+    // while it did not exist.
+    for (const bool dialogFirst : {true, false}) {
+        writeFile(stored);
+        auto a = newApp();
+        if (dialogFirst)
+            a->options();
+        a->start();
+        EXPECT_TRUE(MessageBox::shownBoxes().isEmpty()) << shownText().toStdString();
+        frmOption &o = a->options();
+        EXPECT_EQ(o.Text2[0]->text().size(), ascii.size()) << dialogFirst;
+        a->ini().SaveIni(*a);
+        const IniRecords::DecodeResult read = IniRecords::decode(readFile());
+        ASSERT_TRUE(read.ok) << dialogFirst;
+        EXPECT_TRUE(read.settings.folder.Text2[0] == ascii) << dialogFirst;
+        EXPECT_TRUE(read.settings.folder.Text2[1] == kanji) << dialogFirst;
+        EXPECT_TRUE(read.settings.panel.txtSelectPanel[2] == ascii) << dialogFirst;
+    }
+}
+
+TEST_F(IniTest, ADamagedFileIsKeptBesideTheNewOne)
+{
+    Settings s = firstRunSettings();
+    s.folder.Text2[0] = QStringLiteral("/運賃");
+    const QByteArray whole = IniRecords::encode(s);
+    Settings badIndex = s;
+    badIndex.panel.Combo2 = 12;
+    // A cut file, one whose value no control can hold, and another program's file.
+    const QByteArray damages[] = {whole.left(200), IniRecords::encode(badIndex),
+        QByteArray("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16)};
+    const QString kept[] = {file() + QStringLiteral(".damaged"),
+        file() + QStringLiteral(".damaged.1"), file() + QStringLiteral(".damaged.2")};
+
+    for (std::size_t i = 0; i < std::size(damages); ++i) {
+        writeFile(damages[i]);
+        MessageBox::clearTestState();
+        auto a = newApp();
+        a->start();
+        ASSERT_EQ(MessageBox::shownBoxes().size(), 1) << i;
+        const MessageBox::Shown &box = MessageBox::shownBoxes().front();
+        EXPECT_TRUE(box.text.endsWith(QStringLiteral("モジュール:mdlIniIo.LoadIni()"))) << i;
+        // The message's details say where the user's bytes went ...
+        EXPECT_TRUE(box.detail.contains(QDir::toNativeSeparators(kept[i])))
+            << i << ": " << box.detail.toStdString();
+        // ... and they are there, at once, while no earlier copy changed.
+        for (std::size_t k = 0; k <= i; ++k) {
+            QFile copy(kept[k]);
+            ASSERT_TRUE(copy.open(QIODevice::ReadOnly)) << i << " " << k;
+            EXPECT_EQ(copy.readAll(), damages[k]) << i << " " << k;
+        }
+        // The exit writes the new file beside them.
+        a->ini().SaveIni(*a);
+        EXPECT_TRUE(IniRecords::decode(readFile()).ok) << i;
+        EXPECT_EQ(QDir(settingsDir->path()).entryList(QDir::Files | QDir::Hidden).size(), i + 2)
+            << i;
+    }
+
+    // A file read whole stays where it is.
+    writeFile(whole);
+    MessageBox::clearTestState();
+    auto a = newApp();
+    a->start();
+    EXPECT_TRUE(MessageBox::shownBoxes().isEmpty());
+    EXPECT_EQ(readFile(), whole);
+    EXPECT_FALSE(QFile::exists(file() + QStringLiteral(".damaged.3")));
 }

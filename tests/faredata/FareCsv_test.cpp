@@ -130,6 +130,33 @@ TEST(FareCsvImport, ErrorsNameTheLine)
     }
 }
 
+TEST(FareCsvImport, MessagesQuoteAnExcerptOfALongValue)
+{
+    struct Case
+    {
+        const char *what;
+        QByteArray csv;
+        QString excerpt;
+    };
+    const Case cases[] = {
+        {"a fare of 70 000 letters", "A,1," + QByteArray(70000, 'x') + "\n",
+            u'"' + QString(60, u'x') + QStringLiteral("…\"")},
+        {"a fare of 70 000 digits", "A,1," + QByteArray(70000, '9') + "\n",
+            QString(60, u'9') + QStringLiteral("…")},
+        {"a long name Shift-JIS cannot hold",
+            QByteArray("\xF0\x9F\x98\x80").repeated(20000) + ",1\n",
+            QString::fromUtf8(QByteArray("\xF0\x9F\x98\x80").repeated(60)) + QStringLiteral("…")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const FareCsv::ImportResult result = FareCsv::importCsv(c.csv);
+        EXPECT_FALSE(result.ok);
+        EXPECT_TRUE(result.error.message.endsWith(c.excerpt))
+            << result.error.message.left(200).toStdString();
+        EXPECT_LT(result.error.message.size(), 200);
+    }
+}
+
 TEST(FareCsvExport, WritesOneLineOf152FieldsPerStop)
 {
     const QByteArray hy3 = le16(3) + record("\x82\xA0", 1, {180, 0, -1}) // あ

@@ -202,11 +202,79 @@ TEST(GtfsFeed, ATableThatCannotBeReadIsNamed)
     const Tables tables = patternFeed();
     const GtfsTableSource failing = [&tables](const QString &name) {
         if (name == QStringLiteral("trips.txt"))
-            return GtfsTableBytes {true, QByteArray(), QStringLiteral("表が大きすぎます")};
+            return GtfsTableStream {true, QStringLiteral("表が大きすぎます"), {}, {}};
         return GtfsFixture::source(tables)(name);
     };
     GtfsFeed feed;
     const auto error = feed.load(failing, GtfsFeed::Tables::Routes);
     ASSERT_TRUE(error);
     EXPECT_EQ(error->text(), QStringLiteral("trips.txt: 表が大きすぎます"));
+}
+
+TEST(GtfsFeed, ValuesBeyondTheCapAreFaultsAndMessagesQuoteExcerpts)
+{
+    const QByteArray tooLong(CsvStream::MaxFieldBytes + 1, 'x');
+    const QByteArray longStop(20000, 'Q');
+    struct Case
+    {
+        const char *what;
+        QString table;
+        QByteArray bytes;
+        QString text; // the whole message
+    };
+    const QString times = QStringLiteral("stop_times.txt");
+    const Case cases[] = {
+        {"a value beyond the cap", times,
+            "trip_id,stop_id,stop_sequence\nt1,A,1\nt1," + tooLong + ",2\n",
+            QStringLiteral("stop_times.txt:3: 列 stop_id: 値が長すぎます（64 KiB まで）")},
+        {"quoted, over lines", times,
+            "trip_id,stop_id,stop_sequence\n\"t\n1\",A,\"" + tooLong + "\"\n",
+            QStringLiteral("stop_times.txt:3: 列 stop_sequence: 値が長すぎます（64 KiB まで）")},
+        {"in the header, named by number", QStringLiteral("stops.txt"),
+            "stop_id,stop_name," + tooLong + "\n",
+            QStringLiteral("stops.txt:1: 列 3: 値が長すぎます（64 KiB まで）")},
+        {"in a column beyond the header", times,
+            "trip_id,stop_id,stop_sequence\nt1,A,1,x," + tooLong + "\n",
+            QStringLiteral("stop_times.txt:2: 列 5: 値が長すぎます（64 KiB まで）")},
+        {"a line of many values", times,
+            "trip_id,stop_id,stop_sequence\n" + (QByteArray(40000, 'v') + ',').repeated(7),
+            QStringLiteral("stop_times.txt:2: 列 7: 行が長すぎます（256 KiB まで）")},
+        {"a long unknown stop", times, "trip_id,stop_id,stop_sequence\nt1," + longStop + ",1\n",
+            QStringLiteral("stop_times.txt:2: 列 stop_id: stops.txt にない停留所です: \"")
+                + QString(60, u'Q') + QStringLiteral("…\"")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Tables tables = patternFeed();
+        tables[c.table] = c.bytes;
+        GtfsFeed feed;
+        const auto error = feed.load(GtfsFixture::source(tables), GtfsFeed::Tables::Routes);
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->text(), c.text);
+    }
+}
+
+TEST(GtfsFeed, AnImportKeepsTheStopTimesOfItsRouteAlone)
+{
+    Tables tables = patternFeed();
+    tables[QStringLiteral("trips.txt")] += "R2,s,t9,1\n";
+    tables[QStringLiteral("stop_times.txt")] += "t9,C,1\nt9,A,2\n";
+    GtfsFeed all;
+    ASSERT_FALSE(all.load(GtfsFixture::source(tables), GtfsFeed::Tables::Routes));
+    const QStringList r1 = patternsOf(all, all.routes[0]);
+    EXPECT_EQ(patternsOf(all, all.routes[1]), QStringList {QStringLiteral("1#1:CAx1")});
+
+    GtfsFeed one;
+    ASSERT_FALSE(one.load(GtfsFixture::source(tables), GtfsFeed::Tables::Routes, "R1"));
+    EXPECT_EQ(patternsOf(one, one.routes[0]), r1);
+    EXPECT_TRUE(one.routes[1].patterns.empty());
+    ASSERT_FALSE(one.load(GtfsFixture::source(tables), GtfsFeed::Tables::Routes, "R2"));
+    EXPECT_TRUE(one.routes[0].patterns.empty());
+    EXPECT_EQ(patternsOf(one, one.routes[1]), QStringList {QStringLiteral("1#1:CAx1")});
+
+    // The other routes' rows are still checked.
+    tables[QStringLiteral("stop_times.txt")] += "t9,Z,3\n";
+    const auto error = one.load(GtfsFixture::source(tables), GtfsFeed::Tables::Routes, "R1");
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->column, QStringLiteral("stop_id"));
 }

@@ -40,7 +40,7 @@ TEST(GtfsTable, RefusesWhatItCannotRead)
     {
         const char *what;
         QByteArray bytes;
-        const char *text; // the whole one-line message
+        const char *text; // the whole one-line message, at open or at a later record
     };
     const Case cases[] = {
         {"missing column", "stop_id,name\nA,x\n", "trips.txt: 列 stop_name: 必要な列がありません"},
@@ -53,7 +53,11 @@ TEST(GtfsTable, RefusesWhatItCannotRead)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         GtfsTable table(QStringLiteral("trips.txt"), c.bytes);
-        EXPECT_FALSE(table.open({"stop_id", "stop_name"}));
+        // A table is read as a stream: a fault after the header shows when
+        // its record is reached.
+        if (table.open({"stop_id", "stop_name"})) {
+            while (table.next()) { }
+        }
         ASSERT_TRUE(table.error());
         EXPECT_EQ(table.error()->text(), QString::fromUtf8(c.text));
         EXPECT_FALSE(table.next());

@@ -37,7 +37,7 @@ void expectSameOptions(const IniRecords::Settings &a, const IniRecords::Settings
 IniRecords::Settings unusual()
 {
     IniRecords::Settings s;
-    s.folder.Text2 = {QString(40000, u'x'), QStringLiteral("/運賃/")};
+    s.folder.Text2 = {QString(70000, u'x'), QStringLiteral("/運賃/")};
     s.panel.Check1 = 2;
     s.panel.Command5 = {0x00112233, 0x00445566, 0x00778899};
     s.panel.Combo2 = 11;

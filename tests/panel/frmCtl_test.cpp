@@ -440,7 +440,9 @@ TEST_F(PanelTest, RefusalsShowTheirMessageAndKeepTheEarlierRoute)
                            "解決法：正しい区間を入力して下さい.")},
         {"4", "1", QStringLiteral("指定した系統のデータが多すぎます（最大301件）...")},
         {"6", "1", QStringLiteral("指定した系統はデータの数が0(未登録)の可能性があります...")},
-        {"7", "1", QStringLiteral("指定した系統はデータの数が0(未登録)の可能性があります...")},
+        {"7", "1",
+            QStringLiteral("運賃データが途中で切れています（3件中0件が完全）：%1")
+                .arg(dir.filePath(QStringLiteral("7.hy3")))},
     };
     for (const Case &c : cases) {
         MessageBox::clearTestState();
@@ -471,24 +473,31 @@ TEST_F(PanelTest, AMissingFolderIsReportedAsSuch)
     EXPECT_TRUE(MessageBox::shownBoxes().front().text.contains(QStringLiteral("nowhere")));
 }
 
-TEST_F(PanelTest, ATruncatedFileLoadsOnlyItsCompleteStops)
+TEST_F(PanelTest, ATruncatedFileIsRefusedAndTheEarlierRouteStays)
 {
-    // Six stops counted, the last one cut short.
+    writeRoute(QStringLiteral("1.hy3"), routeBytes(4));
+    keypad(QStringLiteral("1"), QStringLiteral("2"));
+    click(panel().Command1[1]);
+    ASSERT_EQ(data().StopCount, 4);
+
+    // Six stops counted, the last one cut short: three of 32 would run
+    // silently as a shorter route.
     writeRoute(QStringLiteral("5.hy3"), routeBytes(6, 6, 10));
+    MessageBox::clearTestState();
     keypad(QStringLiteral("5"), QStringLiteral("1"));
     click(panel().Command1[1]);
-    EXPECT_TRUE(MessageBox::shownBoxes().isEmpty());
-    EXPECT_EQ(data().StopCount, 5);
-    for (int i = 0; i < 8; ++i)
-        click(panel().Command2[1]);
-    EXPECT_EQ(data().CurStopIndex, 4);
-
-    // Nothing complete beyond the starting section: the section is refused.
-    MessageBox::clearTestState();
-    keypad(QStringLiteral("5"), QStringLiteral("5"));
-    click(panel().Command1[1]);
     ASSERT_EQ(MessageBox::shownBoxes().size(), 1);
-    EXPECT_TRUE(MessageBox::shownBoxes().front().text.startsWith(QStringLiteral("指定した区間")));
+    const QString text = MessageBox::shownBoxes().front().text;
+    EXPECT_TRUE(text.contains(QStringLiteral("6件中5件が完全"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("5.hy3"))) << text.toStdString();
+
+    EXPECT_EQ(data().StopCount, 4);
+    EXPECT_EQ(data().CurStopIndex, 1);
+    EXPECT_EQ(shownName(), QStringLiteral("停留所2"));
+    click(panel().Command2[1]);
+    click(panel().Command2[1]);
+    click(panel().Command2[1]);
+    EXPECT_EQ(data().CurStopIndex, 3);
 }
 
 TEST_F(PanelTest, SteppingMovesOneStopAndIgnoresTheEnds)

@@ -54,3 +54,31 @@ TEST(Cp932, CharactersTypedOnLinuxMapToTheirShiftJisForms)
         EXPECT_TRUE(ok);
     }
 }
+
+TEST(Cp932, LostCharactersAreThoseThatDoNotComeBackAsThemselves)
+{
+    struct Case
+    {
+        const char *what;
+        QString text;
+        QString lost;
+    };
+    const Case cases[] = {
+        {"plain Japanese and ASCII come back", QStringLiteral("/データ/運賃①髙ｱ"), QString()},
+        {"the full-width tilde comes back", QStringLiteral("～"), QString()},
+        {"a letter Shift-JIS lacks", QStringLiteral("/home/jürgen/Fahrpreise"),
+            QStringLiteral("ü")},
+        // Stored, but read back as another character.
+        {"the wave dash returns as the full-width tilde", QStringLiteral("東京〜大阪"),
+            QStringLiteral("〜")},
+        {"the minus sign returns as the full-width hyphen-minus", QStringLiteral("A−B"),
+            QStringLiteral("−")},
+        {"the yen sign returns as a backslash", QStringLiteral("¥100"), QStringLiteral("¥")},
+        {"each character once, in order", QStringLiteral("é〜ü〜é"), QStringLiteral("é〜ü")},
+        {"a character beyond the BMP is one character", QStringLiteral("x\U0001F68Cy"),
+            QStringLiteral("\U0001F68C")},
+        {"a replacement from damaged bytes", QStringLiteral("a\uFFFDb"), QStringLiteral("\uFFFD")},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(Cp932::lostCharacters(c.text), c.lost) << c.what;
+}

@@ -283,3 +283,30 @@ TEST(IniRecordsTest, TextsAreStoredAsShiftJisCanHoldThem)
     ASSERT_TRUE(read.ok);
     EXPECT_EQ(read.settings.folder.Text2[1], s.folder.Text2[1]);
 }
+
+TEST(IniRecordsTest, ATextFitsWhenItComesBackWholeAndUnchanged)
+{
+    const QString kanji(32767, QChar(0x5185)); // 内, two bytes each
+    struct Case
+    {
+        const char *what;
+        QString text;
+        bool fits;
+        QString lost;
+        qsizetype bytes;
+    };
+    const Case cases[] = {
+        {"empty", QString(), true, QString(), 0},
+        {"65535 bytes", QStringLiteral("a") + kanji, true, QString(), 65535},
+        {"65536 bytes", QStringLiteral("ab") + kanji, false, QString(), 65536},
+        {"a character that does not come back", QStringLiteral("/j\u00FCrgen"), false,
+            QStringLiteral("\u00FC"), 0},
+        {"the wave dash", QStringLiteral("\u301C"), false, QStringLiteral("\u301C"), 0},
+    };
+    for (const Case &c : cases) {
+        const IniRecords::TextCheck check = IniRecords::checkText(c.text);
+        EXPECT_EQ(check.fits(), c.fits) << c.what;
+        EXPECT_EQ(check.lost, c.lost) << c.what;
+        EXPECT_EQ(check.bytes, c.bytes) << c.what;
+    }
+}

@@ -24,17 +24,15 @@ inline QByteArray table(std::initializer_list<const char *> lines)
     return out;
 }
 
-// Serves the tables from memory; a name not in the map is a missing table.
-inline GtfsTableSource source(const Tables &tables)
+// Serves the tables from memory in pieces of a few bytes, so that every
+// test also reads fields and lines across the pieces' boundaries; a name not
+// in the map is a missing table.
+inline GtfsTableSource source(const Tables &tables, qsizetype pieceBytes = 5)
 {
-    return [&tables](const QString &name) {
-        GtfsTableBytes result;
+    return [&tables, pieceBytes](const QString &name) {
         const auto it = tables.find(name);
-        if (it != tables.end()) {
-            result.found = true;
-            result.bytes = it->second;
-        }
-        return result;
+        return it == tables.end() ? GtfsTableStream {}
+                                  : GtfsTableStream::fromBytes(it->second, pieceBytes);
     };
 }
 

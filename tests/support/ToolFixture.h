@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <functional>
+
 // Runs a built command-line tool in a folder of its own, as a user would
 // from a shell, and keeps what it printed as bytes.
 class ToolFixture : public ::testing::Test
@@ -62,6 +64,8 @@ protected:
         process.setProcessEnvironment(environment());
         if (!stdoutFile.isEmpty())
             process.setStandardOutputFile(stdoutFile);
+        if (childSetup)
+            process.setChildProcessModifier(childSetup);
         process.start(program, arguments);
         ToolRun result;
         if (!process.waitForFinished(60000)) {
@@ -80,6 +84,8 @@ protected:
     QTemporaryDir dir;
     // Where the programs' standard output goes instead of being kept.
     QString stdoutFile;
+    // Run in the child before the program starts, such as a limit to set.
+    std::function<void()> childSetup;
 
 private:
     QString m_tool;

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 
 #include <zip.h>
@@ -49,6 +50,32 @@ bool writeZip(const QString &path, const Tables &tables, const QByteArray &folde
         return false;
     (void)archive.release(); // closed
     return true;
+}
+
+// What a table stream gives: its bytes, or the error of its open or its read.
+struct Drained
+{
+    bool found = false;
+    QByteArray bytes;
+    QString error;
+};
+
+Drained drain(const GtfsTableStream &stream, qint64 piece = 1000)
+{
+    Drained out {stream.found, {}, stream.error};
+    if (!stream.found || !stream.error.isEmpty())
+        return out;
+    QByteArray buffer(piece, '\0');
+    for (;;) {
+        const qint64 got = stream.read(buffer.data(), piece);
+        if (got < 0) {
+            out.error = stream.readError();
+            return out;
+        }
+        if (got == 0)
+            return out;
+        out.bytes.append(buffer.constData(), got);
+    }
 }
 
 bool writeFolder(const QString &path, const Tables &tables)
@@ -336,18 +363,74 @@ TEST_F(KirevoHy3GtfsTest, ArchiveReadsTablesUpToItsCap)
         QString error;
         ASSERT_TRUE(archive.open(path(QString::fromUtf8(feed)), error)) << error.toStdString();
         archive.setMaxTableBytes(5000);
-        const GtfsTableBytes stops = archive.table(QStringLiteral("stops.txt"));
+        const Drained stops = drain(archive.table(QStringLiteral("stops.txt")));
         EXPECT_TRUE(stops.found);
         EXPECT_TRUE(stops.error.isEmpty());
         EXPECT_EQ(stops.bytes, tables[QStringLiteral("stops.txt")]);
-        EXPECT_EQ(archive.table(QStringLiteral("big.txt")).bytes.size(), 5000);
+        EXPECT_EQ(drain(archive.table(QStringLiteral("big.txt"))).bytes.size(), 5000);
         EXPECT_FALSE(archive.table(QStringLiteral("shapes.txt")).found);
 
         // Highly compressible bytes beyond the cap: refused, not read on.
         archive.setMaxTableBytes(4999);
-        const GtfsTableBytes big = archive.table(QStringLiteral("big.txt"));
+        const Drained big = drain(archive.table(QStringLiteral("big.txt")));
         EXPECT_TRUE(big.found);
         EXPECT_TRUE(big.bytes.isEmpty());
         EXPECT_TRUE(big.error.contains(QStringLiteral("4999 バイト"))) << big.error.toStdString();
     }
+}
+
+TEST_F(KirevoHy3GtfsTest, AZipBombStopsAtItsFirstOverlongValueAndMessagesQuoteExcerpts)
+{
+    // A few MiB of '0' after a row's start, which deflate packs into a few
+    // KiB: read on, the tool would hold all of it.
+    Tables bomb = sampleFeed();
+    bomb[QStringLiteral("stop_times.txt")]
+        = "trip_id,arrival_time,departure_time,stop_id,stop_sequence\n"
+          "t1,07:00:00,07:00:00,P1,"
+        + QByteArray(3 << 20, '0') + "\n";
+    // Values under the cap that a message quotes.
+    const QByteArray longStop(60000, 'Q');
+    Tables unknownStop = sampleFeed();
+    unknownStop[QStringLiteral("stop_times.txt")].replace(",P3,3", "," + longStop + ",3");
+    const QString longRoute(70000, u'R');
+
+    struct Case
+    {
+        const char *what;
+        Tables tables;
+        QStringList options;
+        QString where;
+    };
+    const QStringList route
+        = {QStringLiteral("--route"), QStringLiteral("R1"), QStringLiteral("out.hy3")};
+    const Case cases[] = {
+        {"a value beyond the cap", bomb, route,
+            QStringLiteral("stop_times.txt:2: 列 stop_sequence: 値が長すぎます（64 KiB まで）")},
+        {"the bomb while listing", bomb, {QStringLiteral("--list")},
+            QStringLiteral("stop_times.txt:2: 列 stop_sequence: 値が長すぎます")},
+        {"a long unknown stop", unknownStop, route,
+            QStringLiteral("stop_times.txt:4: 列 stop_id: stops.txt にない停留所です: \"")
+                + QString(60, u'Q') + QStringLiteral("…\"")},
+        {"a long unknown route", sampleFeed(),
+            {QStringLiteral("--route"), longRoute, QStringLiteral("out.hy3")},
+            QStringLiteral("\"") + QString(60, u'R') + QStringLiteral("…\"")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const QString &feed : writeFeed(c.tables)) {
+            SCOPED_TRACE(feed.toStdString());
+            writeFile(QStringLiteral("out.hy3"), "previous route");
+            const ToolRun result = run(QStringList {QStringLiteral("gtfs"), feed} + c.options);
+            EXPECT_EQ(result.exitCode, 1);
+            EXPECT_EQ(result.err.count('\n'), 1);
+            EXPECT_TRUE(QString::fromUtf8(result.err).contains(c.where))
+                << result.err.left(400).toStdString();
+            // The tool's name, the feed, the place and a short message.
+            EXPECT_LT(result.err.size(), 300);
+            EXPECT_TRUE(result.out.isEmpty());
+            EXPECT_EQ(readFile(QStringLiteral("out.hy3")), QByteArray("previous route"));
+        }
+    }
+    writeFeed(bomb);
+    EXPECT_LT(QFileInfo(path(QStringLiteral("feed.zip"))).size(), 64 * 1024); // a bomb indeed
 }

@@ -95,6 +95,32 @@ TEST_F(KirevoIn4Test, RefusesWhatItCannotStoreNamingTheLine)
     EXPECT_TRUE(cut.out.isEmpty());
 }
 
+TEST_F(KirevoIn4Test, QuotesOnlyAnExcerptOfALongValue)
+{
+    const QByteArray digits(70000, '7');
+    const QByteArray faces = QByteArray("\xF0\x9F\x98\x80").repeated(20000);
+    struct Case
+    {
+        const char *what;
+        QByteArray text;
+        QByteArray excerpt;
+    } cases[] = {
+        {"a 70 000-digit number", "Combo2 = " + digits + "\n", digits.left(60) + "…"},
+        {"a 70 000-character key", digits + " = 1\n", digits.left(60) + "…"},
+        {"a text with no Shift-JIS form", "Text2(0) = " + faces + "\n", faces.left(60 * 4) + "…"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(QStringLiteral("s.txt"), c.text);
+        const ToolRun r
+            = run({QStringLiteral("make"), QStringLiteral("s.txt"), QStringLiteral("out.in4")});
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_TRUE(r.err.startsWith("kirevo-in4: s.txt:1: ")) << r.err.left(200).toStdString();
+        EXPECT_TRUE(r.err.contains(c.excerpt + "\n")) << r.err.left(400).toStdString();
+        EXPECT_LT(r.err.size(), 400);
+    }
+}
+
 TEST_F(KirevoIn4Test, HelpAndUsage)
 {
     const ToolRun help = run({QStringLiteral("--help")});

@@ -1,7 +1,40 @@
 #include "ToolOutput.h"
 
+#include "platform/WholeFile.h"
+
 #include <QFile>
-#include <QSaveFile>
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const char NotRegular[] = "通常のファイルではありません (not a regular file)";
+const char SameAsInput[] = "入力と同じファイルです (the same file as an input)";
+
+QString systemReason(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// The same file by device and inode, so that a link or another spelling
+// of the path counts too.
+bool sameFile(const QString &a, const QString &b)
+{
+    struct stat sa
+    { };
+    struct stat sb
+    { };
+    return ::stat(QFile::encodeName(a).constData(), &sa) == 0
+        && ::stat(QFile::encodeName(b).constData(), &sb) == 0 && sa.st_dev == sb.st_dev
+        && sa.st_ino == sb.st_ino;
+}
+
+} // namespace
 
 void ToolOutput::printText(std::FILE *stream, const QString &text)
 {
@@ -49,28 +82,72 @@ int ToolOutput::help() const
 int ToolOutput::readFile(const QString &path, QByteArray &bytes, qint64 limit) const
 {
     const QString cannotRead = QString::fromUtf8(m_cannotRead);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return fail(path, QStringLiteral("%1: %2").arg(cannotRead, file.errorString()));
+    auto failWith = [&](const QString &reason) {
+        return fail(path, QStringLiteral("%1: %2").arg(cannotRead, reason));
+    };
+    // Opened without waiting, so that a named pipe with no writer is
+    // refused at once instead of holding the tool.
+    const int fd
+        = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return failWith(systemReason(errno));
+    struct stat st
+    { };
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return failWith(QString::fromUtf8(NotRegular));
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return failWith(file.errorString());
+    }
     bytes = limit < 0 ? file.readAll() : file.read(limit);
     if (file.error() != QFileDevice::NoError)
-        return fail(path, QStringLiteral("%1: %2").arg(cannotRead, file.errorString()));
+        return failWith(file.errorString());
     return 0;
 }
 
-int ToolOutput::writeWhole(const QString &path, const QByteArray &bytes) const
+int ToolOutput::refuseSpecialInput(const QString &path) const
 {
+    struct stat st
+    { };
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || S_ISREG(st.st_mode)
+        || S_ISDIR(st.st_mode))
+        return 0;
+    return fail(path,
+        QStringLiteral("%1: %2").arg(
+            QString::fromUtf8(m_cannotRead), QString::fromUtf8(NotRegular)));
+}
+
+int ToolOutput::writeWhole(
+    const QString &path, const QByteArray &bytes, const QStringList &inputs) const
+{
+    if (path == QLatin1String("-"))
+        return writeStdout(bytes);
     const QString cannotWrite = QString::fromUtf8(m_cannotWrite);
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly))
-        return fail(path, QStringLiteral("%1: %2").arg(cannotWrite, out.errorString()));
-    if (out.write(bytes) != bytes.size() || !out.commit()) {
-        // Cancelling would put its own words in place of the reason.
-        const QString reason = out.errorString();
-        out.cancelWriting();
-        return fail(path, QStringLiteral("%1: %2").arg(cannotWrite, reason));
+    for (const QString &input : inputs) {
+        if (sameFile(input, path))
+            return fail(
+                path, QStringLiteral("%1: %2").arg(cannotWrite, QString::fromUtf8(SameAsInput)));
     }
+    const WholeFile::Result written = WholeFile::write(path, bytes);
+    if (!written.ok)
+        return fail(path, QStringLiteral("%1: %2").arg(cannotWrite, written.reason));
     return 0;
+}
+
+bool ToolOutput::isStandardOutput(const QString &path)
+{
+    if (path == QLatin1String("-"))
+        return true;
+    struct stat named
+    { };
+    struct stat out
+    { };
+    return ::stat(QFile::encodeName(path).constData(), &named) == 0
+        && ::fstat(STDOUT_FILENO, &out) == 0 && named.st_dev == out.st_dev
+        && named.st_ino == out.st_ino;
 }
 
 int ToolOutput::writeStdout(const QByteArray &bytes) const

@@ -43,11 +43,23 @@ public:
     int help() const;
 
     // The file's bytes, only the first limit of them when limit is not
-    // negative; returns 0 or ExitFailure after the message.
+    // negative; returns 0 or ExitFailure after the message. Anything but a
+    // regular file is refused at once: a pipe or a device could keep the
+    // tool waiting or reading for ever.
     int readFile(const QString &path, QByteArray &bytes, qint64 limit = -1) const;
-    // An existing file stays as it was on any failure; returns 0 or
-    // ExitFailure.
-    int writeWhole(const QString &path, const QByteArray &bytes) const;
+    // 0 when the path is a regular file, a folder or missing (what opens it
+    // says why), else ExitFailure after the message.
+    int refuseSpecialInput(const QString &path) const;
+    // Writes the output: "-" is standard output; an existing pipe, device
+    // or /dev/stdout is written straight into; a regular file is replaced
+    // only once every byte is on the disk and stays as it was on any
+    // failure. An output that is one of the inputs (the same file, by any
+    // of its names) is refused. Returns 0 or ExitFailure.
+    int writeWhole(
+        const QString &path, const QByteArray &bytes, const QStringList &inputs = {}) const;
+    // Whether the output path is standard output: "-", or a name of the
+    // file or pipe standard output is.
+    static bool isStandardOutput(const QString &path);
     // Standard output in one piece, so that a failure shows as an error;
     // returns 0 or ExitFailure.
     int writeStdout(const QByteArray &bytes) const;

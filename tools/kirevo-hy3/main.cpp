@@ -11,6 +11,7 @@
 #include "faredata/FareFile.h"
 #include "gtfs/GtfsFares.h"
 #include "gtfs/GtfsFeed.h"
+#include "platform/TextExcerpt.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -38,6 +39,8 @@ const char Usage[]
       "         \"1番のりば\" is dropped from stop names, --keep-pole-names keeps them)\n"
       "  kirevo-hy3 --help                     この説明 (this text)\n"
       "\n"
+      "出力ファイルに - と書くと標準出力へ。入力は通常のファイルだけです。\n"
+      "(an output file of - is standard output; inputs must be regular files)\n"
       "終了コード / exit codes: 0 成功 (done), 1 入出力のエラー (input or output error),\n"
       "  2 コマンドラインの誤り (wrong command line)\n";
 
@@ -64,7 +67,7 @@ int importCommand(const QString &csvPath, const QString &outPath)
     const FareFile::WriteResult written = FareFile::write(imported.records);
     if (!written.ok())
         return Tool.fail(csvPath, written.error);
-    return Tool.writeWhole(outPath, written.bytes);
+    return Tool.writeWhole(outPath, written.bytes, {csvPath});
 }
 
 int exportCommand(const QString &hy3Path)
@@ -140,7 +143,7 @@ QString parseGtfsArguments(const QStringList &args, GtfsArguments &parsed)
                 return QStringLiteral("--pattern は 1 以上の番号です");
             parsed.pattern = number;
         } else {
-            return QStringLiteral("知らないオプションです: %1").arg(option);
+            return QStringLiteral("知らないオプションです: %1").arg(TextExcerpt::cut(option));
         }
     }
     if (positional.isEmpty())
@@ -192,14 +195,19 @@ int gtfsCommand(const QStringList &args)
     if (const QString reason = parseGtfsArguments(args, parsed); !reason.isEmpty())
         return Tool.usage(reason);
 
+    // A pipe or a device would hold the archive reader for ever.
+    if (const int status = Tool.refuseSpecialInput(parsed.feed); status != 0)
+        return status;
     GtfsArchive archive;
     QString error;
     if (!archive.open(parsed.feed, error))
         return Tool.fail(parsed.feed, error);
     const GtfsTableSource source = [&archive](const QString &name) { return archive.table(name); };
     GtfsFeed feed;
-    const auto loaded = feed.load(
-        source, parsed.list ? GtfsFeed::Tables::Routes : GtfsFeed::Tables::RoutesAndFares);
+    // An import keeps the stop times of its own route only.
+    const auto loaded = parsed.list
+        ? feed.load(source, GtfsFeed::Tables::Routes)
+        : feed.load(source, GtfsFeed::Tables::RoutesAndFares, parsed.route.toUtf8());
     if (loaded)
         return Tool.fail(parsed.feed, loaded->text());
     if (parsed.list)
@@ -208,8 +216,8 @@ int gtfsCommand(const QStringList &args)
     const int route = feed.findRoute(parsed.route.toUtf8());
     if (route < 0)
         return Tool.fail(parsed.feed,
-            QStringLiteral("routes.txt: 路線 \"%1\" がありません（--list で一覧できます）")
-                .arg(parsed.route));
+            QStringLiteral("routes.txt: 路線 %1 がありません（--list で一覧できます）")
+                .arg(TextExcerpt::quoted(parsed.route)));
     const GtfsFares::Choice choice = GtfsFares::choosePattern(
         feed.routes[static_cast<size_t>(route)], parsed.direction, parsed.pattern);
     if (choice.error)
@@ -221,17 +229,26 @@ int gtfsCommand(const QStringList &args)
     const FareFile::WriteResult written = FareFile::write(fares.records);
     if (!written.ok())
         return Tool.fail(parsed.feed, written.error);
-    if (const int status = Tool.writeWhole(parsed.out, written.bytes); status != 0)
+    // Asked before writing: a file that standard output goes to is
+    // replaced by the write.
+    const bool toStdout = ToolOutput::isStandardOutput(parsed.out);
+    if (const int status = Tool.writeWhole(parsed.out, written.bytes, {parsed.feed}); status != 0)
         return status;
-    QString summary = QStringLiteral("%1: 路線 \"%2\" %3 パターン %4、停留所 %5 件、"
+    QString summary = QStringLiteral("%1: 路線 %2 %3 パターン %4、停留所 %5 件、"
                                      "%6 区間のうち運賃のない区間 %7 件")
-                          .arg(parsed.out, parsed.route, directionText(choice.pattern->direction))
+                          .arg(parsed.out, TextExcerpt::quoted(parsed.route),
+                              directionText(choice.pattern->direction))
                           .arg(choice.pattern->number)
                           .arg(fares.records.size())
                           .arg(fares.pairs)
                           .arg(fares.pairsWithoutFare);
     if (fares.pairsWithoutFare > 0)
         summary += QStringLiteral("（0 円にしました）");
+    // With the fare data on standard output, the summary must not join it.
+    if (toStdout) {
+        ToolOutput::printLine(stderr, summary);
+        return 0;
+    }
     return Tool.writeStdout((summary + u'\n').toUtf8());
 }
 

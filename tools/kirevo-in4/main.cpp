@@ -5,6 +5,7 @@
 // 2 the command line was wrong (usage on stderr).
 
 #include "platform/Cp932.h"
+#include "platform/TextExcerpt.h"
 #include "settings/IniRecords.h"
 
 #include "ToolOutput.h"
@@ -42,7 +43,9 @@ const char Usage[]
       "SETTINGS.txt holds UTF-8 \"key = value\" lines (lines starting with # are comments); the "
       "keys\n"
       "are those dump prints. Keys left out take their first-run values. A path value starting\n"
-      "with ./ or ../ is written as an absolute path from the folder of SETTINGS.txt.\n";
+      "with ./ or ../ is written as an absolute path from the folder of SETTINGS.txt.\n"
+      "出力ファイルに - と書くと標準出力へ。入力は通常のファイルだけです。\n"
+      "(an output file of - is standard output; inputs must be regular files)\n";
 
 constexpr ToolOutput Tool(
     "kirevo-in4", Usage, "読み込めません (cannot read)", "書き込めません (cannot write)");
@@ -194,17 +197,18 @@ QString assign(Ref ref, const QString &text)
                 text, std::numeric_limits<qint16>::min(), std::numeric_limits<qint16>::max(), v))
             return QStringLiteral(
                 "-32768 から 32767 の整数ではありません (not a 16-bit integer): %1")
-                .arg(text);
+                .arg(TextExcerpt::cut(text));
         **p = qint16(v);
     } else if (auto *p = std::get_if<qint32 *>(&ref)) {
         if (!parseNumber(
                 text, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max(), v))
             return QStringLiteral("32 ビットの整数ではありません (not a 32-bit integer): %1")
-                .arg(text);
+                .arg(TextExcerpt::cut(text));
         **p = qint32(v);
     } else if (auto *p = std::get_if<quint32 *>(&ref)) {
         if (!parseNumber(text, 0, std::numeric_limits<quint32>::max(), v))
-            return QStringLiteral("色 (0x00BBGGRR) ではありません (not a colour): %1").arg(text);
+            return QStringLiteral("色 (0x00BBGGRR) ではありません (not a colour): %1")
+                .arg(TextExcerpt::cut(text));
         **p = quint32(v);
     } else {
         *std::get<QString *>(ref) = text;
@@ -254,9 +258,11 @@ int makeCommand(const QString &textPath, const QString &outPath)
         const auto key = std::find_if(
             table.begin(), table.end(), [&](const Key &k) { return k.name == name; });
         if (key == table.end())
-            return Tool.fail(where, QStringLiteral("不明な項目です (unknown key): %1").arg(name));
+            return Tool.fail(where,
+                QStringLiteral("不明な項目です (unknown key): %1").arg(TextExcerpt::cut(name)));
         if (seen.contains(name))
-            return Tool.fail(where, QStringLiteral("二度目の指定です (given twice): %1").arg(name));
+            return Tool.fail(where,
+                QStringLiteral("二度目の指定です (given twice): %1").arg(TextExcerpt::cut(name)));
         seen.insert(name);
         if (key->path
             && (value == QLatin1String(".") || value == QLatin1String("..")
@@ -272,11 +278,11 @@ int makeCommand(const QString &textPath, const QString &outPath)
             return Tool.fail(where,
                 QStringLiteral(
                     "Shift-JIS で 65535 バイト以内に表せません (not storable as Shift-JIS): %1")
-                    .arg(value));
+                    .arg(TextExcerpt::cut(value)));
     }
 
     const QByteArray bytes = IniRecords::encode(s);
-    return Tool.writeWhole(outPath, bytes);
+    return Tool.writeWhole(outPath, bytes, {textPath});
 }
 
 int dumpCommand(const QString &path)

@@ -37,7 +37,9 @@ const char Usage[]
       "  kirevo-tape --help                  この説明 (this text)\n"
       "\n"
       "音声の速さ・高さ・音量は本体の「調整」で保存した設定を使います。\n"
-      "(The speed, pitch and volume are those saved with the panel's 調整 button.)\n";
+      "(The speed, pitch and volume are those saved with the panel's 調整 button.)\n"
+      "出力ファイルに - と書くと標準出力へ。入力は通常のファイルだけです。\n"
+      "(an output file of - is standard output; inputs must be regular files)\n";
 
 constexpr ToolOutput Tool(
     "kirevo-tape", Usage, "読み込めません (cannot read)", "書き込めません (cannot write)");
@@ -165,7 +167,7 @@ int sayFileCommand(const QString &path, const QString &dirPath)
             continue;
         const QString out = dir.filePath(QStringLiteral("%1.wav").arg(i + 1));
         if (const int status
-            = Tool.writeWhole(out, WavFile::pcm16Mono(samples, opened.voice->sampleRate()));
+            = Tool.writeWhole(out, WavFile::pcm16Mono(samples, opened.voice->sampleRate()), {path});
             status != 0)
             return status;
         ++written;

@@ -6,6 +6,7 @@
 
 #include "platform/Fonts.h"
 #include "platform/SystemClock.h"
+#include "platform/TextExcerpt.h"
 #include "ticket/TicketPainter.h"
 #include "ticket/TicketPlugin.h"
 
@@ -42,7 +43,10 @@ const char Usage[]
       "      --company  社名の番号 0 から、省略時は -1 = 選択なし\n"
       "                 (company index from 0; -1, none, when left out)\n"
       "  kirevo-ticket --help\n"
-      "      この説明 (this text)\n";
+      "      この説明 (this text)\n"
+      "\n"
+      "出力ファイルに - と書くと標準出力へ。入力は通常のファイルだけです。\n"
+      "(an output file of - is standard output; inputs must be regular files)\n";
 
 constexpr ToolOutput Tool("kirevo-ticket", Usage, "読み込めません", "書き込めません");
 
@@ -88,7 +92,7 @@ int drawCommand(const QStringList &args)
     for (qsizetype i = 2; i < args.size(); i += 2) {
         const QString &option = args[i];
         if (i + 1 >= args.size())
-            return Tool.usage(QStringLiteral("%1 の値がありません").arg(option));
+            return Tool.usage(QStringLiteral("%1 の値がありません").arg(TextExcerpt::cut(option)));
         const QString &value = args[i + 1];
         qint64 number = 0;
         auto integer
@@ -112,9 +116,11 @@ int drawCommand(const QStringList &args)
             && QStringList {QStringLiteral("--route"), QStringLiteral("--ticket"),
                 QStringLiteral("--stop"), QStringLiteral("--company"), QStringLiteral("--time")}
                    .contains(option))
-            return Tool.usage(QStringLiteral("%1 の値が正しくありません: %2").arg(option, value));
+            return Tool.usage(QStringLiteral("%1 の値が正しくありません: %2")
+                                  .arg(option, TextExcerpt::cut(value)));
         else
-            return Tool.usage(QStringLiteral("知らないオプションです: %1").arg(option));
+            return Tool.usage(
+                QStringLiteral("知らないオプションです: %1").arg(TextExcerpt::cut(option)));
     }
     if (!route || !ticket || !stop || !name)
         return Tool.usage(QStringLiteral("--route、--ticket、--stop、--name は必ず書きます"));
@@ -136,7 +142,7 @@ int drawCommand(const QStringList &args)
     if (!image.save(&buffer, "PNG"))
         return Tool.fail(outPath, QStringLiteral("PNG にできません"));
 
-    return Tool.writeWhole(outPath, png);
+    return Tool.writeWhole(outPath, png, {pluginPath});
 }
 
 // Qt's own notes about the session it runs in (no runtime folder, no
