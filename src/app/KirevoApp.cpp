@@ -14,6 +14,7 @@
 #include "options/frmOption.h"
 #include "platform/MessageBox.h"
 #include "platform/SystemClock.h"
+#include "platform/TerminationSignals.h"
 #include "sound/mdlM_Tape.h"
 #include "sound/mdlSndAPI.h"
 #include "ticket/PluginBinding.h"
@@ -333,6 +334,11 @@ void KirevoApp::shutdown()
     m_tape->ReleaseTape();
     m_ini->SaveIni(*this);
     m_exit();
+}
+
+void KirevoApp::shutDownOn(const TerminationSignals &requests)
+{
+    connect(&requests, &TerminationSignals::received, this, [this] { shutdown(); });
 }
 
 bool KirevoApp::endSession(bool mayAsk)
