@@ -13,6 +13,7 @@
 #include "panel/PicturePane.h"
 #include "panel/frmCtl.h"
 #include "platform/SystemClock.h"
+#include "platform/TerminationSignals.h"
 #include "settings/IniRecords.h"
 #include "sound/mdlSndAPI.h"
 #include "speech/mdlM_Tape.h"
@@ -333,6 +334,11 @@ void KirevoApp::shutdown()
     m_tape->ReleaseTape();
     m_ini->SaveIni(*this);
     m_exit();
+}
+
+void KirevoApp::shutDownOn(const TerminationSignals &requests)
+{
+    connect(&requests, &TerminationSignals::received, this, [this] { shutdown(); });
 }
 
 bool KirevoApp::endSession(bool mayAsk)

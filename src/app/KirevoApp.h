@@ -18,6 +18,7 @@ class mdlM_Tape;
 class mdlSeiriken;
 class mdlSndAPI;
 class OptionValues;
+class TerminationSignals;
 
 // The application object: it owns the three windows and the modules whose
 // state they share, and runs start-up and shutdown. The options dialog and
@@ -69,6 +70,9 @@ public:
     // The shutdown steps without the question: for a log-off that allows no
     // question and for a termination signal.
     void shutdown();
+    // Every request to end that `requests` hears (a termination signal, a
+    // hang-up, Ctrl+C) runs the shutdown steps without the question.
+    void shutDownOn(const TerminationSignals &requests);
     // A session that ends: asks when the session manager lets it, else
     // shuts down at once. Returns false when the user chose to go on.
     bool endSession(bool mayAsk);

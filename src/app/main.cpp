@@ -28,10 +28,10 @@ int main(int argc, char **argv)
                 manager.cancel();
             manager.release();
         });
-    // Being told to end is an exit without the question; the settings are
-    // written all the same.
+    // Being told to end, Ctrl+C included, is an exit without the question;
+    // the settings are written all the same.
     TerminationSignals terminate;
-    QObject::connect(&terminate, &TerminationSignals::received, &app, [&app] { app.shutdown(); });
+    app.shutDownOn(terminate);
     app.start();
     return QApplication::exec();
 }

@@ -17,6 +17,7 @@
 #include "platform/ColorRef.h"
 #include "platform/Fonts.h"
 #include "platform/SystemClock.h"
+#include "platform/YieldGate.h"
 #include "settings/IniRecords.h"
 #include "sound/mdlSndAPI.h"
 #include "speech/mdlM_Tape.h"
@@ -60,6 +61,8 @@ QString selectedDigit(const QListWidget *list)
 frmCtl::frmCtl(KirevoApp &app)
     : QWidget(nullptr)
     , m_app(app)
+    , m_gate(std::make_unique<YieldGate>(
+          [this](const QObject *receiver) { return receivesPanelInput(receiver); }))
 {
     setObjectName(QStringLiteral("frmCtl"));
     setWindowTitle(QStringLiteral("集中操作盤"));
@@ -83,7 +86,29 @@ frmCtl::frmCtl(KirevoApp &app)
     load();
 }
 
-frmCtl::~frmCtl() = default;
+frmCtl::~frmCtl()
+{
+    // Nothing is replayed into a panel that is going away.
+    m_gate.reset();
+}
+
+void frmCtl::whenFree(std::function<void()> handler)
+{
+    if (m_gate)
+        m_gate->run(std::move(handler));
+}
+
+bool frmCtl::receivesPanelInput(const QObject *receiver) const
+{
+    // A shortcut is an object of the window it serves.
+    while (receiver && !receiver->isWidgetType())
+        receiver = receiver->parent();
+    if (!receiver)
+        return false;
+    const QWidget *window = static_cast<const QWidget *>(receiver)->window();
+    // A message box or dialog is a window of its own and takes its input.
+    return window == this || window == &m_app.board();
+}
 
 void frmCtl::closeEvent(QCloseEvent *event)
 {
@@ -246,6 +271,8 @@ void frmCtl::DispData(qint16 n)
     DataIo &data = m_app.dataIo();
     Form1 &board = m_app.board();
     const FareRow &row = data.row(n);
+    ++m_refreshDepth;
+    const auto leave = qScopeGuard([this] { --m_refreshDepth; });
     // A later refresh or a display clear run inside this one's yield has the
     // last word on the stop name.
     const quint64 refresh = ++m_boardChanges;

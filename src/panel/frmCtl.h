@@ -3,6 +3,8 @@
 #include <QWidget>
 
 #include <array>
+#include <functional>
+#include <memory>
 
 namespace IniRecords {
 struct CtrlDataInfo;
@@ -21,6 +23,7 @@ class QMenu;
 class QPushButton;
 class QRadioButton;
 class QScrollBar;
+class YieldGate;
 
 // The driver's control panel: route entry by keypad or digit lists, reset,
 // stepping, display clear, late-night fare, backlight, the scroll sliders,
@@ -107,6 +110,8 @@ public:
 
     // Shows stop n (FareTable row) on the whole board.
     void DispData(qint16 n);
+    // How many refreshes are running now, one inside another's yield.
+    int refreshDepth() const { return m_refreshDepth; }
 
     // The panel's state and position for the settings file.
     void GetCtrlDataInfo(IniRecords::CtrlDataInfo &info) const;
@@ -128,6 +133,10 @@ private:
     void installShortcuts();
     void load();
     void refreshCurrentStop();
+    // Input handlers run through here, one at a time: what arrives while
+    // one yields runs after it returns, in order.
+    void whenFree(std::function<void()> handler);
+    bool receivesPanelInput(const QObject *receiver) const;
     bool routeSetting(int index);
     // Moves the panel left as far as a width of `width` needs to stay
     // whole inside its screen's available area.
@@ -137,4 +146,6 @@ private:
     // Counts the refreshes and display clears, so that a refresh can tell
     // whether another one ran inside its yield.
     quint64 m_boardChanges = 0;
+    int m_refreshDepth = 0;
+    std::unique_ptr<YieldGate> m_gate;
 };

@@ -136,13 +136,14 @@ void frmCtl::buildControls()
                 19 + 31 * column[i], 32 + 27 * row[i], 30, i == 0 ? 27 : 26);
         if (i >= 10)
             colourButton(CommandButton1[i], yellow, dimYellow);
-        connect(
-            CommandButton1[i], &QPushButton::clicked, this, [this, i] { CommandButton1_Click(i); });
+        connect(CommandButton1[i], &QPushButton::clicked, this,
+            [this, i] { whenFree([this, i] { CommandButton1_Click(i); }); });
     }
     Command1[1] = place(new QPushButton(QStringLiteral("リセット"), keys),
         QStringLiteral("Command1(1)"), 4, 144, 123, 22);
     for (int k = 0; k < 2; ++k)
-        connect(Command1[k], &QPushButton::clicked, this, [this, k] { Command1_Click(k); });
+        connect(Command1[k], &QPushButton::clicked, this,
+            [this, k] { whenFree([this, k] { Command1_Click(k); }); });
 
     // Middle column: display clear, stepping, announcements.
     Check1 = place(new QPushButton(QStringLiteral("表示消去"), this), QStringLiteral("Check1"), 138,
@@ -151,7 +152,7 @@ void frmCtl::buildControls()
     Check1->setEnabled(false);
     // Every change of the state runs the handler: a click, a key, or a
     // toggle by assistive technology, which sends no click.
-    connect(Check1, &QPushButton::toggled, this, [this] { Check1_Click(); });
+    connect(Check1, &QPushButton::toggled, this, [this] { whenFree([this] { Check1_Click(); }); });
     Command2[0] = place(new QPushButton(QStringLiteral("データ戻し"), this),
         QStringLiteral("Command2(0)"), 138, 30, 90, 26);
     Command2[1] = place(new QPushButton(QStringLiteral("データ送り"), this),
@@ -159,7 +160,8 @@ void frmCtl::buildControls()
     for (int k = 0; k < 2; ++k) {
         colourButton(Command2[k], yellow, dimYellow);
         Command2[k]->setEnabled(false);
-        connect(Command2[k], &QPushButton::clicked, this, [this, k] { Command2_Click(k); });
+        connect(Command2[k], &QPushButton::clicked, this,
+            [this, k] { whenFree([this, k] { Command2_Click(k); }); });
     }
     grpM_Tape = place(new TitledFrame(QStringLiteral("音合使用不可"), this),
         QStringLiteral("grpM_Tape"), 138, 88, 90, 82);
@@ -177,10 +179,14 @@ void frmCtl::buildControls()
         b->setEnabled(false); // until an announcement list is loaded
     colourButton(cmdTapeBack, green, dimGreen);
     colourButton(cmdTapeNext, green, dimGreen);
-    connect(cmdTapeBack, &QPushButton::clicked, this, &frmCtl::cmdTapeBack_Click);
-    connect(cmdTapeNext, &QPushButton::clicked, this, &frmCtl::cmdTapeNext_Click);
-    connect(cmdTapeStop, &QPushButton::clicked, this, &frmCtl::cmdTapeStop_Click);
-    connect(cmdTapeSet, &QPushButton::clicked, this, &frmCtl::cmdTapeSet_Click);
+    connect(cmdTapeBack, &QPushButton::clicked, this,
+        [this] { whenFree([this] { cmdTapeBack_Click(); }); });
+    connect(cmdTapeNext, &QPushButton::clicked, this,
+        [this] { whenFree([this] { cmdTapeNext_Click(); }); });
+    connect(cmdTapeStop, &QPushButton::clicked, this,
+        [this] { whenFree([this] { cmdTapeStop_Click(); }); });
+    connect(cmdTapeSet, &QPushButton::clicked, this,
+        [this] { whenFree([this] { cmdTapeSet_Click(); }); });
 
     // Right column: backlight, sliders, late-night fare, settings, version.
     Frame2 = place(new TitledFrame(QStringLiteral("バックライト"), this), QStringLiteral("Frame2"),
@@ -202,7 +208,7 @@ void frmCtl::buildControls()
         // The button that becomes set runs the handler, however it was set.
         connect(Option4[i], &QRadioButton::toggled, this, [this, i](bool set) {
             if (set)
-                Option4_Click(i);
+                whenFree([this, i] { Option4_Click(i); });
         });
     }
 
@@ -231,7 +237,8 @@ void frmCtl::buildControls()
         Label1[i]->setAccessibleDescription(Label1[i]->text());
         // A drag reports its value when the thumb is let go, not on every pixel.
         HScroll1[i]->setTracking(false);
-        connect(HScroll1[i], &QScrollBar::valueChanged, this, [this, i] { HScroll1_Change(i); });
+        connect(HScroll1[i], &QScrollBar::valueChanged, this,
+            [this, i] { whenFree([this, i] { HScroll1_Change(i); }); });
     }
     Check2 = place(new QCheckBox(QStringLiteral("深夜料金"), Frame6), QStringLiteral("Check2"), 2,
         66, 110, 16);
@@ -240,13 +247,15 @@ void frmCtl::buildControls()
         231, 134, 58, 30);
     Command8 = place(new QPushButton(QStringLiteral("ﾊﾞｰｼﾞｮﾝ"), this), QStringLiteral("Command8"),
         292, 134, 59, 30);
-    connect(Command4, &QPushButton::clicked, this, &frmCtl::Command4_Click);
-    connect(Command8, &QPushButton::clicked, this, &frmCtl::Command8_Click);
+    connect(
+        Command4, &QPushButton::clicked, this, [this] { whenFree([this] { Command4_Click(); }); });
+    connect(
+        Command8, &QPushButton::clicked, this, [this] { whenFree([this] { Command8_Click(); }); });
     Check4 = place(
         new QPushButton(QStringLiteral(">>"), this), QStringLiteral("Check4"), 329, 2, 22, 20);
     Check4->setCheckable(true);
     Check4->setToolTip(QStringLiteral("整理券プレビューを開きます"));
-    connect(Check4, &QPushButton::toggled, this, &frmCtl::Check4_Click);
+    connect(Check4, &QPushButton::toggled, this, [this] { whenFree([this] { Check4_Click(); }); });
     Check4->raise(); // it stands in the backlight frame's top-right corner
 
     // The preview area, beyond the closed window's right edge.
@@ -260,7 +269,8 @@ void frmCtl::buildControls()
     MnuHide->setObjectName(QStringLiteral("MnuHide"));
     MnuHideCopy = MnuHide->addAction(QStringLiteral("コピー(&C)"));
     MnuHideCopy->setObjectName(QStringLiteral("MnuHideCopy"));
-    connect(MnuHideCopy, &QAction::triggered, this, &frmCtl::MnuHideCopy_Click);
+    connect(MnuHideCopy, &QAction::triggered, this,
+        [this] { whenFree([this] { MnuHideCopy_Click(); }); });
     connect(picSeirikenPrev, &PicturePane::mousePressed, this, [this](Qt::MouseButton button) {
         if (button == Qt::RightButton)
             MnuHide->popup(QCursor::pos());
@@ -303,14 +313,14 @@ void frmCtl::buildDigitLists()
         // the focus selects nothing and plays nothing.
         connect(List2[k], &QListWidget::itemSelectionChanged, this, [this, k] {
             if (!List2[k]->selectedItems().isEmpty())
-                List2_Click(k);
+                whenFree([this, k] { List2_Click(k); });
         });
     }
     for (int k = 0; k < 3; ++k) {
         List3[k] = makeList(QStringLiteral("List3(%1)").arg(k), 84 + 15 * k);
         connect(List3[k], &QListWidget::itemSelectionChanged, this, [this, k] {
             if (!List3[k]->selectedItems().isEmpty())
-                List3_Click(k);
+                whenFree([this, k] { List3_Click(k); });
         });
     }
 }

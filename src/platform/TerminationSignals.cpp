@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <iterator>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -13,8 +14,10 @@ namespace {
 // The write end for the handler; a handler can reach nothing but a global.
 volatile sig_atomic_t g_writeFd = -1;
 
-struct sigaction g_previous[2];
-constexpr int Handled[2] = {SIGTERM, SIGHUP};
+// Ctrl+C in the terminal that started the program is a request to end too.
+constexpr int Handled[] = {SIGTERM, SIGHUP, SIGINT};
+constexpr int HandledCount = int(std::size(Handled));
+struct sigaction g_previous[HandledCount];
 
 extern "C" void onSignal(int number)
 {
@@ -40,7 +43,7 @@ TerminationSignals::TerminationSignals(QObject *parent)
     m_notifier = new QSocketNotifier(m_fds[1], QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &TerminationSignals::readPending);
 
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < HandledCount; ++i) {
         struct sigaction action = {};
         action.sa_handler = onSignal;
         sigemptyset(&action.sa_mask);
@@ -53,7 +56,7 @@ TerminationSignals::~TerminationSignals()
 {
     if (!m_notifier)
         return;
-    for (int i = 0; i < 2; ++i)
+    for (int i = 0; i < HandledCount; ++i)
         ::sigaction(Handled[i], &g_previous[i], nullptr);
     g_writeFd = -1;
     ::close(m_fds[0]);

@@ -4,7 +4,7 @@
 
 class QSocketNotifier;
 
-// Turns SIGTERM and SIGHUP into a Qt signal on the GUI thread. The handler
+// Turns SIGTERM, SIGHUP and SIGINT into a Qt signal on the GUI thread. The handler
 // itself only writes the signal's number into a socket pair; the notifier
 // on the other end reads it in the event loop, where any work is safe.
 class TerminationSignals : public QObject

@@ -8,6 +8,8 @@
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace {
 
 qint64 numberOf(TicketPlugin::Field field, const TicketPainter::Values &values)
@@ -19,6 +21,17 @@ qint64 numberOf(TicketPlugin::Field field, const TicketPainter::Values &values)
     default: break;
     }
     return 0;
+}
+
+// The first characters of a text, a character outside the basic plane kept
+// whole or left out.
+QString cut(const QString &text, qsizetype length)
+{
+    if (text.size() <= length)
+        return text;
+    if (text[length - 1].isHighSurrogate())
+        --length;
+    return text.left(length);
 }
 
 QString faceName(TicketPlugin::Face face)
@@ -112,7 +125,9 @@ QString TicketPainter::fieldText(
 {
     QString text;
     switch (field.field) {
-    case TicketPlugin::Field::StopName: text = values.stopName; break;
+    case TicketPlugin::Field::StopName:
+        text = cut(values.stopName, TicketPlugin::MaxStopTextLength);
+        break;
     case TicketPlugin::Field::Date: text = values.date; break;
     case TicketPlugin::Field::Time: text = values.time; break;
     case TicketPlugin::Field::CompanyName:
@@ -133,7 +148,10 @@ QString TicketPainter::fieldText(
     }
     if (text.isEmpty())
         return {};
-    return field.prefix + text + field.suffix;
+    // A stop name can be far longer than a ticket shows; what lies past
+    // this would cost time at every step and still be cut off or narrowed
+    // to nothing.
+    return cut(field.prefix + text + field.suffix, TicketPlugin::MaxStopTextLength);
 }
 
 QString TicketPainter::barcodeText(const TicketPlugin::Barcode &barcode, const Values &values)
@@ -153,15 +171,20 @@ QString TicketPainter::barcodeText(const TicketPlugin::Barcode &barcode, const V
     return text + barcode.stop;
 }
 
-void TicketPainter::draw(const TicketPlugin &plugin, QImage &target, const Values &values)
+QImage TicketPainter::form(const TicketPlugin &plugin, int companyIndex)
 {
-    if (target.isNull())
-        return;
+    // Transparent where nothing is printed, so that the form lies on any
+    // picture box as the items themselves would.
+    QImage image(plugin.width, plugin.height, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
     Fonts::installSubstitutions();
-    QPainter painter(&target);
-    painter.setClipRect(QRect(0, 0, plugin.width, plugin.height));
+    QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing, false);
+    Values values;
+    values.companyIndex = companyIndex;
     for (const TicketPlugin::Item &item : plugin.items) {
+        if (TicketPlugin::changesPerStop(item))
+            continue;
         if (const auto *text = std::get_if<TicketPlugin::Text>(&item))
             drawText(painter, text->style, text->text);
         else if (const auto *field = std::get_if<TicketPlugin::FieldText>(&item))
@@ -170,7 +193,63 @@ void TicketPainter::draw(const TicketPlugin &plugin, QImage &target, const Value
             drawLine(painter, *line);
         else if (const auto *box = std::get_if<TicketPlugin::Box>(&item))
             drawBox(painter, *box);
+    }
+    return image;
+}
+
+void TicketPainter::print(
+    const TicketPlugin &plugin, const QImage &form, QImage &target, const Values &values)
+{
+    if (target.isNull())
+        return;
+    Fonts::installSubstitutions();
+    QPainter painter(&target);
+    painter.setClipRect(QRect(0, 0, plugin.width, plugin.height));
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.drawImage(0, 0, form);
+    for (const TicketPlugin::Item &item : plugin.items) {
+        if (!TicketPlugin::changesPerStop(item))
+            continue;
+        if (const auto *field = std::get_if<TicketPlugin::FieldText>(&item))
+            drawText(painter, field->style, fieldText(plugin, *field, values));
         else if (const auto *barcode = std::get_if<TicketPlugin::Barcode>(&item))
             drawBarcode(painter, *barcode, values);
     }
+}
+
+void TicketPainter::draw(const TicketPlugin &plugin, QImage &target, const Values &values)
+{
+    if (target.isNull())
+        return;
+    print(plugin, form(plugin, values.companyIndex), target, values);
+}
+
+void TicketPainter::paint(const TicketPlugin &plugin, QImage &target, const Values &values)
+{
+    if (target.isNull())
+        return;
+    // A company that the form does not show, or an index past the list,
+    // draws the same form as none.
+    const bool showsCompany
+        = std::any_of(plugin.items.begin(), plugin.items.end(), [](const auto &item) {
+              const auto *field = std::get_if<TicketPlugin::FieldText>(&item);
+              return field != nullptr && field->field == TicketPlugin::Field::CompanyName;
+          });
+    const int company
+        = showsCompany && values.companyIndex >= 0 && values.companyIndex < plugin.companies.size()
+        ? values.companyIndex
+        : -1;
+    const QSize size(plugin.width, plugin.height);
+    if (m_form.isNull() || m_formSize != size || m_formCompany != company) {
+        m_form = form(plugin, company);
+        m_formSize = size;
+        m_formCompany = company;
+        ++m_formDraws;
+    }
+    print(plugin, m_form, target, values);
+}
+
+void TicketPainter::forget()
+{
+    m_form = QImage();
 }

@@ -11,6 +11,7 @@
 #include <QJsonParseError>
 #include <QSet>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -218,9 +219,32 @@ public:
         }
 
         const QJsonArray items = top.array(QStringLiteral("items"), MaxItems, true);
-        for (qsizetype i = 0; i < items.size(); ++i)
-            m_plugin.items.append(
-                item(items[i], indexPath(top.pathOf(QStringLiteral("items")), i)));
+        int stopItems = 0;
+        qint64 stopArea = 0;
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            const QString path = indexPath(top.pathOf(QStringLiteral("items")), i);
+            m_plugin.items.append(item(items[i], path));
+            if (!TicketPlugin::changesPerStop(m_plugin.items.last()))
+                continue;
+            const auto *field = std::get_if<TicketPlugin::FieldText>(&m_plugin.items.last());
+            if (field != nullptr && field->style.size > TicketPlugin::MaxStopTextSize)
+                fault(path + QStringLiteral(".size"),
+                    QStringLiteral("停留所ごとに変わる項目の文字の大きさは %1 までです（%2）")
+                        .arg(TicketPlugin::MaxStopTextSize)
+                        .arg(field->style.size));
+            if (++stopItems > TicketPlugin::MaxStopItems)
+                fault(path,
+                    QStringLiteral("停留所ごとに変わる項目（社名のほかの field と barcode）は %1 "
+                                   "個までです")
+                        .arg(TicketPlugin::MaxStopItems));
+            stopArea += m_plugin.stopArea(m_plugin.items.last());
+            if (stopArea > TicketPlugin::MaxStopArea)
+                fault(path,
+                    QStringLiteral("停留所ごとに変わる項目の広さの合計が %1 を超えます（ここまでで "
+                                   "%2）")
+                        .arg(TicketPlugin::MaxStopArea)
+                        .arg(stopArea));
+        }
         top.finish();
         return m_plugin;
     }
@@ -313,8 +337,8 @@ private:
                             "数の項目 (routeNumber, ticketNumber, stopNumber) にだけ書けます"));
             }
         }
-        f.prefix = r.string(QStringLiteral("prefix"), MaxTextLength, QString());
-        f.suffix = r.string(QStringLiteral("suffix"), MaxTextLength, QString());
+        f.prefix = r.string(QStringLiteral("prefix"), TicketPlugin::MaxAffixLength, QString());
+        f.suffix = r.string(QStringLiteral("suffix"), TicketPlugin::MaxAffixLength, QString());
         return f;
     }
 
@@ -437,6 +461,32 @@ bool TicketPlugin::isNumberField(Field field)
 {
     return field == Field::RouteNumber || field == Field::TicketNumber
         || field == Field::StopNumber;
+}
+
+bool TicketPlugin::changesPerStop(const Item &item)
+{
+    if (const auto *field = std::get_if<FieldText>(&item))
+        return field->field != Field::CompanyName;
+    return std::holds_alternative<Barcode>(item);
+}
+
+qint64 TicketPlugin::stopArea(const Item &item) const
+{
+    if (const auto *barcode = std::get_if<Barcode>(&item))
+        return qint64(barcode->totalWidth()) * barcode->height;
+    const auto *field = std::get_if<FieldText>(&item);
+    if (field == nullptr)
+        return 0;
+    // The picture's edges cut a text however long it is; so does maxWidth.
+    const TextStyle &style = field->style;
+    qint64 reach = width - style.x;
+    if (style.align == Align::Right)
+        reach = style.x + 1;
+    else if (style.align == Align::Center)
+        reach = width;
+    if (style.maxWidth > 0)
+        reach = std::min<qint64>(reach, style.maxWidth);
+    return reach * style.size;
 }
 
 PlgInfo TicketPlugin::info() const

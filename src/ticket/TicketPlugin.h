@@ -18,6 +18,16 @@ struct TicketPlugin
 {
     static constexpr int MaxSide = 2000;
     static constexpr qint64 MaxFileSize = 1024 * 1024;
+    // The items that change from stop to stop are drawn at every step, on
+    // the GUI thread, so what they may cover is bounded to keep a step
+    // inside one frame; the rest of the ticket is drawn once.
+    static constexpr int MaxStopItems = 32;
+    static constexpr qint64 MaxStopArea = 160'000;
+    static constexpr int MaxStopTextLength = 64; // characters drawn of one such text
+    // Qt keeps glyphs below 64 pixels in its glyph cache and fills larger
+    // ones from their outlines at every draw, a millisecond a glyph.
+    static constexpr int MaxStopTextSize = 63;
+    static constexpr int MaxAffixLength = 20; // a field's prefix or suffix
 
     enum class Face { Gothic, Mincho, PGothic };
     enum class Align { Left, Center, Right };
@@ -120,6 +130,13 @@ struct TicketPlugin
     static ReadResult load(const QString &path);
 
     static bool isNumberField(Field field);
+    // Whether an item shows a value of the stop: the stop name, the date,
+    // the time, a number or a barcode. The company name stays from stop to
+    // stop.
+    static bool changesPerStop(const Item &item);
+    // What a changing item may cover, in square pixels: a text its size
+    // times the width it can reach inside the picture, a barcode its area.
+    qint64 stopArea(const Item &item) const;
 };
 
 struct TicketPlugin::ReadResult

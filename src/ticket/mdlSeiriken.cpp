@@ -1,7 +1,5 @@
 #include "ticket/mdlSeiriken.h"
 
-#include "ticket/TicketPainter.h"
-
 #include <QFileInfo>
 #include <QImage>
 
@@ -18,6 +16,8 @@ const TicketPlugin *mdlSeiriken::plugin(const QString &pluginPath)
         return m_cache->plugin ? &*m_cache->plugin : nullptr;
 
     ++m_fileReads;
+    // The kept form belongs to the plug-in that was read before.
+    m_painter.forget();
     m_cache = Cached {pluginPath, size, modified, TicketPlugin::load(pluginPath).plugin};
     return m_cache->plugin ? &*m_cache->plugin : nullptr;
 }
@@ -52,6 +52,6 @@ void mdlSeiriken::Kirevo_DrawSeiriken(const QString &pluginPath, QImage &target,
     const TicketPlugin *p = plugin(pluginPath);
     if (p == nullptr)
         return;
-    TicketPainter::draw(
+    m_painter.paint(
         *p, target, {stopName, date, time, routeNumber, ticketNo, stopNumber, companyIndex});
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ticket/PlgInfo.h"
+#include "ticket/TicketPainter.h"
 #include "ticket/TicketPlugin.h"
 
 #include <QDateTime>
@@ -49,6 +50,8 @@ public:
 
     // How many times a plug-in file was read: an unchanged file is read once.
     int fileReads() const { return m_fileReads; }
+    // The painter that keeps the ticket's printed form between draws.
+    const TicketPainter &painter() const { return m_painter; }
 
 private:
     const TicketPlugin *plugin(const QString &pluginPath);
@@ -62,4 +65,5 @@ private:
     };
     std::optional<Cached> m_cache;
     int m_fileReads = 0;
+    TicketPainter m_painter;
 };

@@ -11,6 +11,7 @@
 #include "options/frmOption.h"
 #include "panel/frmCtl.h"
 #include "platform/AppInfo.h"
+#include "platform/TerminationSignals.h"
 #include "settings/IniRecords.h"
 #include "settings/SettingsLocation.h"
 #include "sound/SoundDevice.h"
@@ -25,6 +26,8 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <csignal>
 
 namespace {
 
@@ -194,6 +197,19 @@ TEST_F(KirevoAppTest, CloseQuestionAnsweredYesShutsDownInOrder)
         (QStringList {QStringLiteral("close S1 saves=0 name="),
             QStringLiteral("close S2 saves=0 name="), QStringLiteral("close S3 saves=0 name="),
             QStringLiteral("close S4 saves=0 name="), QStringLiteral("exit saves=1")}));
+}
+
+TEST_F(KirevoAppTest, CtrlCShutsDownWithoutTheQuestionAndSaves)
+{
+    app->start();
+    TerminationSignals requests;
+    ASSERT_TRUE(requests.isActive());
+    app->shutDownOn(requests);
+    std::raise(SIGINT);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return exits > 0; }, 5000));
+    EXPECT_EQ(exits, 1);
+    EXPECT_TRUE(MessageBox::shownBoxes().isEmpty());
+    EXPECT_TRUE(QFile::exists(settingsFile()));
 }
 
 TEST_F(KirevoAppTest, EveryCloseAsksAgainAndTheBoardCannotBeClosed)

@@ -7,6 +7,7 @@
 #include "board/Form1.h"
 #include "board/M_Degit.h"
 #include "faredata/DataIo.h"
+#include "options/OptionChoice.h"
 #include "options/frmOption.h"
 #include "panel/frmCtl.h"
 #include "platform/Cp932.h"
@@ -17,6 +18,7 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -25,8 +27,12 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
+#include <algorithm>
 #include <functional>
+#include <random>
+#include <vector>
 
 namespace {
 
@@ -363,4 +369,98 @@ TEST_F(PanelKeysTest, F11OpensTheLargeBoardView)
     ASSERT_NE(view, nullptr);
     EXPECT_TRUE(QTest::qWaitForWindowExposed(view));
     EXPECT_EQ(view->factor(), BoardViewSettings::DefaultFactor);
+}
+
+namespace {
+
+// A keyboard driver that sends presses faster than the panel handles them:
+// at every turn of the event loop, the panel's yields included, the next
+// few presses arrive. It notes the deepest refresh nesting it sees, and
+// stops sending once refreshes nest, before the stack could run out.
+class KeyFlood : public QObject
+{
+public:
+    KeyFlood(frmCtl &panel, std::vector<Qt::Key> keys)
+        : m_panel(panel)
+        , m_keys(std::move(keys))
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+        connect(&m_timer, &QTimer::timeout, this, &KeyFlood::send);
+        m_timer.start(0);
+    }
+    ~KeyFlood() override { QCoreApplication::instance()->removeEventFilter(this); }
+
+    bool done() const { return m_sent == m_keys.size() || deepest > 1; }
+
+    int deepest = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *) override
+    {
+        deepest = std::max(deepest, m_panel.refreshDepth());
+        return false;
+    }
+
+private:
+    void send()
+    {
+        for (int n = 0; n < 8 && !done(); ++n, ++m_sent) {
+            const Qt::Key key = m_keys[m_sent];
+            QCoreApplication::postEvent(
+                &m_panel, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier));
+            QCoreApplication::postEvent(
+                &m_panel, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier));
+        }
+        if (done())
+            m_timer.stop();
+    }
+
+    frmCtl &m_panel;
+    std::vector<Qt::Key> m_keys;
+    std::size_t m_sent = 0;
+    QTimer m_timer;
+};
+
+} // namespace
+
+TEST_F(PanelKeysTest, AFloodOfStepKeysRunsEveryPressInOrderWithoutNesting)
+{
+    constexpr int Presses = 100000;
+    ProgramRun run(dir);
+    run.setRoute(); // route 7 of three stops, at stop 2
+    frmOption &o = run.app->options();
+    o.Option2[0]->setValue(-1); // a step sound on every step that moves
+    const QString stepSound = o.txtSelectSound[7]->text();
+    focusOn(run, run.panel().Command4);
+
+    // Runs of one direction, long enough to hit both ends of the route.
+    std::mt19937 random(20250101);
+    std::uniform_int_distribution<int> runLength(1, 4);
+    std::vector<Qt::Key> keys;
+    qint16 expected = run.app->dataIo().CurStopIndex;
+    const qint16 last = qint16(run.app->dataIo().StopCount - 1);
+    int moves = 0;
+    for (bool right = true; keys.size() < std::size_t(Presses); right = !right) {
+        for (int n = runLength(random); n > 0 && keys.size() < std::size_t(Presses); --n) {
+            keys.push_back(right ? Qt::Key_Right : Qt::Key_Left);
+            const qint16 next = std::clamp<qint16>(qint16(expected + (right ? 1 : -1)), 0, last);
+            moves += next != expected ? 1 : 0;
+            expected = next;
+        }
+    }
+
+    KeyFlood flood(run.panel(), std::move(keys));
+    while (!flood.done())
+        QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+
+    // The refreshes yielded, and none ran inside another.
+    ASSERT_EQ(flood.deepest, 1);
+    EXPECT_EQ(run.app->dataIo().CurStopIndex, expected);
+    const auto steps = std::count_if(run.heard.cbegin(), run.heard.cend(),
+        [&](const QString &play) { return play.endsWith(QLatin1Char(' ') + stepSound); });
+    EXPECT_EQ(steps, moves);
+    EXPECT_EQ(
+        run.app->board().ChimeiCtl()->shownName(), QStringLiteral("停留所%1").arg(expected + 1));
 }

@@ -39,9 +39,11 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -1165,4 +1167,94 @@ TEST_F(PanelFaceTest, ThePanelDrawsInTheBoardsJapaneseFaceWhateverTheDesktopFont
     if (QFontDatabase::families().contains(QStringLiteral("IPAPGothic"))) {
         EXPECT_EQ(QFontInfo(p.grpM_Tape->font()).family(), QStringLiteral("IPAPGothic"));
     }
+}
+
+TEST_F(PanelTest, InputMadeDuringARefreshRunsAfterItInTheOrderMade)
+{
+    // Route 12 set on the lists at stop 1, with a step sound played to its end.
+    writeRoute(QStringLiteral("12.hy3"), routeBytes(4));
+    frmCtl &p = panel();
+    QTest::mouseDClick(p.Frame1[1], Qt::LeftButton, {}, QPoint(129, 150));
+    const char *route = "00012";
+    for (int k = 0; k < 5; ++k)
+        pickDigit(p.List2[k], route[k] - '0');
+    pickDigit(p.List3[2], 1);
+    click(p.Command1[0]);
+    ASSERT_EQ(data().RouteNoText, QStringLiteral("00012"));
+    options().Option2[0]->setValue(-1);
+    options().Option6[0]->setValue(-1);
+    const QString stepSound = soundFile(QStringLiteral("step.wav"));
+    options().txtSelectSound[7]->setText(stepSound);
+    const QString resetSound = soundFile(QStringLiteral("reset.wav"));
+    options().txtSelectSound[0]->setText(resetSound);
+
+    // While the step's sound plays the driver presses reset and then picks
+    // another last digit, for route 13, which has no file.
+    QListWidget *last = p.List2[4];
+    const QPointF at = last->visualItemRect(last->item(3)).center();
+    int resetDepth = -1;
+    onPlay = [&](const ListeningDevice::Play &play) {
+        if (play.file == resetSound)
+            resetDepth = p.refreshDepth();
+        if (play.file != stepSound)
+            return;
+        postClick(p.Command1[0]);
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QCoreApplication::postEvent(last->viewport(),
+                new QMouseEvent(type, at, last->viewport()->mapToGlobal(at), Qt::LeftButton,
+                    type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                    Qt::NoModifier));
+        }
+    };
+    click(p.Command2[1]);
+    onPlay = {};
+
+    // The reset ran after the step's refresh, not inside it, and read the
+    // digits as they were when it was pressed; the later pick came after it.
+    EXPECT_EQ(resetDepth, 0);
+    EXPECT_TRUE(MessageBox::shownBoxes().isEmpty());
+    EXPECT_EQ(data().RouteNoText, QStringLiteral("00012"));
+    EXPECT_EQ(data().CurStopIndex, 0);
+    EXPECT_EQ(shownName(), QStringLiteral("停留所1"));
+    EXPECT_EQ(last->currentRow(), 3);
+}
+
+TEST_F(PanelTest, InputMadeWhileARouteSettingShowsItsMessageRunsAfterTheBoxCloses)
+{
+    writeRoute(QStringLiteral("1.hy3"), routeBytes(5));
+    setRoute(QStringLiteral("1"), QStringLiteral("1"));
+    keypad(QStringLiteral("1"), QStringLiteral("9")); // refused: the route has five stops
+
+    // A real box, whose own loop runs while it is open.
+    MessageBox::setTestMode(false);
+    const auto testMode = qScopeGuard([] { MessageBox::setTestMode(true); });
+    bool boxSeen = false;
+    qint16 stopWhileOpen = -1;
+    QTimer::singleShot(0, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        boxSeen = true;
+        // Two steps pressed on the panel behind the box, and delivered.
+        postClick(panel().Command2[1]);
+        postClick(panel().Command2[1]);
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        stopWhileOpen = data().CurStopIndex;
+        // The box still takes its own keys.
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    // Should the box not close, the test fails instead of waiting for ever.
+    QTimer::singleShot(5000, [] {
+        if (QWidget *modal = QApplication::activeModalWidget())
+            modal->close();
+    });
+    click(panel().Command1[1]);
+
+    ASSERT_TRUE(boxSeen);
+    EXPECT_EQ(stopWhileOpen, 0);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    // Neither press was lost.
+    EXPECT_EQ(data().CurStopIndex, 2);
+    EXPECT_EQ(shownName(), QStringLiteral("停留所3"));
 }

@@ -7,27 +7,31 @@
 
 #include <csignal>
 
-TEST(TerminationSignalsTest, TerminateAndHangUpArriveInTheEventLoop)
+TEST(TerminationSignalsTest, EveryRequestToEndArrivesInTheEventLoop)
 {
+    // A termination, a hang-up and Ctrl+C in the terminal.
+    const QList<int> requests = {SIGTERM, SIGHUP, SIGINT};
     QList<int> received;
     {
         TerminationSignals notifier;
         ASSERT_TRUE(notifier.isActive());
         QObject::connect(&notifier, &TerminationSignals::received,
             [&received](int number) { received.append(number); });
-        std::raise(SIGTERM);
-        std::raise(SIGHUP);
+        for (int number : requests)
+            std::raise(number);
         // Nothing is delivered inside the handler itself.
         EXPECT_TRUE(received.isEmpty());
         QElapsedTimer waited;
         waited.start();
-        while (received.size() < 2 && waited.elapsed() < 5000)
+        while (received.size() < requests.size() && waited.elapsed() < 5000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     }
-    EXPECT_EQ(received, (QList<int> {SIGTERM, SIGHUP}));
+    EXPECT_EQ(received, requests);
 
     // Once the object is gone the earlier handlers are back.
-    struct sigaction now = {};
-    ::sigaction(SIGTERM, nullptr, &now);
-    EXPECT_EQ(now.sa_handler, SIG_DFL);
+    for (int number : requests) {
+        struct sigaction now = {};
+        ::sigaction(number, nullptr, &now);
+        EXPECT_EQ(now.sa_handler, SIG_DFL) << number;
+    }
 }

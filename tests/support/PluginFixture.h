@@ -64,6 +64,39 @@ inline QJsonObject withBarcode()
     return p;
 }
 
+// withBarcode() with a printed form around what changes: a frame, a title,
+// the company's name and a rule, and the stop name, date, time, route
+// number and stop number in the empty top-left corner.
+inline QJsonObject withForm()
+{
+    QJsonObject p = withBarcode();
+    const auto text = [](const char *field, int x, int y) {
+        return QJsonObject {{QStringLiteral("type"), QStringLiteral("field")},
+            {QStringLiteral("field"), QString::fromLatin1(field)}, {QStringLiteral("x"), x},
+            {QStringLiteral("y"), y}, {QStringLiteral("size"), 11}};
+    };
+    QJsonArray items {
+        QJsonObject {{QStringLiteral("type"), QStringLiteral("box")}, {QStringLiteral("x"), 0},
+            {QStringLiteral("y"), 0}, {QStringLiteral("width"), 200},
+            {QStringLiteral("height"), 90}},
+        QJsonObject {{QStringLiteral("type"), QStringLiteral("text")},
+            {QStringLiteral("text"), QStringLiteral("整理券")}, {QStringLiteral("x"), 100},
+            {QStringLiteral("y"), 2}, {QStringLiteral("size"), 10}},
+        text("companyName", 4, 2),
+        QJsonObject {{QStringLiteral("type"), QStringLiteral("line")}, {QStringLiteral("x1"), 2},
+            {QStringLiteral("y1"), 46}, {QStringLiteral("x2"), 140}, {QStringLiteral("y2"), 46}},
+        text("stopName", 4, 14),
+        text("date", 4, 30),
+        text("time", 70, 30),
+        text("routeNumber", 110, 14),
+        text("stopNumber", 110, 30),
+    };
+    for (const QJsonValue &item : p[QStringLiteral("items")].toArray())
+        items.append(item);
+    p[QStringLiteral("items")] = items;
+    return p;
+}
+
 inline QByteArray bytes(const QJsonObject &plugin)
 {
     return QJsonDocument(plugin).toJson();

@@ -9,6 +9,8 @@
 #include <QColor>
 #include <QImage>
 
+#include <functional>
+
 namespace {
 
 TicketPlugin pluginFrom(const QJsonObject &json)
@@ -190,4 +192,95 @@ TEST(TicketPainter, FieldTexts)
         v.ticketNumber = c.ticket;
         EXPECT_EQ(TicketPainter::fieldText(plugin, field, v), c.text) << c.text.toStdString();
     }
+}
+
+TEST(TicketPainter, TheFormIsDrawnOnceAndWhatChangesIsPrintedAtEveryStop)
+{
+    using Values = TicketPainter::Values;
+    using Change = std::function<void(Values &)>;
+    struct Step
+    {
+        const char *what;
+        Change change;
+        int formDraws; // the form is drawn again only for another company
+    };
+    const Step steps[] = {
+        {"first stop", [](Values &) {}, 1},
+        {"stop name", [](Values &v) { v.stopName = QStringLiteral("市役所"); }, 1},
+        {"date", [](Values &v) { v.date = QStringLiteral("05-02-2024"); }, 1},
+        {"time", [](Values &v) { v.time = QStringLiteral("08:16:40"); }, 1},
+        {"route number", [](Values &v) { v.routeNumber = 345; }, 1},
+        {"ticket number", [](Values &v) { v.ticketNumber = 88; }, 1},
+        {"stop number", [](Values &v) { v.stopNumber = 29; }, 1},
+        {"company chosen", [](Values &v) { v.companyIndex = 0; }, 2},
+        {"next stop", [](Values &v) { v.ticketNumber = 89; }, 2},
+        {"other company", [](Values &v) { v.companyIndex = 1; }, 3},
+    };
+    const TicketPlugin plugin = pluginFrom(PluginFixture::withForm());
+    TicketPainter painter;
+    Values v = values();
+    QImage previous;
+    qint64 form = 0;
+    for (const Step &step : steps) {
+        step.change(v);
+        QImage kept = white(200, 90);
+        painter.paint(plugin, kept, v);
+        QImage fresh = white(200, 90);
+        TicketPainter::draw(plugin, fresh, v);
+        EXPECT_EQ(kept, fresh) << step.what;
+        EXPECT_NE(kept, previous) << step.what << " left the picture as it was";
+        EXPECT_EQ(painter.formDraws(), step.formDraws) << step.what;
+        if (step.formDraws == 1 && form != 0) {
+            EXPECT_EQ(painter.formKey(), form) << step.what;
+        }
+        form = painter.formKey();
+        previous = kept;
+    }
+
+    // The kept form lies on a coloured picture box as a fresh draw does.
+    QImage kept(260, 120, QImage::Format_RGB32);
+    kept.fill(QColor(0x80, 0x80, 0xFF));
+    QImage fresh = kept;
+    painter.paint(plugin, kept, v);
+    TicketPainter::draw(plugin, fresh, v);
+    EXPECT_EQ(kept, fresh);
+    EXPECT_EQ(painter.formDraws(), 3);
+    EXPECT_EQ(kept.pixel(250, 110), qRgb(0x80, 0x80, 0xFF));
+}
+
+TEST(TicketPainter, AForgottenFormIsDrawnAgainForTheNextPlugin)
+{
+    TicketPainter painter;
+    QImage image = white(200, 90);
+    painter.paint(pluginFrom(PluginFixture::withForm()), image, values());
+    ASSERT_EQ(painter.formDraws(), 1);
+
+    // Same size, same company: only forgetting tells the painter that the
+    // frame and the title are gone.
+    const TicketPlugin bare = pluginFrom(PluginFixture::withBarcode());
+    painter.forget();
+    QImage kept = white(200, 90);
+    painter.paint(bare, kept, values());
+    QImage fresh = white(200, 90);
+    TicketPainter::draw(bare, fresh, values());
+    EXPECT_EQ(painter.formDraws(), 2);
+    EXPECT_EQ(kept, fresh);
+}
+
+TEST(TicketPainter, AStopNameLongerThanATicketShowsIsCut)
+{
+    const TicketPlugin plugin = pluginFrom(PluginFixture::withForm());
+    TicketPlugin::FieldText name;
+    name.field = TicketPlugin::Field::StopName;
+    name.prefix = QStringLiteral("【");
+    TicketPainter::Values v = values();
+    v.stopName = QString(60000, QChar(0x505C));
+    const QString shown = TicketPainter::fieldText(plugin, name, v);
+    EXPECT_EQ(shown.size(), TicketPlugin::MaxStopTextLength);
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("【停停")));
+
+    // A character outside the basic plane is kept whole or left out.
+    v.stopName = QString(TicketPlugin::MaxStopTextLength - 2, QChar(0x505C)) + QStringLiteral("𠮷");
+    EXPECT_EQ(
+        TicketPainter::fieldText(plugin, name, v).size(), TicketPlugin::MaxStopTextLength - 1);
 }

@@ -235,6 +235,18 @@ TEST(TicketPlugin, EveryKindOfMalformedPluginIsRefusedWithItsPlace)
                         {QStringLiteral("width"), 3}});
             },
             "$.items[1].parts[0].field"},
+        {"prefix longer than a field takes",
+            [](QJsonObject &p) {
+                setItem(p, 0, QStringLiteral("prefix"),
+                    QString(TicketPlugin::MaxAffixLength + 1, QLatin1Char('x')));
+            },
+            "$.items[0].prefix"},
+        {"suffix longer than a field takes",
+            [](QJsonObject &p) {
+                setItem(p, 0, QStringLiteral("suffix"),
+                    QString(TicketPlugin::MaxAffixLength + 1, QLatin1Char('x')));
+            },
+            "$.items[0].suffix"},
         {"barcode without barcodes printed",
             [](QJsonObject &p) {
                 setIn(p, QStringLiteral("prints"), QStringLiteral("barcode"), false);
@@ -296,4 +308,85 @@ TEST(TicketPlugin, FilesThatCannotBeAPluginAreRefusedBeforeReading)
     const QString good = dir.filePath(QStringLiteral("good.4SP"));
     ASSERT_TRUE(PluginFixture::write(good, bytes(PluginFixture::plain())));
     EXPECT_TRUE(TicketPlugin::load(good).ok());
+}
+
+namespace {
+
+QJsonObject stopField(
+    const char *field, int x, int size, const char *align = "left", int maxWidth = 0)
+{
+    QJsonObject item {{QStringLiteral("type"), QStringLiteral("field")},
+        {QStringLiteral("field"), QString::fromLatin1(field)}, {QStringLiteral("x"), x},
+        {QStringLiteral("y"), 0}, {QStringLiteral("size"), size},
+        {QStringLiteral("align"), QString::fromLatin1(align)}};
+    if (maxWidth > 0)
+        item[QStringLiteral("maxWidth")] = maxWidth;
+    return item;
+}
+
+} // namespace
+
+// What changes from stop to stop is drawn at every step, so its count and
+// the area it can cover are bounded; the printed form is not.
+TEST(TicketPlugin, WhatChangesFromStopToStopIsBounded)
+{
+    struct Case
+    {
+        const char *what;
+        QList<QJsonObject> items; // on a 2000 x 90 picture
+        const char *refusedAt; // nullptr: accepted
+    };
+    const auto many = [](int count, const char *field) {
+        QList<QJsonObject> items;
+        for (int i = 0; i < count; ++i)
+            items << stopField(field, 0, 4, "left", 10);
+        return items;
+    };
+    const QList<QJsonObject> fullWidth {
+        stopField("stopName", 0, 50), stopField("ticketNumber", 1199, 50, "right")};
+    const Case cases[] = {
+        {"as many as allowed", many(TicketPlugin::MaxStopItems, "time"), nullptr},
+        {"one more", many(TicketPlugin::MaxStopItems + 1, "date"), "$.items[32]"},
+        {"company names stay", many(TicketPlugin::MaxStopItems + 10, "companyName"), nullptr},
+        // 2000 x 50 and 1200 x 50: the area is spent.
+        {"the whole area", fullWidth, nullptr},
+        {"one pixel past it", fullWidth + QList {stopField("stopNumber", 1999, 4)}, "$.items[2]"},
+        {"centred texts reach the whole width",
+            {stopField("stopName", 10, 50, "center"), stopField("stopName", 1990, 30, "center"),
+                stopField("time", 1999, 4)},
+            "$.items[2]"},
+        {"narrowed texts count their width",
+            {stopField("stopName", 0, 50, "left", 1000), stopField("stopName", 0, 50),
+                stopField("date", 0, 50, "left", 200)},
+            nullptr},
+        {"from the middle, half",
+            {stopField("stopName", 1000, 50), stopField("stopName", 999, 50, "right"),
+                stopField("stopName", 0, 30), stopField("time", 0, 4)},
+            "$.items[3]"},
+        {"the largest glyphs the cache keeps",
+            {stopField("ticketNumber", 0, TicketPlugin::MaxStopTextSize, "left", 100)}, nullptr},
+        {"larger glyphs",
+            {stopField("ticketNumber", 0, TicketPlugin::MaxStopTextSize + 1, "left", 100)},
+            "$.items[0].size"},
+        {"a large fixed text stays allowed",
+            {QJsonObject {{QStringLiteral("type"), QStringLiteral("text")},
+                {QStringLiteral("text"), QStringLiteral("整理券")}, {QStringLiteral("x"), 0},
+                {QStringLiteral("y"), 0}, {QStringLiteral("size"), 200}}},
+            nullptr},
+    };
+    for (const Case &c : cases) {
+        QJsonObject plugin = PluginFixture::plain();
+        plugin[QStringLiteral("width")] = 2000;
+        plugin[QStringLiteral("height")] = 90;
+        QJsonArray items;
+        for (const QJsonObject &item : c.items)
+            items.append(item);
+        plugin[QStringLiteral("items")] = items;
+        const TicketPlugin::ReadResult read = TicketPlugin::read(bytes(plugin));
+        EXPECT_EQ(read.ok(), c.refusedAt == nullptr)
+            << c.what << ": " << read.error.text().toStdString();
+        if (c.refusedAt != nullptr) {
+            EXPECT_EQ(read.error.path, QString::fromLatin1(c.refusedAt)) << c.what;
+        }
+    }
 }

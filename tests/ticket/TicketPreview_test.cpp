@@ -13,6 +13,7 @@
 #include "platform/SystemClock.h"
 #include "sound/mdlSndAPI.h"
 #include "ticket/PluginBinding.h"
+#include "ticket/TicketPainter.h"
 #include "ticket/mdlSeiriken.h"
 
 #include <QClipboard>
@@ -207,4 +208,54 @@ TEST_F(TicketPreviewTest, APluginWithoutCompaniesLeavesTheListEmptyAndDrawsWithN
     setRoute();
     EXPECT_EQ(lastDraw().companyIndex, -1);
     EXPECT_EQ(panel().picSeirikenPrev->size(), QSize(120, 60));
+}
+
+// What a fresh draw of the plug-in file makes of the last drawing call, on
+// the preview's white picture box.
+static QImage freshTicket(const QString &pluginPath, const mdlSeiriken::DrawCall &call, QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    const TicketPlugin::ReadResult read = TicketPlugin::load(pluginPath);
+    EXPECT_TRUE(read.ok()) << read.error.text().toStdString();
+    if (read.ok())
+        TicketPainter::draw(*read.plugin, image,
+            {call.stopName, call.date, call.time, call.routeNumber, call.ticketNo, call.stopNumber,
+                call.companyIndex});
+    return image;
+}
+
+TEST_F(TicketPreviewTest, StepsReuseTheFormAndShowEachStopsTicket)
+{
+    choosePlugin(PluginFixture::withForm());
+    setRoute(QStringLiteral("1"));
+    const QString path = options().txtSeiriPlgDir->text();
+    const TicketPainter &painter = app->seiriken().painter();
+    ASSERT_EQ(painter.formDraws(), 1);
+    const qint64 form = painter.formKey();
+
+    QImage previous = panel().picSeirikenPrev->image();
+    for (int stop = 2; stop <= 4; ++stop) {
+        SystemClock::setFixedNow(QDateTime(QDate(2024, 5, 1), QTime(8, 30 + stop, 0)));
+        click(panel().Command2[1]);
+        ASSERT_EQ(lastDraw().stopNumber, stop);
+        const QImage &preview = panel().picSeirikenPrev->image();
+        EXPECT_EQ(preview, freshTicket(path, lastDraw(), preview.size())) << "stop " << stop;
+        EXPECT_NE(preview, previous) << "stop " << stop;
+        EXPECT_EQ(painter.formDraws(), 1) << "stop " << stop;
+        EXPECT_EQ(painter.formKey(), form) << "stop " << stop;
+        previous = preview;
+    }
+
+    // A plug-in file changed on disk brings its own form at the next step,
+    // though its size and company stay.
+    QJsonObject changed = PluginFixture::withForm();
+    QJsonArray items = changed[QStringLiteral("items")].toArray();
+    items.removeAt(0); // the frame
+    changed[QStringLiteral("items")] = items;
+    ASSERT_TRUE(PluginFixture::write(path, PluginFixture::bytes(changed)));
+    click(panel().Command2[1]);
+    const QImage &preview = panel().picSeirikenPrev->image();
+    EXPECT_EQ(preview, freshTicket(path, lastDraw(), preview.size()));
+    EXPECT_EQ(painter.formDraws(), 2);
 }
