@@ -1,22 +1,15 @@
 #include "sound/GstSoundDevice.h"
 
 #include "sound/GstHandles.h"
+#include "sound/GstMidiSynthesiser.h"
 #include "sound/GstPlayback.h"
+#include "sound/WavFile.h"
 
-#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
 
-#include <gst/app/gstappsink.h>
 #include <gst/gst.h>
 
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cstring>
-#include <iterator>
 #include <vector>
 
 namespace {
@@ -36,88 +29,6 @@ constexpr GstClockTime kOpenTimeout = 10 * GST_SECOND;
 // has not moved for the stall limit.
 constexpr GstClockTime kWaitSlice = 250 * GST_MSECOND;
 constexpr GstClockTime kStallLimit = 5 * GST_SECOND;
-
-constexpr const char *kSoundFont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
-
-// Synthesising runs far faster than real time; a file that takes this long
-// would be hours of music or a hung decoder.
-constexpr GstClockTime kSynthesisTimeout = 30 * GST_SECOND;
-// Synthesised sounds are kept up to this size in all; beyond it the store
-// starts again. A step sound takes some tens of kilobytes.
-constexpr qint64 kSynthesisedLimit = 64 * 1024 * 1024;
-
-// Wave audio held in memory as an anonymous file, which GStreamer's file
-// elements reach by its descriptor's path; it goes with its last user.
-class MemoryFile
-{
-public:
-    MemoryFile()
-        : m_fd(memfd_create("kirevo-sound", MFD_CLOEXEC))
-    { }
-    ~MemoryFile()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    MemoryFile(const MemoryFile &) = delete;
-    MemoryFile &operator=(const MemoryFile &) = delete;
-
-    bool isValid() const { return m_fd >= 0; }
-    QByteArray path() const { return "/proc/self/fd/" + QByteArray::number(m_fd); }
-    qint64 size() const
-    {
-        struct stat st
-        { };
-        return fstat(m_fd, &st) == 0 ? qint64(st.st_size) : -1;
-    }
-    bool write(const char *data, qsizetype size) const
-    {
-        return ::write(m_fd, data, size_t(size)) == size;
-    }
-    bool write(const QByteArray &bytes) const { return write(bytes.constData(), bytes.size()); }
-    bool writeAt(const QByteArray &bytes, qint64 offset) const
-    {
-        return ::pwrite(m_fd, bytes.constData(), size_t(bytes.size()), offset) == bytes.size();
-    }
-
-private:
-    int m_fd;
-};
-
-// The 44-byte header of a wave file of 16-bit samples.
-QByteArray waveHeader(quint32 rate, quint32 channels, quint32 dataBytes)
-{
-    QByteArray out;
-    auto le = [&out](quint32 value, int size) {
-        for (int i = 0; i < size; ++i)
-            out.append(char((value >> (8 * i)) & 0xFF));
-    };
-    out.append("RIFF");
-    le(36 + dataBytes, 4);
-    out.append("WAVEfmt ");
-    le(16, 4);
-    le(1, 2); // PCM
-    le(channels, 2);
-    le(rate, 4);
-    le(rate * channels * 2, 4);
-    le(channels * 2, 2);
-    le(16, 2);
-    out.append("data");
-    le(dataBytes, 4);
-    return out;
-}
-
-// A tenth of a second of silence, for warming up the wave path.
-QByteArray silentWav()
-{
-    const quint32 bytes = 8000 / 10 * 2;
-    return waveHeader(8000, 1, bytes) + QByteArray(int(bytes), '\0');
-}
-
-// What the synthesiser hands on: one rate and layout, so that the header
-// written ahead of it is known.
-constexpr quint32 kSynthRate = 44100;
-constexpr quint32 kSynthChannels = 2;
 
 ElementPtr makeOwned(const char *factory)
 {
@@ -181,18 +92,17 @@ QString probeAudioSink()
     return chosen;
 }
 
-// The synthesiser's own default sound font may be missing or of another
-// sound set; the General MIDI font we depend on is used when present.
-void useSoundFont(GstElement *synthesiser)
+// A tenth of a second of silence, for warming up the wave path.
+QByteArray silentWav()
 {
-    if (QFileInfo::exists(kSoundFont))
-        g_object_set(synthesiser, "soundfont", kSoundFont, nullptr);
+    const std::vector<qint16> silence(8000 / 10, 0);
+    return WavFile::pcm16Mono(silence, 8000);
 }
 
 void onElementSetup(GstElement *, GstElement *element, gpointer)
 {
     if (factoryName(element) == QLatin1String("fluiddec"))
-        useSoundFont(element);
+        GstMidiSynthesiser::useSoundFont(element);
 }
 
 bool matchesType(GstElement *pipeline, SoundType type)
@@ -256,170 +166,6 @@ struct GstSoundDevice::Channel
     }
 };
 
-// The one synthesiser of the run: a pipeline that turns a MIDI file into
-// wave audio as fast as it can. It rests in the ready state between files,
-// which keeps its sound font loaded.
-struct GstSoundDevice::Synthesiser
-{
-    ElementPtr pipeline;
-    GstElement *source = nullptr; // owned by the pipeline
-    GstElement *sink = nullptr;
-    std::vector<GstElement *> resettable; // all but the synthesiser
-    BusPtr bus;
-    bool broken = false;
-
-    struct Made
-    {
-        qint64 size = 0;
-        QDateTime modified;
-        std::shared_ptr<MemoryFile> wave;
-    };
-    QHash<QString, Made> made;
-    qint64 madeBytes = 0;
-
-    Synthesiser() = default;
-    ~Synthesiser()
-    {
-        if (pipeline)
-            gst_element_set_state(pipeline.get(), GST_STATE_NULL);
-    }
-    Synthesiser(const Synthesiser &) = delete;
-    Synthesiser &operator=(const Synthesiser &) = delete;
-
-    bool ready()
-    {
-        if (pipeline || broken)
-            return !broken;
-        broken = true;
-        ElementPtr bin(gst_pipeline_new(nullptr));
-        if (!bin)
-            return false;
-        gst_object_ref_sink(bin.get());
-        GstElement *parts[] = {gst_element_factory_make("filesrc", nullptr),
-            gst_element_factory_make("midiparse", nullptr),
-            gst_element_factory_make("fluiddec", nullptr),
-            gst_element_factory_make("audioconvert", nullptr),
-            gst_element_factory_make("audioresample", nullptr),
-            gst_element_factory_make("appsink", nullptr)};
-        bool complete = true;
-        for (GstElement *part : parts) {
-            if (part)
-                gst_bin_add(GST_BIN(bin.get()), part); // the bin takes the floating reference
-            else
-                complete = false;
-        }
-        if (!complete)
-            return false;
-        for (size_t i = 0; i + 2 < std::size(parts); ++i) {
-            if (!gst_element_link(parts[i], parts[i + 1]))
-                return false;
-        }
-        const CapsPtr caps(gst_caps_new_simple("audio/x-raw", "format", G_TYPE_STRING, "S16LE",
-            "layout", G_TYPE_STRING, "interleaved", "rate", G_TYPE_INT, int(kSynthRate), "channels",
-            G_TYPE_INT, int(kSynthChannels), nullptr));
-        if (!gst_element_link_filtered(parts[4], parts[5], caps.get()))
-            return false;
-        useSoundFont(parts[2]);
-        // As fast as it can be made, not in real time.
-        g_object_set(parts[5], "sync", FALSE, nullptr);
-        source = parts[0];
-        sink = parts[5];
-        resettable = {parts[0], parts[1], parts[3], parts[4], parts[5]};
-        // Ready loads the sound font, once.
-        if (gst_element_set_state(bin.get(), GST_STATE_READY) == GST_STATE_CHANGE_FAILURE) {
-            gst_element_set_state(bin.get(), GST_STATE_NULL);
-            return false;
-        }
-        bus.reset(gst_element_get_bus(bin.get()));
-        pipeline = std::move(bin);
-        broken = false;
-        return true;
-    }
-
-    // Takes the synthesised samples into the file after its header; false
-    // when the synthesiser failed or did not finish in time.
-    bool collect(const MemoryFile &wave)
-    {
-        struct SampleUnref
-        {
-            void operator()(GstSample *sample) const { gst_sample_unref(sample); }
-        };
-        auto *appSink = reinterpret_cast<GstAppSink *>(sink);
-        quint64 bytes = 0;
-        GstClockTime waited = 0;
-        const QByteArray header = waveHeader(kSynthRate, kSynthChannels, 0);
-        if (!wave.write(header))
-            return false;
-        for (;;) {
-            std::unique_ptr<GstSample, SampleUnref> sample(
-                gst_app_sink_try_pull_sample(appSink, kWaitSlice));
-            if (!sample) {
-                if (gst_app_sink_is_eos(appSink))
-                    break;
-                MessagePtr error(gst_bus_pop_filtered(bus.get(), GST_MESSAGE_ERROR));
-                if (error || (waited += kWaitSlice) >= kSynthesisTimeout)
-                    return false;
-                continue;
-            }
-            GstBuffer *buffer = gst_sample_get_buffer(sample.get());
-            GstMapInfo map;
-            if (!buffer || !gst_buffer_map(buffer, &map, GST_MAP_READ))
-                continue;
-            const bool written
-                = wave.write(reinterpret_cast<const char *>(map.data), qsizetype(map.size));
-            bytes += map.size;
-            gst_buffer_unmap(buffer, &map);
-            if (!written || bytes > quint64(kSynthesisedLimit))
-                return false;
-        }
-        MessagePtr error(gst_bus_pop_filtered(bus.get(), GST_MESSAGE_ERROR));
-        return !error && bytes > 0
-            && wave.writeAt(waveHeader(kSynthRate, kSynthChannels, quint32(bytes)), 0);
-    }
-
-    // The file synthesised into wave audio; null when it is no MIDI file the
-    // synthesiser can play. A file is synthesised again only when it changed.
-    std::shared_ptr<MemoryFile> wave(const QString &path)
-    {
-        const QFileInfo info(path);
-        const QString key = info.absoluteFilePath();
-        const auto it = made.constFind(key);
-        if (it != made.constEnd() && it->size == info.size() && it->modified == info.lastModified())
-            return it->wave;
-        if (!ready())
-            return nullptr;
-        auto wave = std::make_shared<MemoryFile>();
-        if (!wave->isValid())
-            return nullptr;
-
-        while (MessagePtr old {gst_bus_pop(bus.get())}) { }
-        g_object_set(source, "location", QFile::encodeName(key).constData(), nullptr);
-        const bool ok
-            = gst_element_set_state(pipeline.get(), GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE
-            && collect(*wave);
-        // Back to ready, which keeps the sound font loaded for the next file.
-        // The other elements go further, to null: the MIDI parser keeps what
-        // it read of a file until then.
-        gst_element_set_state(pipeline.get(), GST_STATE_READY);
-        gst_element_get_state(pipeline.get(), nullptr, nullptr, kOpenTimeout);
-        for (GstElement *part : resettable) {
-            gst_element_set_state(part, GST_STATE_NULL);
-            gst_element_set_state(part, GST_STATE_READY);
-        }
-        if (!ok)
-            return nullptr;
-
-        const qint64 size = wave->size();
-        if (madeBytes + size > kSynthesisedLimit) {
-            made.clear();
-            madeBytes = 0;
-        }
-        made.insert(key, Made {info.size(), info.lastModified(), wave});
-        madeBytes += size;
-        return wave;
-    }
-};
-
 GstSoundDevice::GstSoundDevice() = default;
 
 GstSoundDevice::~GstSoundDevice()
@@ -466,7 +212,7 @@ void GstSoundDevice::prepare(const QList<SoundType> &types)
         return;
     if (types.contains(SoundType::Sequencer)) {
         if (!m_synthesiser)
-            m_synthesiser = std::make_unique<Synthesiser>();
+            m_synthesiser = std::make_unique<GstMidiSynthesiser>();
         m_synthesiser->ready();
     }
     // Opening a short silence once loads everything a wave file needs.
@@ -486,7 +232,7 @@ bool GstSoundDevice::open(const QString &alias, const QString &path, SoundType t
     if (audioSinkName().isEmpty())
         return false;
     if (!m_synthesiser)
-        m_synthesiser = std::make_unique<Synthesiser>();
+        m_synthesiser = std::make_unique<GstMidiSynthesiser>();
     std::shared_ptr<MemoryFile> wave = m_synthesiser->wave(path);
     if (!wave)
         return false;

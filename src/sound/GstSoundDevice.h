@@ -8,6 +8,8 @@
 
 #include "sound/SoundDevice.h"
 
+class GstMidiSynthesiser;
+
 // Sound channels on GStreamer: one playbin per open channel. GStreamer is
 // started on the first open or by prepare, so a program that plays nothing
 // never pays for it. With no usable audio output the channels play into a
@@ -43,7 +45,6 @@ public:
 
 private:
     struct Channel;
-    struct Synthesiser;
 
     static bool ensureStarted();
     Channel *find(const QString &alias) const;
@@ -51,5 +52,5 @@ private:
         std::shared_ptr<const void> keepAlive);
 
     std::map<QString, std::unique_ptr<Channel>> m_channels;
-    std::unique_ptr<Synthesiser> m_synthesiser;
+    std::unique_ptr<GstMidiSynthesiser> m_synthesiser;
 };
