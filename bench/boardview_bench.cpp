@@ -1,9 +1,9 @@
 #include <benchmark/benchmark.h>
 
-#include "display/BoardView.h"
-#include "display/ChimeiCtl_B.h"
-#include "display/Form1.h"
-#include "display/M_Degit.h"
+#include "board/BoardView.h"
+#include "board/ChimeiCtl_B.h"
+#include "board/Form1.h"
+#include "board/M_Degit.h"
 #include "platform/Fonts.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #include <benchmark/benchmark.h>
 
-#include "display/ChimeiCtl_B.h"
+#include "board/ChimeiCtl_B.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <benchmark/benchmark.h>
 
-#include "display/M_Degit.h"
+#include "board/M_Degit.h"
 
 #include <QImage>
 #include <QPainter>

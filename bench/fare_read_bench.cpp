@@ -3,8 +3,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include "fare/DataIo.h"
-#include "fare/FareFile.h"
+#include "faredata/DataIo.h"
+#include "faredata/FareFile.h"
 
 #include <vector>
 

@@ -4,9 +4,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include "fare/FareFile.h"
-#include "fare/GtfsFares.h"
-#include "fare/GtfsFeed.h"
+#include "faredata/FareFile.h"
+#include "gtfs/GtfsFares.h"
+#include "gtfs/GtfsFeed.h"
 
 #include <map>
 

@@ -4,9 +4,9 @@
 #include <benchmark/benchmark.h>
 
 #include "app/KirevoApp.h"
-#include "app/SettingsLocation.h"
 #include "app/mdlIniIo.h"
 #include "options/frmOption.h"
+#include "settings/SettingsLocation.h"
 
 #include <QLineEdit>
 #include <QTemporaryDir>

@@ -4,11 +4,11 @@
 #include <benchmark/benchmark.h>
 
 #include "app/KirevoApp.h"
-#include "fare/DataIo.h"
-#include "fare/FareFile.h"
-#include "fare/frmCtl.h"
+#include "faredata/DataIo.h"
+#include "faredata/FareFile.h"
 #include "options/OptionChoice.h"
 #include "options/frmOption.h"
+#include "panel/frmCtl.h"
 #include "sound/mdlSndAPI.h"
 
 #include <QApplication>

@@ -4,7 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "app/KirevoApp.h"
-#include "fare/frmCtl.h"
+#include "panel/frmCtl.h"
 
 #include <QApplication>
 #include <QDialog>

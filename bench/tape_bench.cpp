@@ -8,11 +8,11 @@
 #include <mutex>
 
 #include "platform/Cp932.h"
-#include "platform/EspeakSpeechEngine.h"
-#include "platform/GstSoundModule.h"
-#include "platform/MecabTagger.h"
-#include "sound/mdlM_Tape.h"
+#include "sound/GstSoundModule.h"
 #include "sound/mdlSndAPI.h"
+#include "speech/EspeakSpeechEngine.h"
+#include "speech/MecabTagger.h"
+#include "speech/mdlM_Tape.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // Feeds arbitrary bytes to the CSV import; whatever it accepts must make a
 // fare data file that exports without error.
 
-#include "fare/FareCsv.h"
-#include "fare/FareFile.h"
+#include "faredata/FareCsv.h"
+#include "faredata/FareFile.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,8 +1,8 @@
 // Feeds arbitrary bytes to the fare data file reader and to the export
 // that refuses damaged files; both must stay inside the bytes.
 
-#include "fare/FareCsv.h"
-#include "fare/FareFile.h"
+#include "faredata/FareCsv.h"
+#include "faredata/FareFile.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,9 +2,9 @@
 // first byte picks which), the other tables being a small sound feed. What
 // it accepts must give, for every pattern, records a fare data file holds.
 
-#include "fare/FareFile.h"
-#include "fare/GtfsFares.h"
-#include "fare/GtfsFeed.h"
+#include "faredata/FareFile.h"
+#include "gtfs/GtfsFares.h"
+#include "gtfs/GtfsFeed.h"
 
 #include <cstddef>
 #include <cstdint>

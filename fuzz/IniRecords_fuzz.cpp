@@ -2,7 +2,7 @@
 // the bytes, and whatever it reads must write back to a file it reads again
 // to the same records.
 
-#include "app/IniRecords.h"
+#include "settings/IniRecords.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the announcement file reader; every line must
 // be counted once, and a file read whole has one entry for each line.
 
-#include "sound/TapeFile.h"
+#include "speech/TapeFile.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,7 +2,7 @@
 // benchmark must never wait for a click, so boxes are answered at once.
 #include <benchmark/benchmark.h>
 
-#include "platform/MessageBox.h"
+#include "dialogs/MessageBox.h"
 
 #include <QApplication>
 

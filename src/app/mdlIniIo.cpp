@@ -1,17 +1,17 @@
 #include "app/mdlIniIo.h"
 
-#include "app/IniRecords.h"
 #include "app/KirevoApp.h"
-#include "app/SettingsLocation.h"
-#include "display/ChimeiCtl_B.h"
-#include "display/Form1.h"
-#include "display/M_Degit.h"
-#include "fare/frmCtl.h"
+#include "board/ChimeiCtl_B.h"
+#include "board/Form1.h"
+#include "board/M_Degit.h"
+#include "dialogs/MessageBox.h"
 #include "options/ColourButton.h"
 #include "options/frmOption.h"
-#include "platform/MessageBox.h"
+#include "panel/frmCtl.h"
 #include "platform/RunTimeError.h"
 #include "platform/WholeFile.h"
+#include "settings/IniRecords.h"
+#include "settings/SettingsLocation.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "options/frmOption.h"
 
-#include "display/M_Degit.h"
+#include "board/M_Degit.h"
 #include "options/ColourButton.h"
 #include "options/OptionCheck.h"
 #include "options/OptionPlacement.h"

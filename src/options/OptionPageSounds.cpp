@@ -1,8 +1,8 @@
 #include "options/frmOption.h"
 
+#include "dialogs/TitledFrame.h"
 #include "options/OptionChoice.h"
 #include "options/OptionPlacement.h"
-#include "platform/TitledFrame.h"
 
 #include <QButtonGroup>
 #include <QComboBox>

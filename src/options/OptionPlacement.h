@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/TitledFrame.h"
+#include "dialogs/TitledFrame.h"
 
 #include <QGroupBox>
 #include <QLabel>

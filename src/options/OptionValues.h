@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/IniRecords.h"
+#include "settings/IniRecords.h"
 
 #include <QDate>
 

@@ -2,15 +2,15 @@
 
 #include "options/frmOption.h"
 
-#include "app/IniRecords.h"
 #include "app/KirevoApp.h"
-#include "display/M_Degit.h"
-#include "fare/frmCtl.h"
+#include "board/M_Degit.h"
+#include "dialogs/MessageBox.h"
 #include "options/ColourButton.h"
 #include "options/OptionCheck.h"
 #include "options/OptionChoice.h"
-#include "platform/MessageBox.h"
+#include "panel/frmCtl.h"
 #include "platform/RunTimeError.h"
+#include "settings/IniRecords.h"
 #include "ticket/PluginBinding.h"
 
 #include <QComboBox>

@@ -6,9 +6,9 @@
 
 #include <algorithm>
 
-#include "platform/AsyncSoundDevice.h"
-#include "platform/GstSoundModule.h"
 #include "platform/SystemClock.h"
+#include "sound/AsyncSoundDevice.h"
+#include "sound/GstSoundModule.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <optional>
 
-#include "platform/SoundDevice.h"
+#include "sound/SoundDevice.h"
 
 // The sound player: one file at a time on each of the four channels "S1"
 // to "S4", either started and left to play or played to its end before the

@@ -1,6 +1,6 @@
 #include "ticket/PluginBinding.h"
 
-#include "platform/MessageBox.h"
+#include "dialogs/MessageBox.h"
 #include "ticket/PlgInfo.h"
 #include "ticket/mdlSeiriken.h"
 

@@ -3,10 +3,10 @@
 // would have made of it, and the dialog, once built, must show them.
 #include "OptionsFixture.h"
 
-#include "app/IniRecords.h"
-#include "display/Form1.h"
+#include "board/Form1.h"
 #include "options/OptionValues.h"
 #include "platform/RunTimeError.h"
+#include "settings/IniRecords.h"
 
 #include <QLabel>
 

@@ -1,12 +1,12 @@
 #include "OptionsFixture.h"
 
-#include "display/ChimeiCtl_B.h"
-#include "display/Form1.h"
-#include "display/M_Degit.h"
-#include "fare/frmCtl.h"
+#include "board/ChimeiCtl_B.h"
+#include "board/Form1.h"
+#include "board/M_Degit.h"
 #include "options/ColourButton.h"
 #include "options/OptionCheck.h"
 #include "options/OptionChoice.h"
+#include "panel/frmCtl.h"
 
 #include <QComboBox>
 #include <QLabel>

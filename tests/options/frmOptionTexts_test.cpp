@@ -1,10 +1,10 @@
 #include "OptionsFixture.h"
 
-#include "display/ChimeiCtl_B.h"
-#include "display/Form1.h"
+#include "board/ChimeiCtl_B.h"
+#include "board/Form1.h"
+#include "dialogs/KirevoFolderDlg.h"
+#include "dialogs/MessageBox.h"
 #include "options/OptionCheck.h"
-#include "platform/KirevoFolderDlg.h"
-#include "platform/MessageBox.h"
 
 #include <QInputMethodEvent>
 #include <QLineEdit>

@@ -1,10 +1,10 @@
 #include "OptionsFixture.h"
 
-#include "display/M_Degit.h"
-#include "fare/frmCtl.h"
+#include "board/M_Degit.h"
 #include "options/ColourButton.h"
 #include "options/OptionCheck.h"
 #include "options/OptionChoice.h"
+#include "panel/frmCtl.h"
 #include "platform/ColorRef.h"
 
 #include <QAbstractScrollArea>

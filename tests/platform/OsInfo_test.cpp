@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "display/DegitText.h"
+#include "board/DegitText.h"
 #include "platform/OsInfo.h"
 
 #include <QRegularExpression>

@@ -13,7 +13,7 @@
 #include <memory>
 
 #include "TestSeams.h"
-#include "platform/GstSoundModule.h"
+#include "sound/GstSoundModule.h"
 #include "sound/mdlSndAPI.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <QTemporaryDir>
 
 #include "TestSeams.h"
-#include "platform/AsyncSoundDevice.h"
 #include "platform/SystemClock.h"
+#include "sound/AsyncSoundDevice.h"
 #include "sound/mdlSndAPI.h"
 
 namespace {

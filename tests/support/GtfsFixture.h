@@ -1,6 +1,6 @@
 #pragma once
 
-#include "fare/GtfsFeed.h"
+#include "gtfs/GtfsFeed.h"
 
 #include <QByteArray>
 #include <QString>

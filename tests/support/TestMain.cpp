@@ -2,7 +2,7 @@
 
 #include <QApplication>
 
-#include "platform/MessageBox.h"
+#include "dialogs/MessageBox.h"
 
 // Caches that system libraries keep for the life of the process are no
 // leaks of ours; LeakSanitizer reads this list however the test is started.

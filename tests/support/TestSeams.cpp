@@ -1,16 +1,16 @@
 #include "TestSeams.h"
 
-#include "app/SettingsLocation.h"
-#include "platform/DateDialog.h"
-#include "platform/DigitSettingsDialog.h"
-#include "platform/KirevoChooseColor.h"
-#include "platform/KirevoFileDlg.h"
-#include "platform/KirevoFolderDlg.h"
-#include "platform/MessageBox.h"
+#include "board/DigitSettingsDialog.h"
+#include "dialogs/DateDialog.h"
+#include "dialogs/KirevoChooseColor.h"
+#include "dialogs/KirevoFileDlg.h"
+#include "dialogs/KirevoFolderDlg.h"
+#include "dialogs/MessageBox.h"
+#include "dialogs/VersionBox.h"
 #include "platform/OpenFolder.h"
-#include "platform/SpeechEngine.h"
 #include "platform/SystemClock.h"
-#include "platform/VersionBox.h"
+#include "settings/SettingsLocation.h"
+#include "speech/SpeechEngine.h"
 
 #include <QUrl>
 

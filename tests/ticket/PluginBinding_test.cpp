@@ -1,8 +1,8 @@
 #include "PluginFixture.h"
 #include "TestSeams.h"
 
-#include "fare/PicturePane.h"
-#include "platform/MessageBox.h"
+#include "dialogs/MessageBox.h"
+#include "panel/PicturePane.h"
 #include "ticket/PluginBinding.h"
 #include "ticket/mdlSeiriken.h"
 

@@ -4,11 +4,11 @@
 #include "TestSeams.h"
 
 #include "app/KirevoApp.h"
-#include "fare/PicturePane.h"
-#include "fare/frmCtl.h"
 #include "options/OptionCheck.h"
 #include "options/OptionChoice.h"
 #include "options/frmOption.h"
+#include "panel/PicturePane.h"
+#include "panel/frmCtl.h"
 #include "platform/Cp932.h"
 #include "platform/SystemClock.h"
 #include "sound/mdlSndAPI.h"

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "GtfsArchive.h"
 #include "GtfsFixture.h"
 #include "ToolFixture.h"
+#include "gtfs/GtfsArchive.h"
 
-#include "fare/DataIo.h"
-#include "fare/FareFile.h"
+#include "faredata/DataIo.h"
+#include "faredata/FareFile.h"
 
 #include <QDir>
 #include <QFile>

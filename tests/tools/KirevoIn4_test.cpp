@@ -2,7 +2,7 @@
 
 #include "ToolFixture.h"
 
-#include "app/IniRecords.h"
+#include "settings/IniRecords.h"
 
 #include <QDir>
 

@@ -4,13 +4,13 @@
 // Exit codes: 0 done, 1 the input or output failed (one line on stderr),
 // 2 the command line was wrong (usage on stderr).
 
-#include "GtfsArchive.h"
 #include "ToolOutput.h"
+#include "gtfs/GtfsArchive.h"
 
-#include "fare/FareCsv.h"
-#include "fare/FareFile.h"
-#include "fare/GtfsFares.h"
-#include "fare/GtfsFeed.h"
+#include "faredata/FareCsv.h"
+#include "faredata/FareFile.h"
+#include "gtfs/GtfsFares.h"
+#include "gtfs/GtfsFeed.h"
 #include "platform/TextExcerpt.h"
 
 #include <QCoreApplication>

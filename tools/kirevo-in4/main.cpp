@@ -4,9 +4,9 @@
 // Exit codes: 0 done, 1 the input or output failed (one line on stderr),
 // 2 the command line was wrong (usage on stderr).
 
-#include "app/IniRecords.h"
 #include "platform/Cp932.h"
 #include "platform/TextExcerpt.h"
+#include "settings/IniRecords.h"
 
 #include "ToolOutput.h"
 

@@ -3,11 +3,11 @@
 // Exit codes: 0 done, 1 the input or output failed (one line on stderr),
 // 2 the command line was wrong (usage on stderr).
 
-#include "platform/EspeakVoice.h"
-#include "platform/MecabTagger.h"
-#include "platform/SpeechVoice.h"
-#include "sound/TapeFile.h"
 #include "sound/WavFile.h"
+#include "speech/EspeakVoice.h"
+#include "speech/MecabTagger.h"
+#include "speech/SpeechVoice.h"
+#include "speech/TapeFile.h"
 
 #include "ToolOutput.h"
 

@@ -1,7 +1,7 @@
 // Run by the build, not by users: draws the board's built-in panel picture
 // once and writes its pixels as a C++ source file, so that the program shows
 // the picture at start without drawing it.
-#include "display/BuiltInPanel.h"
+#include "board/BuiltInPanel.h"
 #include "platform/Fonts.h"
 
 #include <QGuiApplication>
@@ -23,7 +23,7 @@ int main(int argc, char **argv)
 
     QByteArray out;
     out += "// Made by the build from BuiltInPanel::draw(); do not edit.\n"
-           "#include \"display/BuiltInPanel.h\"\n\n"
+           "#include \"board/BuiltInPanel.h\"\n\n"
            "namespace {\n\n";
     out += "constexpr int kWidth = " + QByteArray::number(picture.width()) + ";\n";
     out += "constexpr int kHeight = " + QByteArray::number(picture.height()) + ";\n";

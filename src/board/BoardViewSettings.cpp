@@ -1,0 +1,63 @@
+#include "board/BoardViewSettings.h"
+
+#include "board/BoardScale.h"
+
+#include <QSettings>
+#include <QStandardPaths>
+
+namespace {
+
+const QString FactorKey = QStringLiteral("BoardView/factor");
+const QString FitKey = QStringLiteral("BoardView/fitWindow");
+const QString FullScreenKey = QStringLiteral("BoardView/fullScreen");
+const QString ScreenKey = QStringLiteral("BoardView/screen");
+
+bool readFlag(const QSettings &settings, const QString &key)
+{
+    const QVariant v = settings.value(key);
+    // Only the words the file itself writes count; anything else is the default.
+    return v.isValid() && v.toString() == QLatin1String("true");
+}
+
+} // namespace
+
+QString BoardViewSettings::filePath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation)
+        + QStringLiteral("/boardview.conf");
+}
+
+BoardViewSettings BoardViewSettings::load()
+{
+    const QSettings settings(filePath(), QSettings::IniFormat);
+    return read(settings);
+}
+
+bool BoardViewSettings::save() const
+{
+    QSettings settings(filePath(), QSettings::IniFormat);
+    write(settings);
+    settings.sync();
+    return settings.status() == QSettings::NoError;
+}
+
+BoardViewSettings BoardViewSettings::read(const QSettings &settings)
+{
+    BoardViewSettings s;
+    bool ok = false;
+    const int factor = settings.value(FactorKey).toInt(&ok);
+    if (ok && factor >= BoardScale::MinFactor && factor <= BoardScale::MaxFactor)
+        s.factor = factor;
+    s.fitWindow = readFlag(settings, FitKey);
+    s.fullScreen = readFlag(settings, FullScreenKey);
+    s.screen = settings.value(ScreenKey).toString();
+    return s;
+}
+
+void BoardViewSettings::write(QSettings &settings) const
+{
+    settings.setValue(FactorKey, factor);
+    settings.setValue(FitKey, fitWindow);
+    settings.setValue(FullScreenKey, fullScreen);
+    settings.setValue(ScreenKey, screen);
+}

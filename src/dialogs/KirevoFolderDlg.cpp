@@ -1,0 +1,47 @@
+#include "dialogs/KirevoFolderDlg.h"
+
+#include <QFileDialog>
+
+namespace {
+
+KirevoFolderDlgHandler &handler()
+{
+    static KirevoFolderDlgHandler h;
+    return h;
+}
+
+QString &lastFolder()
+{
+    static QString folder;
+    return folder;
+}
+
+} // namespace
+
+void setKirevoFolderDlgHandler(KirevoFolderDlgHandler h)
+{
+    handler() = std::move(h);
+}
+
+QString KirevoFolderDlg(QWidget *owner, const QString &title)
+{
+    if (handler())
+        return handler()(owner, title);
+
+    QFileDialog dialog(owner, title, lastFolder());
+    dialog.setObjectName(QStringLiteral("KirevoFolderDlg"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setLabelText(QFileDialog::LookIn, QStringLiteral("場所:"));
+    dialog.setLabelText(QFileDialog::FileName, QStringLiteral("フォルダー:"));
+    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("選択"));
+    dialog.setLabelText(QFileDialog::Reject, QStringLiteral("キャンセル"));
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    const QStringList chosen = dialog.selectedFiles();
+    if (chosen.isEmpty())
+        return {};
+    lastFolder() = chosen.first();
+    return chosen.first();
+}

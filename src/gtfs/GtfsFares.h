@@ -1,0 +1,40 @@
+#pragma once
+
+#include "faredata/FareFile.h"
+#include "gtfs/GtfsFeed.h"
+#include "gtfs/GtfsTable.h"
+
+#include <optional>
+#include <vector>
+
+// Turns one stop pattern of a feed's route into the records of a fare data
+// file: stop n is row n with ticket number n, and fare k of row n is the
+// GTFS fares v1 fare from stop k to stop n (0 for k >= n).
+class GtfsFares
+{
+public:
+    struct Choice
+    {
+        const GtfsFeed::Pattern *pattern = nullptr;
+        std::optional<GtfsTable::Error> error;
+    };
+
+    // The pattern a user asks for: direction 0 or 1, or -1 for the first
+    // direction the route has of 0, 1 and none; number from 1 within that
+    // direction, or 0 for the pattern with the most trips.
+    static Choice choosePattern(const GtfsFeed::Route &route, int direction, int number);
+
+    struct Result
+    {
+        std::vector<FareRecord> records;
+        qsizetype pairs = 0; // pairs of a boarding stop before an alighting stop
+        qsizetype pairsWithoutFare = 0; // of those, pairs no fare applies to (fare 0)
+        std::optional<GtfsTable::Error> error;
+    };
+
+    // A feed loaded with its fares gives the records of the pattern of the
+    // route (an index into feed.routes). A route that does not fit a fare
+    // data file, or a fare that is no whole number of yen, is an error.
+    static Result build(
+        const GtfsFeed &feed, int route, const GtfsFeed::Pattern &pattern, bool keepPoleNames);
+};

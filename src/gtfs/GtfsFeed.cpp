@@ -1,0 +1,407 @@
+#include "gtfs/GtfsFeed.h"
+
+#include "platform/TextExcerpt.h"
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+
+namespace {
+
+using Error = GtfsTable::Error;
+
+// Lookups by the view of a field, without making a string for each one.
+struct ViewHash
+{
+    using is_transparent = void;
+    size_t operator()(std::string_view text) const { return std::hash<std::string_view> {}(text); }
+};
+using IdIndex = std::unordered_map<std::string, int, ViewHash, std::equal_to<>>;
+
+std::string_view view(QByteArrayView bytes)
+{
+    return {bytes.data(), static_cast<size_t>(bytes.size())};
+}
+
+int lookup(const IdIndex &index, QByteArrayView id)
+{
+    const auto it = index.find(view(id));
+    return it == index.end() ? -1 : it->second;
+}
+
+// Adds the id with its index; false when the id is there already.
+bool insert(IdIndex &index, QByteArrayView id, int value)
+{
+    return index.emplace(std::string(view(id)), value).second;
+}
+
+QString quotedValue(QByteArrayView bytes)
+{
+    return TextExcerpt::quoted(bytes);
+}
+
+std::optional<Error> fetch(
+    const GtfsTableSource &source, const QString &name, bool required, GtfsTableStream &out)
+{
+    out = source(name);
+    if (!out.error.isEmpty())
+        return Error {name, 0, QString(), out.error};
+    if (!out.found && required)
+        return Error {name, 0, QString(), QStringLiteral("必要な表がありません")};
+    if (out.found && !out.read)
+        return Error {name, 0, QString(), QStringLiteral("読み込めません")};
+    return std::nullopt;
+}
+
+// A non-negative decimal integer of at most nine digits.
+bool parseCount(QByteArrayView text, int &value)
+{
+    if (text.isEmpty() || text.size() > 9)
+        return false;
+    int number = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9')
+            return false;
+        number = number * 10 + (c - '0');
+    }
+    value = number;
+    return true;
+}
+
+bool isDigit(QChar c)
+{
+    return (c >= u'0' && c <= u'9') || (c >= u'０' && c <= u'９');
+}
+
+bool isNameBlank(QChar c)
+{
+    return c == u' ' || c == u'\t' || c == u'\u3000';
+}
+
+struct StopTime
+{
+    int sequence = 0;
+    int stop = -1;
+    qsizetype line = 0;
+};
+
+struct Trip
+{
+    int route = -1;
+    int direction = -1;
+    std::vector<StopTime> times;
+};
+
+int directionOrder(int direction)
+{
+    return direction < 0 ? 2 : direction;
+}
+
+} // namespace
+
+QString GtfsFeed::withoutPoleNumber(const QString &name)
+{
+    static const QString suffixes[]
+        = {QStringLiteral("番のりば"), QStringLiteral("番乗り場"), QStringLiteral("番乗場")};
+    for (const QString &suffix : suffixes) {
+        if (!name.endsWith(suffix))
+            continue;
+        qsizetype end = name.size() - suffix.size();
+        const qsizetype digitsEnd = end;
+        while (end > 0 && isDigit(name.at(end - 1)))
+            --end;
+        if (end == digitsEnd)
+            return name; // "番のりば" without a number is part of the name
+        while (end > 0 && isNameBlank(name.at(end - 1)))
+            --end;
+        return end > 0 ? name.left(end) : name;
+    }
+    return name;
+}
+
+int GtfsFeed::boardNameStop(int stop, bool keepPoleNames) const
+{
+    const Stop &own = stops.at(static_cast<size_t>(stop));
+    // A station without a name of its own cannot stand for its poles.
+    if (!keepPoleNames && own.parent >= 0
+        && !stops.at(static_cast<size_t>(own.parent)).name.isEmpty())
+        return own.parent;
+    return stop;
+}
+
+QString GtfsFeed::boardName(int stop, bool keepPoleNames) const
+{
+    const int source = boardNameStop(stop, keepPoleNames);
+    const QString &name = stops.at(static_cast<size_t>(source)).name;
+    return keepPoleNames || source != stop ? name : withoutPoleNumber(name);
+}
+
+int GtfsFeed::findRoute(QByteArrayView id) const
+{
+    for (size_t i = 0; i < routes.size(); ++i) {
+        if (routes[i].id == id)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+GtfsTableStream GtfsTableStream::fromBytes(const QByteArray &bytes, qsizetype pieceBytes)
+{
+    GtfsTableStream stream;
+    stream.found = true;
+    stream.read = [bytes, pieceBytes, pos = qsizetype(0)](char *data, qint64 size) mutable {
+        const qsizetype count = std::min({qsizetype(size), pieceBytes, bytes.size() - pos});
+        std::copy_n(bytes.constData() + pos, count, data);
+        pos += count;
+        return qint64(count);
+    };
+    return stream;
+}
+
+std::optional<GtfsTable::Error> GtfsFeed::load(
+    const GtfsTableSource &source, Tables tables, std::optional<QByteArray> onlyRoute)
+{
+    *this = GtfsFeed();
+    GtfsTableStream stream;
+
+    // stops.txt: the parent stations are looked up once every stop is known.
+    IdIndex stopIndex;
+    struct ParentRef
+    {
+        int stop;
+        QByteArray id;
+        Error errorIfMissing;
+    };
+    std::vector<ParentRef> parents;
+    {
+        if (auto error = fetch(source, QStringLiteral("stops.txt"), true, stream))
+            return error;
+        GtfsTable table(QStringLiteral("stops.txt"), stream.read, stream.readError);
+        if (!table.open({"stop_id", "stop_name"}))
+            return table.error();
+        const int id = table.column("stop_id");
+        const int name = table.column("stop_name");
+        const int zone = table.column("zone_id");
+        const int parent = table.column("parent_station");
+        while (table.next()) {
+            const QByteArrayView stopId = table.field(id);
+            if (stopId.isEmpty())
+                return table.errorAt(id, QStringLiteral("stop_id が空です"));
+            const int index = static_cast<int>(stops.size());
+            if (!insert(stopIndex, stopId, index))
+                return table.errorAt(
+                    id, QStringLiteral("stop_id が重複しています: %1").arg(quotedValue(stopId)));
+            stops.push_back(Stop {stopId.toByteArray(), table.text(name),
+                table.field(zone).toByteArray(), -1, table.line()});
+            if (!table.field(parent).isEmpty())
+                parents.push_back(ParentRef {index, table.field(parent).toByteArray(),
+                    table.errorAt(parent,
+                        QStringLiteral("stops.txt にない親駅です: %1")
+                            .arg(quotedValue(table.field(parent))))});
+        }
+        if (table.error())
+            return table.error();
+    }
+    for (const ParentRef &ref : parents) {
+        const int parent = lookup(stopIndex, ref.id);
+        if (parent < 0)
+            return ref.errorIfMissing;
+        stops[static_cast<size_t>(ref.stop)].parent = parent;
+    }
+
+    IdIndex routeIndex;
+    {
+        if (auto error = fetch(source, QStringLiteral("routes.txt"), true, stream))
+            return error;
+        GtfsTable table(QStringLiteral("routes.txt"), stream.read, stream.readError);
+        if (!table.open({"route_id"}))
+            return table.error();
+        const int id = table.column("route_id");
+        const int shortName = table.column("route_short_name");
+        const int longName = table.column("route_long_name");
+        while (table.next()) {
+            const QByteArrayView routeId = table.field(id);
+            if (!insert(routeIndex, routeId, static_cast<int>(routes.size())))
+                return table.errorAt(
+                    id, QStringLiteral("route_id が重複しています: %1").arg(quotedValue(routeId)));
+            routes.push_back(
+                Route {routeId.toByteArray(), table.text(shortName), table.text(longName), {}});
+        }
+        if (table.error())
+            return table.error();
+    }
+
+    // -1 also when the route is not there: then no trip keeps stop times.
+    const int keptRoute = onlyRoute ? lookup(routeIndex, *onlyRoute) : -1;
+    IdIndex tripIndex;
+    std::vector<Trip> trips;
+    {
+        if (auto error = fetch(source, QStringLiteral("trips.txt"), true, stream))
+            return error;
+        GtfsTable table(QStringLiteral("trips.txt"), stream.read, stream.readError);
+        if (!table.open({"route_id", "trip_id"}))
+            return table.error();
+        const int routeColumn = table.column("route_id");
+        const int id = table.column("trip_id");
+        const int directionColumn = table.column("direction_id");
+        while (table.next()) {
+            Trip trip;
+            trip.route = lookup(routeIndex, table.field(routeColumn));
+            if (trip.route < 0)
+                return table.errorAt(routeColumn,
+                    QStringLiteral("routes.txt にない路線です: %1")
+                        .arg(quotedValue(table.field(routeColumn))));
+            const QByteArrayView direction = table.field(directionColumn);
+            if (direction == "0" || direction == "1")
+                trip.direction = direction == "1" ? 1 : 0;
+            else if (!direction.isEmpty())
+                return table.errorAt(directionColumn,
+                    QStringLiteral("0 か 1 ではありません: %1").arg(quotedValue(direction)));
+            if (!insert(tripIndex, table.field(id), static_cast<int>(trips.size())))
+                return table.errorAt(id,
+                    QStringLiteral("trip_id が重複しています: %1")
+                        .arg(quotedValue(table.field(id))));
+            trips.push_back(std::move(trip));
+        }
+        if (table.error())
+            return table.error();
+    }
+
+    {
+        if (auto error = fetch(source, QStringLiteral("stop_times.txt"), true, stream))
+            return error;
+        GtfsTable table(QStringLiteral("stop_times.txt"), stream.read, stream.readError);
+        if (!table.open({"trip_id", "stop_id", "stop_sequence"}))
+            return table.error();
+        const int tripColumn = table.column("trip_id");
+        const int stopColumn = table.column("stop_id");
+        const int sequenceColumn = table.column("stop_sequence");
+        // Stop times come grouped by trip in nearly every feed.
+        QByteArray lastTripId;
+        int lastTrip = -1;
+        while (table.next()) {
+            const QByteArrayView tripId = table.field(tripColumn);
+            if (lastTrip < 0 || tripId != lastTripId) {
+                lastTrip = lookup(tripIndex, tripId);
+                if (lastTrip < 0)
+                    return table.errorAt(tripColumn,
+                        QStringLiteral("trips.txt にない便です: %1").arg(quotedValue(tripId)));
+                lastTripId = tripId.toByteArray();
+            }
+            StopTime time;
+            time.line = table.line();
+            time.stop = lookup(stopIndex, table.field(stopColumn));
+            if (time.stop < 0)
+                return table.errorAt(stopColumn,
+                    QStringLiteral("stops.txt にない停留所です: %1")
+                        .arg(quotedValue(table.field(stopColumn))));
+            if (!parseCount(table.field(sequenceColumn), time.sequence))
+                return table.errorAt(sequenceColumn,
+                    QStringLiteral("0 以上の整数（9 桁まで）ではありません: %1")
+                        .arg(quotedValue(table.field(sequenceColumn))));
+            // Only the trips whose patterns are wanted keep their stop times.
+            Trip &trip = trips[static_cast<size_t>(lastTrip)];
+            if (!onlyRoute || trip.route == keptRoute)
+                trip.times.push_back(time);
+        }
+        if (table.error())
+            return table.error();
+    }
+
+    // Trips that stop at the same stops in the same order in the same
+    // direction share a pattern.
+    std::vector<std::map<std::pair<int, std::vector<int>>, size_t>> patternIndex(routes.size());
+    for (Trip &trip : trips) {
+        if (trip.times.empty())
+            continue;
+        std::stable_sort(trip.times.begin(), trip.times.end(),
+            [](const StopTime &a, const StopTime &b) { return a.sequence < b.sequence; });
+        std::vector<int> sequence;
+        sequence.reserve(trip.times.size());
+        for (size_t i = 0; i < trip.times.size(); ++i) {
+            if (i > 0 && trip.times[i].sequence == trip.times[i - 1].sequence) {
+                const StopTime &later = std::max(trip.times[i], trip.times[i - 1],
+                    [](const StopTime &a, const StopTime &b) { return a.line < b.line; });
+                return Error {QStringLiteral("stop_times.txt"), later.line,
+                    QStringLiteral("stop_sequence"),
+                    QStringLiteral("同じ便に同じ stop_sequence が二つあります: %1")
+                        .arg(later.sequence)};
+            }
+            sequence.push_back(trip.times[i].stop);
+        }
+        Route &route = routes[static_cast<size_t>(trip.route)];
+        auto &index = patternIndex[static_cast<size_t>(trip.route)];
+        const auto [it, added]
+            = index.try_emplace(std::make_pair(trip.direction, sequence), route.patterns.size());
+        if (added)
+            route.patterns.push_back(Pattern {trip.direction, std::move(sequence), 0, 0});
+        ++route.patterns[it->second].trips;
+        trip.times = {};
+    }
+    for (Route &route : routes) {
+        // Stable: among patterns of as many trips, the one met first comes first.
+        std::stable_sort(
+            route.patterns.begin(), route.patterns.end(), [](const Pattern &a, const Pattern &b) {
+                if (a.direction != b.direction)
+                    return directionOrder(a.direction) < directionOrder(b.direction);
+                return a.trips > b.trips;
+            });
+        int number = 0;
+        for (size_t i = 0; i < route.patterns.size(); ++i) {
+            if (i == 0 || route.patterns[i].direction != route.patterns[i - 1].direction)
+                number = 0;
+            route.patterns[i].number = ++number;
+        }
+    }
+
+    if (tables == Tables::Routes)
+        return std::nullopt;
+
+    IdIndex fareIndex;
+    {
+        if (auto error = fetch(source, QStringLiteral("fare_attributes.txt"), true, stream))
+            return error;
+        GtfsTable table(QStringLiteral("fare_attributes.txt"), stream.read, stream.readError);
+        if (!table.open({"fare_id", "price", "currency_type"}))
+            return table.error();
+        const int id = table.column("fare_id");
+        const int price = table.column("price");
+        const int currency = table.column("currency_type");
+        while (table.next()) {
+            if (!insert(fareIndex, table.field(id), static_cast<int>(fares.size())))
+                return table.errorAt(id,
+                    QStringLiteral("fare_id が重複しています: %1")
+                        .arg(quotedValue(table.field(id))));
+            fares.push_back(Fare {table.field(id).toByteArray(), table.field(price).toByteArray(),
+                table.field(currency).toByteArray(), table.line()});
+        }
+        if (table.error())
+            return table.error();
+    }
+    {
+        if (auto error = fetch(source, QStringLiteral("fare_rules.txt"), false, stream))
+            return error;
+        if (!stream.found)
+            return std::nullopt;
+        GtfsTable table(QStringLiteral("fare_rules.txt"), stream.read, stream.readError);
+        if (!table.open({"fare_id"}))
+            return table.error();
+        const int id = table.column("fare_id");
+        const int route = table.column("route_id");
+        const int origin = table.column("origin_id");
+        const int destination = table.column("destination_id");
+        const int contains = table.column("contains_id");
+        while (table.next()) {
+            fareRules.push_back(FareRule {lookup(fareIndex, table.field(id)),
+                table.field(id).toByteArray(), table.field(route).toByteArray(),
+                table.field(origin).toByteArray(), table.field(destination).toByteArray(),
+                table.field(contains).toByteArray(), table.line()});
+        }
+        if (table.error())
+            return table.error();
+    }
+    return std::nullopt;
+}

@@ -1,0 +1,106 @@
+#pragma once
+
+#include "gtfs/GtfsTable.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+// What a feed holds for one table: a way to read its bytes piece by piece,
+// or that it has no such table, or why the table could not be opened.
+struct GtfsTableStream
+{
+    bool found = false;
+    QString error; // set when the table is there but could not be opened
+    CsvStream::Read read; // set when found without an error
+    std::function<QString()> readError; // why the last read failed
+
+    // A found table served from bytes in memory, pieceBytes at a time.
+    static GtfsTableStream fromBytes(
+        const QByteArray &bytes, qsizetype pieceBytes = CsvStream::PieceBytes);
+};
+
+// Opens a table by its file name ("stops.txt").
+using GtfsTableSource = std::function<GtfsTableStream(const QString &name)>;
+
+// The part of a GTFS (GTFS-JP) feed that a fare data file needs: stops,
+// routes, the stop patterns their trips follow, and the fares of GTFS
+// fares v1. Identifiers are kept as the feed's bytes.
+class GtfsFeed
+{
+public:
+    struct Stop
+    {
+        QByteArray id;
+        QString name;
+        QByteArray zone;
+        int parent = -1; // index of the parent station, -1 when none
+        qsizetype line = 0; // line of stops.txt
+    };
+
+    // One distinct sequence of stops in one direction, with its trips.
+    struct Pattern
+    {
+        int direction = -1; // 0 or 1; -1 when the trips give no direction
+        std::vector<int> stops; // stop indexes in stop_sequence order
+        int trips = 0;
+        int number = 0; // from 1 within its route and direction, most trips first
+    };
+
+    struct Route
+    {
+        QByteArray id;
+        QString shortName;
+        QString longName;
+        std::vector<Pattern> patterns; // by direction 0, 1, none, then number
+    };
+
+    struct Fare
+    {
+        QByteArray id;
+        QByteArray price; // as written; checked where the fare is used
+        QByteArray currency;
+        qsizetype line = 0; // line of fare_attributes.txt
+    };
+
+    struct FareRule
+    {
+        int fare = -1; // index into fares, -1 when fare_id names none
+        QByteArray fareId;
+        QByteArray route, origin, destination, contains; // empty: any
+        qsizetype line = 0; // line of fare_rules.txt
+    };
+
+    enum class Tables { Routes, RoutesAndFares };
+
+    // Reads the tables the given use needs; a fault names its table, line
+    // and column. With onlyRoute, the stop patterns are made for the route
+    // of that route_id alone, so that only its trips' stop times are kept;
+    // the other trips' stop times are still checked row by row.
+    std::optional<GtfsTable::Error> load(
+        const GtfsTableSource &source, Tables tables, std::optional<QByteArray> onlyRoute = {});
+
+    // The index of the route of that route_id, -1 when there is none.
+    int findRoute(QByteArrayView id) const;
+
+    // The name a board shows for a stop: its parent station's name where it
+    // has one, else its own name without a trailing pole number; with
+    // keepPoleNames, the stop's own name as it stands.
+    QString boardName(int stop, bool keepPoleNames) const;
+
+    // The stop whose stop_name boardName() takes: the stop or its parent.
+    int boardNameStop(int stop, bool keepPoleNames) const;
+
+    // "南幸町１番のりば" → "南幸町": digits, half- or full-width, followed by
+    // "番のりば", "番乗り場" or "番乗場" at the end are dropped, and the
+    // blanks before them. A name that would be left empty stays whole.
+    static QString withoutPoleNumber(const QString &name);
+
+    std::vector<Stop> stops;
+    std::vector<Route> routes;
+    std::vector<Fare> fares;
+    std::vector<FareRule> fareRules; // empty also when fare_rules.txt is missing
+};

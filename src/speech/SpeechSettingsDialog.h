@@ -1,0 +1,37 @@
+#pragma once
+
+#include "speech/SpeechVoice.h"
+
+#include <QDialog>
+#include <QStringList>
+
+class QComboBox;
+class QPushButton;
+class QSlider;
+
+// The speech engine's own settings dialog: speed, pitch, volume and, when
+// the voice has variants, the variant, with a button that speaks a sample
+// sentence as the settings stand.
+class SpeechSettingsDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    SpeechSettingsDialog(QWidget *owner, const QString &title, const SpeechVoice &voice,
+        const QStringList &variants);
+
+    // The settings as the controls stand.
+    SpeechVoice voice() const;
+
+    static QString sampleSentence();
+
+    QSlider *rateSlider = nullptr;
+    QSlider *pitchSlider = nullptr;
+    QSlider *volumeSlider = nullptr;
+    QComboBox *variantBox = nullptr; // null when the voice has no variants
+    QPushButton *sampleButton = nullptr;
+    QPushButton *okButton = nullptr;
+    QPushButton *cancelButton = nullptr;
+
+signals:
+    void sampleRequested(const SpeechVoice &voice);
+};
