@@ -271,7 +271,9 @@ void frmCtl::setRouteFromList(const QString &route, qint16 section)
         // The keypad is locked while the display is cleared or a dialog of
         // the panel is open; a route from the list waits for it as a key does.
         if (!Command1[1]->isEnabled()) {
-            MessageBox::show(this, QStringLiteral("いまは系統を設定できません（表示消去中です）..."));
+            MessageBox::show(this,
+                Check1->isChecked() ? QStringLiteral("表示消去中は系統を設定できません...")
+                                    : QStringLiteral("いまは系統を設定できません..."));
             return;
         }
         // The displays are filled without the key sounds: the driver pressed

@@ -390,8 +390,13 @@ TEST_F(RouteListTest, TheListFollowsChangesOfTheFolder)
     // Another fare data folder in the options is listed once they close.
     QTemporaryDir other;
     write(other.filePath(QStringLiteral("40.hy3")), routeBytes(2));
-    app->options().Text2[0]->setText(other.path());
-    app->SetProp();
+    // The options open from the panel's "設定..." and close with OK.
+    QTimer::singleShot(0, [&] {
+        app->options().Text2[0]->setText(other.path());
+        app->options().findChild<QPushButton *>(QStringLiteral("Command4"))->click();
+    });
+    QTest::mouseClick(app->panel().Command4, Qt::LeftButton);
+    ASSERT_FALSE(app->options().isVisible());
     waitListed(list);
     ASSERT_EQ(list.model().rowCount(), 1);
     EXPECT_EQ(list.model().entry(0).route, QStringLiteral("40"));
