@@ -6,6 +6,7 @@
 #include "board/M_Degit.h"
 #include "dialogs/MessageBox.h"
 #include "faredata/DataIo.h"
+#include "faredata/RouteListWindow.h"
 #include "options/ColourButton.h"
 #include "options/OptionCheck.h"
 #include "options/OptionValues.h"
@@ -57,11 +58,13 @@ KirevoApp::KirevoApp(std::unique_ptr<mdlSndAPI> sound)
         sounds.sync = o.Option7[0];
         return sounds;
     });
+    connect(m_board.get(), &Form1::routeListRequested, this, &KirevoApp::openRouteList);
 }
 
 KirevoApp::~KirevoApp()
 {
     // The panel and the dialog refer to the board; they go first.
+    m_routeList.reset();
     m_panel.reset();
     m_options.reset();
     m_board.reset();
@@ -90,6 +93,26 @@ mdlIniIo &KirevoApp::ini()
 mdlSeiriken &KirevoApp::seiriken()
 {
     return *m_seiriken;
+}
+
+RouteListWindow &KirevoApp::routeList()
+{
+    if (!m_routeList) {
+        m_routeList = std::make_unique<RouteListWindow>([this] {
+            const IniRecords::FolderInfo &folder = optionValues().folder;
+            return RouteListing::Folders {folder.Text2[0], folder.Text2[1]};
+        });
+        connect(m_routeList.get(), &RouteListWindow::routeChosen, this,
+            [this](const QString &route, qint16 section) {
+                panel().setRouteFromList(route, section);
+            });
+    }
+    return *m_routeList;
+}
+
+void KirevoApp::openRouteList()
+{
+    routeList().open();
 }
 
 frmOption &KirevoApp::options()
@@ -171,6 +194,10 @@ void KirevoApp::SetProp()
 
     // 8. The backlight, ON2 when no state button is set.
     panel().showBacklightPicture();
+
+    // The route list follows folders changed in the options.
+    if (m_routeList)
+        m_routeList->refreshFolders();
 }
 
 frmCtl &KirevoApp::panel()

@@ -18,6 +18,7 @@ class mdlM_Tape;
 class mdlSeiriken;
 class mdlSndAPI;
 class OptionValues;
+class RouteListWindow;
 class TerminationSignals;
 
 // The application object: it owns the three windows and the modules whose
@@ -47,6 +48,10 @@ public:
     mdlM_Tape &tape();
     mdlIniIo &ini();
     mdlSeiriken &seiriken();
+    // The route list, made on first use; its routes are set on the panel.
+    RouteListWindow &routeList();
+    void openRouteList();
+    bool hasRouteList() const { return m_routeList != nullptr; }
 
     // The options' current values, in records 1 to 6: the dialog's
     // controls once it exists, else the values kept for it.
@@ -92,5 +97,6 @@ private:
     std::unique_ptr<OptionValues> m_optionValues;
     std::unique_ptr<frmOption> m_options;
     std::unique_ptr<frmCtl> m_panel;
+    std::unique_ptr<RouteListWindow> m_routeList;
     std::function<void()> m_exit;
 };

@@ -113,6 +113,12 @@ void BoardView::buildMenu()
     connect(m_screenMenu, &QMenu::aboutToShow, this, &BoardView::fillScreenMenu);
     m_menu->addSeparator();
 
+    auto *routes = new QAction(QStringLiteral("路線一覧…"), this);
+    routes->setObjectName(QStringLiteral("routeList"));
+    connect(routes, &QAction::triggered, this, &BoardView::routeListRequested);
+    m_menu->addAction(routes);
+    m_menu->addSeparator();
+
     auto *close = new QAction(QStringLiteral("閉じる"), this);
     close->setObjectName(QStringLiteral("closeView"));
     close->setShortcut(QKeySequence::Close);

@@ -58,6 +58,10 @@ public:
     void setFrameInterval(int ms) { m_frameInterval = ms; }
     int frameIntervalMs() const;
 
+signals:
+    // "路線一覧…" of the view's menu; the board passes it on.
+    void routeListRequested();
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;

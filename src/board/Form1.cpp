@@ -285,12 +285,19 @@ void Form1::addBoardViewEntry()
     connect(open, &QAction::triggered, this, &Form1::openBoardView);
     addAction(open);
     setContextMenuPolicy(Qt::ActionsContextMenu);
+
+    auto *routes = new QAction(QStringLiteral("路線一覧…"), this);
+    routes->setObjectName(QStringLiteral("actRouteList"));
+    connect(routes, &QAction::triggered, this, &Form1::routeListRequested);
+    addAction(routes);
 }
 
 void Form1::openBoardView()
 {
-    if (!m_view)
+    if (!m_view) {
         m_view = std::make_unique<BoardView>(this);
+        connect(m_view.get(), &BoardView::routeListRequested, this, &Form1::routeListRequested);
+    }
     m_view->open();
 }
 

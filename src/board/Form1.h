@@ -89,6 +89,10 @@ public:
     // The board's outline for a client rectangle and a corner ellipse.
     static QRegion roundedRegion(const QRect &rect, int ellipseWidth, int ellipseHeight);
 
+signals:
+    // "路線一覧…" of the right-button menu, on the board or its large view.
+    void routeListRequested();
+
 protected:
     // The board has no close box; the program ends only through the panel.
     void closeEvent(QCloseEvent *event) override;

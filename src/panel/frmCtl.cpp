@@ -265,6 +265,27 @@ bool frmCtl::routeSetting(int index)
     return true;
 }
 
+void frmCtl::setRouteFromList(const QString &route, qint16 section)
+{
+    whenFree([this, route, section] {
+        // The keypad is locked while the display is cleared or a dialog of
+        // the panel is open; a route from the list waits for it as a key does.
+        if (!Command1[1]->isEnabled()) {
+            MessageBox::show(this,
+                Check1->isChecked() ? QStringLiteral("表示消去中は系統を設定できません...")
+                                    : QStringLiteral("いまは系統を設定できません..."));
+            return;
+        }
+        // The displays are filled without the key sounds: the driver pressed
+        // no key, and the route-setting sound follows at once.
+        Label2[0]->setText(route.left(5));
+        Label2[2]->setText(QString::number(section).left(3));
+        for (QLabel *label : Label2)
+            label->setAccessibleDescription(label->text());
+        Command1_Click(1);
+    });
+}
+
 void frmCtl::DispData(qint16 n)
 {
     const IniRecords::Settings &options = m_app.optionValues();

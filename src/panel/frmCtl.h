@@ -108,6 +108,11 @@ public:
     // The picture of the backlight state that is set, ON2 when none is.
     void showBacklightPicture();
 
+    // Sets a route chosen in the route list: the keypad's displays take the
+    // route and the section, and the keypad's reset sets it, with its
+    // refusals, lamp test and sounds. Runs when the panel is free.
+    void setRouteFromList(const QString &route, qint16 section);
+
     // Shows stop n (FareTable row) on the whole board.
     void DispData(qint16 n);
     // How many refreshes are running now, one inside another's yield.

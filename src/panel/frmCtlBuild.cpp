@@ -386,6 +386,13 @@ void frmCtl::installShortcuts()
     boardView->setContext(Qt::WindowShortcut);
     boardView->setAutoRepeat(false);
     connect(boardView, &QShortcut::activated, this, [this] { m_app.board().openBoardView(); });
+
+    // The route list opens beside the panel; what it sets comes back here.
+    auto *routeList = new QShortcut(QKeySequence(Qt::Key_F2), this);
+    routeList->setContext(Qt::WindowShortcut);
+    routeList->setAutoRepeat(false);
+    connect(routeList, &QShortcut::activated, this,
+        [this] { whenFree([this] { m_app.openRouteList(); }); });
 }
 
 void frmCtl::load()
