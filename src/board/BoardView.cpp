@@ -113,6 +113,17 @@ void BoardView::buildMenu()
     connect(m_screenMenu, &QMenu::aboutToShow, this, &BoardView::fillScreenMenu);
     m_menu->addSeparator();
 
+    // The board's model and pages, the same entries as on the board itself.
+    const QStringList boardEntries {QStringLiteral("actBoardModels"), QStringLiteral("actPages"),
+        QStringLiteral("actBoardModelDialog")};
+    if (m_board) {
+        for (QAction *entry : m_board->actions()) {
+            if (boardEntries.contains(entry->objectName()))
+                m_menu->addAction(entry);
+        }
+        m_menu->addSeparator();
+    }
+
     auto *close = new QAction(QStringLiteral("閉じる"), this);
     close->setObjectName(QStringLiteral("closeView"));
     close->setShortcut(QKeySequence::Close);
@@ -326,6 +337,9 @@ bool BoardView::eventFilter(QObject *watched, QEvent *event)
     case QEvent::Resize:
         if (watched == m_board) {
             setMinimumSize(boardSize());
+            // Another board model: the window keeps its factor, not its size.
+            if (isVisible() && !isFullScreen() && !m_state.fitWindow && !m_state.fullScreen)
+                resize(boardSize() * m_state.factor);
             m_unknownChange = true;
             scheduleFrame();
         }
