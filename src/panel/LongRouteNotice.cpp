@@ -63,8 +63,14 @@ void LongRouteNotice::showAdvice(const QString &text, const QString &modelName)
     const QScreen *where = panel ? panel->screen() : QGuiApplication::primaryScreen();
     if (where) {
         const QRect area = where->availableGeometry();
-        QPoint at
-            = panel ? panel->frameGeometry().topLeft() - QPoint(0, height() + 40) : area.center();
+        QPoint at = area.center() - QPoint(width() / 2, height() / 2);
+        if (panel) {
+            // Below the panel when it stands too high for room above it.
+            const QRect frame = panel->frameGeometry();
+            at = frame.topLeft() - QPoint(0, height() + 40);
+            if (at.y() < area.top())
+                at.setY(frame.bottom() + 40);
+        }
         at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() - width())));
         at.setY(std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() - height())));
         move(at);

@@ -449,3 +449,16 @@ TEST_F(BoardModelsTest, ADoubleClickedBoxGivesItsRulesToEveryBoxOfTheModel)
     EXPECT_EQ(board().Degit(40)->ZeroMode(), 1);
     EXPECT_EQ(board().Degit(40)->Shift(), 1);
 }
+
+TEST_F(BoardModelsTest, BoxesBelowTheSectionStayDarkWhenTheirPageComesRound)
+{
+    models().setPagesEnabled(true);
+    setRoute(60, 5);
+    wait(5000);
+    EXPECT_EQ(value(1), fare(5, 33));
+    wait(5000);
+    // Back on page 1 the first four boxes show no fare, not page 2's.
+    for (int b = 1; b <= 4; ++b)
+        EXPECT_EQ(value(b), 0) << b;
+    EXPECT_EQ(value(5), fare(5, 5));
+}
