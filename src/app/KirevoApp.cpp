@@ -171,8 +171,8 @@ void KirevoApp::SetProp()
 {
     const IniRecords::Settings &o = optionValues();
     Form1 &board = *m_board;
-    // 1. Ticket-number labels shown or hidden.
-    for (int i = 1; i <= 32; ++i)
+    // 1. Ticket-number labels shown or hidden, on every box of the model.
+    for (int i = 1; i <= board.boxCount(); ++i)
         board.lblSeiriNum(i)->setVisible(o.panel.Check1 != 0);
     // 2. Their texts, written also while they are hidden.
     board.SeirikenNumSet(o.panel.Combo2, o.panel.Check2);
@@ -180,7 +180,7 @@ void KirevoApp::SetProp()
     // 3, 4. Digit colours of the fare boxes and the clock boxes.
     const std::array<quint32, 3> colours = o.degit.Command8;
     auto paint = [&colours](M_Degit *box) { box->setColours(colours[0], colours[1], colours[2]); };
-    for (int i = 1; i <= 32; ++i)
+    for (int i = 1; i <= board.boxCount(); ++i)
         paint(board.Degit(i));
     paint(board.TimeDegit(0));
     paint(board.TimeDegit(1));
@@ -211,7 +211,7 @@ frmCtl &KirevoApp::panel()
 
 void KirevoApp::InitDegits()
 {
-    for (int i = 1; i <= 32; ++i) {
+    for (int i = 1; i <= m_board->boxCount(); ++i) {
         M_Degit *box = m_board->Degit(i);
         box->setDegitStyle(1);
         box->ResetDegit(false);

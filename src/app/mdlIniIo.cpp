@@ -124,9 +124,11 @@ void mdlIniIo::LoadIni(KirevoApp &app)
     auto paint = [&s](M_Degit *box) {
         box->setColours(s.degit.Command8[0], s.degit.Command8[1], s.degit.Command8[2]);
     };
-    for (int i = 1; i <= 32; ++i) {
+    // The file holds the rules of boxes 1 to 32; the boxes of a larger
+    // model repeat them, box k taking those of box (k - 1) mod 32 + 1.
+    for (int i = 1; i <= board.boxCount(); ++i) {
         M_Degit *box = board.Degit(i);
-        const IniRecords::DegitFormat &format = s.formats[std::size_t(i - 1)];
+        const IniRecords::DegitFormat &format = s.formats[std::size_t((i - 1) % 32)];
         box->setZeroMode(format.ZeroMode);
         box->setShift(format.Shift);
         box->setFillZero(format.FillZero);

@@ -113,6 +113,17 @@ void BoardView::buildMenu()
     connect(m_screenMenu, &QMenu::aboutToShow, this, &BoardView::fillScreenMenu);
     m_menu->addSeparator();
 
+    // The board's model and pages, the same entries as on the board itself.
+    const QStringList boardEntries {QStringLiteral("actBoardModels"), QStringLiteral("actPages"),
+        QStringLiteral("actBoardModelDialog")};
+    if (m_board) {
+        for (QAction *entry : m_board->actions()) {
+            if (boardEntries.contains(entry->objectName()))
+                m_menu->addAction(entry);
+        }
+        m_menu->addSeparator();
+    }
+
     auto *routes = new QAction(QStringLiteral("路線一覧…"), this);
     routes->setObjectName(QStringLiteral("routeList"));
     connect(routes, &QAction::triggered, this, &BoardView::routeListRequested);
@@ -332,6 +343,9 @@ bool BoardView::eventFilter(QObject *watched, QEvent *event)
     case QEvent::Resize:
         if (watched == m_board) {
             setMinimumSize(boardSize());
+            // Another board model: the window keeps its factor, not its size.
+            if (isVisible() && !isFullScreen() && !m_state.fitWindow && !m_state.fullScreen)
+                resize(boardSize() * m_state.factor);
             m_unknownChange = true;
             scheduleFrame();
         }

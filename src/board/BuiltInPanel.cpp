@@ -97,9 +97,26 @@ QRect BuiltInPanel::clockRect(int i)
     return {px(kClockX[i]), px(kClockY), px(kClockWidth), px(kClockHeight)};
 }
 
+BuiltInPanel::Layout BuiltInPanel::standardLayout()
+{
+    Layout layout;
+    layout.size = boardSize();
+    for (int i = 1; i <= 32; ++i) {
+        layout.boxes.append(fareBoxRect(i));
+        layout.labels.append(labelRect(i));
+    }
+    layout.stopName = stopNameRect();
+    return layout;
+}
+
 QImage BuiltInPanel::draw()
 {
-    const QSize size = boardSize();
+    return draw(standardLayout());
+}
+
+QImage BuiltInPanel::draw(const Layout &layout)
+{
+    const QSize size = layout.size;
     QImage image(size, QImage::Format_RGB32);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing, false);
@@ -127,23 +144,24 @@ QImage BuiltInPanel::draw()
     p.setBrush(Qt::NoBrush); // the frames below are outlines only
 
     // The stop-name column, deep in its own frame.
-    const QRect stop = stopNameRect();
+    const QRect stop = layout.stopName;
     sunken(p, stop.adjusted(-4, -4, 4, 4), QColor(0x05, 0x05, 0x06));
     p.setPen(QColor(0x22, 0x23, 0x26));
     p.drawRect(stop.adjusted(-2, -2, 1, 1));
     p.setFont(panelFont(10, true));
     p.setPen(QColor(0xd8, 0xd8, 0xd8));
-    p.drawText(QRect(stop.left() - 6, 3, stop.width() + 12, 13), Qt::AlignCenter,
+    p.drawText(QRect(stop.left() - 6, stop.top() - 18, stop.width() + 12, 13), Qt::AlignCenter,
         QStringLiteral("停留所"));
 
-    // The fare field behind the 32 cells.
-    const QRect first = fareBoxRect(1), last = fareBoxRect(32);
-    const QRect field(first.left() - 7, labelRect(1).top() - 5,
-        last.right() + 8 - (first.left() - 7), last.bottom() + 7 - labelRect(1).top());
+    // The fare field behind the cells.
+    const QRect first = layout.boxes.value(0), last = layout.boxes.value(layout.boxes.size() - 1);
+    const QRect firstLabel = layout.labels.value(0);
+    const QRect field(first.left() - 7, firstLabel.top() - 5, last.right() + 8 - (first.left() - 7),
+        last.bottom() + 7 - firstLabel.top());
     sunken(p, field, QColor(0x0a, 0x0b, 0x0d));
 
-    for (int i = 1; i <= 32; ++i) {
-        const QRect box = fareBoxRect(i), label = labelRect(i);
+    for (qsizetype i = 0; i < layout.boxes.size() && i < layout.labels.size(); ++i) {
+        const QRect box = layout.boxes[i], label = layout.labels[i];
         const QRect cell(
             box.left() - 3, label.top() - 1, box.width() + 6, box.bottom() + 3 - (label.top() - 1));
         p.fillRect(cell, QColor(0x1c, 0x1e, 0x23));

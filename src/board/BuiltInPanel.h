@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QList>
 #include <QRect>
 #include <QSize>
 
@@ -26,8 +27,21 @@ public:
     // Clock box i (0 hours, 1 minutes).
     static QRect clockRect(int i);
 
+    // Where the pieces of a board stand, for drawing its picture: the fare
+    // boxes and their labels in box order, and the stop-name column.
+    struct Layout
+    {
+        QSize size;
+        QList<QRect> boxes;
+        QList<QRect> labels;
+        QRect stopName;
+    };
+    static Layout standardLayout();
+
     // The picture, at the board's size, drawn now.
     static QImage draw();
+    // The same picture for a board of another layout.
+    static QImage draw(const Layout &layout);
     // The same picture as the build drew it (tools/panel-picture writes its
     // pixels and this function): the program shows this one, which costs
     // nothing at start.

@@ -10,11 +10,14 @@
 #include "platform/SystemClock.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QCloseEvent>
 #include <QFileInfo>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QSignalBlocker>
 #include <QWindow>
 
 #include <cmath>
@@ -32,10 +35,37 @@ QFont labelFont()
     return font;
 }
 
+// A label's text as a listener hears it: half-width, without the blanks
+// that space a word out, a number without its leading zero.
+QString spokenTicket(const QString &text)
+{
+    QString plain;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u >= 0xFF01 && u <= 0xFF5E)
+            plain.append(QChar(char16_t(u - 0xFEE0)));
+        else if (u != u' ' && u != u'\u3000')
+            plain.append(c);
+    }
+    bool number = false;
+    const int n = plain.toInt(&number);
+    return number ? QString::number(n) : plain;
+}
+
 void setLabelText(QLabel *label, const QString &text)
 {
     label->setText(text);
     label->setAccessibleDescription(text);
+    const QString ticket = spokenTicket(text);
+    label->setAccessibleName(ticket.isEmpty() ? QStringLiteral("整理券番号（空欄）")
+                                              : QStringLiteral("整理券番号 %1").arg(ticket));
+}
+
+const QVariantMap &fareBoxProperties()
+{
+    static const QVariantMap properties {{QStringLiteral("Keta"), 3},
+        {QStringLiteral("DegitSize"), 1}, {QStringLiteral("DegitStyle"), 1}};
+    return properties;
 }
 
 } // namespace
@@ -47,23 +77,11 @@ Form1::Form1(QWidget *parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFixedSize(BuiltInPanel::boardSize());
 
-    const QVariantMap fareBoxProperties {{QStringLiteral("Keta"), 3},
-        {QStringLiteral("DegitSize"), 1}, {QStringLiteral("DegitStyle"), 1}};
-    const QFont labelFace = labelFont();
     for (int i = 0; i <= 32; ++i) {
         // Created from the layout's stored properties: no repaint until
         // start-up blanks the boxes.
-        auto *box = new M_Degit(fareBoxProperties, this);
-        box->setAccessibleName(QStringLiteral("Degit(%1)").arg(i));
-        m_degit[std::size_t(i)] = box;
-
-        auto *label = new QLabel(this);
-        label->setFont(labelFace);
-        label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-        label->setAutoFillBackground(false);
-        label->setAccessibleName(QStringLiteral("lblSeiriNum(%1)").arg(i));
-        m_label[std::size_t(i)] = label;
-
+        M_Degit *box = makeBox(i);
+        QLabel *label = makeLabel(i);
         if (i == 0) {
             box->resize(BuiltInPanel::fareBoxRect(1).size());
             box->hide();
@@ -72,13 +90,10 @@ Form1::Form1(QWidget *parent)
         }
         box->setGeometry(BuiltInPanel::fareBoxRect(i));
         label->setGeometry(BuiltInPanel::labelRect(i));
-        connect(box, &M_Degit::DblClick, this, [this, i] { Degit_DblClick(i); });
     }
     setLabelColour(Qt::white);
     // The labels read 1 to 32 until the options give a numbering.
-    const SeirikenLabels initial = SeirikenLabels::forStyle(0, 0);
-    for (int i = 1; i <= 32; ++i)
-        setLabelText(m_label[std::size_t(i)], initial.text(i).value_or(QString()));
+    writeLabels();
 
     for (int i = 0; i < 2; ++i) {
         auto *clock = new M_Degit(QVariantMap {{QStringLiteral("Keta"), 2}}, this);
@@ -95,9 +110,179 @@ Form1::Form1(QWidget *parent)
     m_timer.setInterval(1000);
     connect(&m_timer, &QTimer::timeout, this, &Form1::Timer1_Timer);
 
+    m_pageMark = new QLabel(this);
+    m_pageMark->setObjectName(QStringLiteral("pageMark"));
+    QFont markFont(Fonts::installedFace(Fonts::pGothic()));
+    markFont.setPixelSize(13);
+    markFont.setBold(true);
+    m_pageMark->setFont(markFont);
+    m_pageMark->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    QPalette markPalette = m_pageMark->palette();
+    markPalette.setColor(QPalette::WindowText, QColor(0xf8, 0xd2, 0x72));
+    m_pageMark->setPalette(markPalette);
+    m_pageMark->setGeometry(model().pageMarkRect());
+    m_pageMark->hide();
+
     m_res[0] = BuiltInPanel::picture();
+    m_modelPictures[BoardModel::Id::Standard32] = m_res[0];
     redrawFace();
     addBoardViewEntry();
+    addBoardModelEntries();
+}
+
+M_Degit *Form1::makeBox(int i)
+{
+    auto *box = new M_Degit(fareBoxProperties(), this);
+    box->setObjectName(QStringLiteral("Degit(%1)").arg(i));
+    box->setDarkDescription(QStringLiteral("消灯"));
+    if (m_degit.size() <= std::size_t(i))
+        m_degit.resize(std::size_t(i) + 1);
+    m_degit[std::size_t(i)] = box;
+    if (i > 0)
+        connect(box, &M_Degit::DblClick, this, [this, i] { Degit_DblClick(i); });
+    return box;
+}
+
+QLabel *Form1::makeLabel(int i)
+{
+    auto *label = new QLabel(this);
+    label->setObjectName(QStringLiteral("lblSeiriNum(%1)").arg(i));
+    label->setFont(labelFont());
+    label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    label->setAutoFillBackground(false);
+    if (m_label.size() <= std::size_t(i))
+        m_label.resize(std::size_t(i) + 1);
+    m_label[std::size_t(i)] = label;
+    return label;
+}
+
+void Form1::nameBox(int i)
+{
+    const QString ticket = spokenTicket(m_label[std::size_t(i)]->text());
+    m_degit[std::size_t(i)]->setAccessibleName(ticket.isEmpty()
+            ? QStringLiteral("%1 番目の運賃").arg(i)
+            : QStringLiteral("整理券 %1 の運賃").arg(ticket));
+}
+
+void Form1::writeLabels()
+{
+    const int count = boxCount();
+    const SeirikenLabels texts
+        = SeirikenLabels::forStyle(m_labelStyle, m_labelPad, count, m_labelPage * count);
+    for (int i = 1; i <= count; ++i) {
+        if (const auto text = texts.text(i))
+            setLabelText(m_label[std::size_t(i)], *text);
+        else if (m_label[std::size_t(i)]->accessibleName().isEmpty())
+            setLabelText(m_label[std::size_t(i)], m_label[std::size_t(i)]->text());
+        nameBox(i);
+    }
+}
+
+void Form1::showPage(int page, int pageCount)
+{
+    if (pageCount > 1) {
+        const QString mark = BoardPages::mark(page, pageCount);
+        if (m_pageMark->text() != mark) {
+            m_pageMark->setText(mark);
+            m_pageMark->setAccessibleName(QStringLiteral("ページ %1").arg(mark));
+        }
+        m_pageMark->show();
+    } else {
+        m_pageMark->hide();
+    }
+    if (page == m_labelPage)
+        return;
+    m_labelPage = page;
+    writeLabels();
+}
+
+QImage Form1::modelPicture(BoardModel::Id id)
+{
+    auto found = m_modelPictures.find(id);
+    if (found != m_modelPictures.end())
+        return found->second;
+    // Drawn once per model, the first time it is chosen.
+    const BoardModel m = BoardModel::of(id);
+    BuiltInPanel::Layout layout;
+    layout.size = m.boardSize();
+    for (int i = 1; i <= m.boxCount(); ++i) {
+        layout.boxes.append(m.fareBoxRect(i));
+        layout.labels.append(m.labelRect(i));
+    }
+    layout.stopName = m.stopNameRect();
+    const QImage picture = BuiltInPanel::draw(layout).convertToFormat(QImage::Format_RGB32);
+    m_modelPictures[id] = picture;
+    return picture;
+}
+
+void Form1::setModel(BoardModel::Id id)
+{
+    if (id == m_modelId)
+        return;
+    const int oldCount = boxCount();
+    m_modelId = id;
+    const BoardModel m = model();
+    const int count = m.boxCount();
+
+    // A smaller model lets its last boxes go; they may be in the middle of
+    // handling the very menu that chose the model, so they go later.
+    for (int i = oldCount; i > count; --i) {
+        for (QWidget *w : {static_cast<QWidget *>(m_degit[std::size_t(i)]),
+                 static_cast<QWidget *>(m_label[std::size_t(i)])}) {
+            w->hide();
+            w->deleteLater();
+        }
+    }
+    m_degit.resize(std::size_t(std::min(oldCount, count)) + 1);
+    m_label.resize(std::size_t(std::min(oldCount, count)) + 1);
+
+    const M_Degit *pattern = m_degit[1];
+    const QLabel *firstLabel = m_label[1];
+    const QLabel *plainLabel = m_label[2];
+    for (int i = oldCount + 1; i <= count; ++i) {
+        M_Degit *box = makeBox(i);
+        const M_Degit *rules = m_degit[std::size_t((i - 1) % 32 + 1)];
+        box->setZeroMode(rules->ZeroMode());
+        box->setShift(rules->Shift());
+        box->setFillZero(rules->FillZero());
+        box->setUserSet(pattern->UserSet());
+        box->setColours(pattern->BackColor(), pattern->BaseForeColor(), pattern->DegitForeColor());
+        box->ResetDegit(false);
+        // A child made after its window is shown stays hidden until told.
+        box->show();
+        QLabel *label = makeLabel(i);
+        label->setFont(plainLabel->font());
+        label->setPalette(plainLabel->palette());
+        label->setVisible(!firstLabel->isHidden());
+    }
+
+    setFixedSize(m.boardSize());
+    placePieces();
+    const QImage picture = modelPicture(id);
+    for (QImage &res : m_res)
+        res = picture;
+    setPicture(picture);
+    m_labelPage = 0;
+    writeLabels();
+    if (m_rounded)
+        applyRoundedOutline();
+    // The choice shows in the menus whoever made it.
+    showModelChoice(id, m_pagesAction && m_pagesAction->isChecked());
+}
+
+void Form1::placePieces()
+{
+    const BoardModel m = model();
+    const QLabel *first = m_label[1];
+    const int firstOffset = first->y() - BuiltInPanel::labelRect(1).y();
+    for (int i = 1; i <= boxCount(); ++i) {
+        m_degit[std::size_t(i)]->setGeometry(m.fareBoxRect(i));
+        m_label[std::size_t(i)]->setGeometry(m.labelRect(i));
+    }
+    // Label 1 keeps the pixel its numbering style gave it.
+    m_label[1]->move(m_label[1]->x(), m.labelRect(1).y() + firstOffset);
+    m_chimei->setGeometry(m.stopNameRect());
+    m_pageMark->setGeometry(m.pageMarkRect());
 }
 
 Form1::~Form1() = default;
@@ -172,6 +357,7 @@ QRegion Form1::roundedRegion(const QRect &rect, int ellipseWidth, int ellipseHei
 
 void Form1::applyRoundedOutline()
 {
+    m_rounded = true;
     setMask(roundedRegion(rect(), 2, 2));
     update();
 }
@@ -190,17 +376,18 @@ void Form1::SeirikenNumSet(qint16 style, qint16 pad)
     QFont font = first->font();
     font.setPointSize(SeirikenLabels::firstLabelPointSize);
     first->setFont(font);
-    first->move(first->x(), texts.firstLabelTop());
+    // The top is counted from the board's top; every model's first row of
+    // labels stands where the standard board's does.
+    first->move(first->x(), model().labelRect(1).y() + texts.firstLabelTop() - 26);
 
-    for (int i = 1; i <= 32; ++i) {
-        if (const auto text = texts.text(i))
-            setLabelText(m_label[std::size_t(i)], *text);
-    }
+    m_labelStyle = style;
+    m_labelPad = pad;
+    writeLabels();
 }
 
 void Form1::setLabelColour(const QColor &colour)
 {
-    for (int i = 1; i <= 32; ++i) {
+    for (int i = 1; i <= boxCount(); ++i) {
         QLabel *label = m_label[std::size_t(i)];
         QPalette palette = label->palette();
         palette.setColor(QPalette::WindowText, colour);
@@ -235,7 +422,7 @@ void Form1::Timer1_Timer()
 
 void Form1::Degit_DblClick(int index)
 {
-    if (index < 1 || index > 32)
+    if (index < 1 || index > boxCount())
         return;
     M_Degit *box = m_degit[std::size_t(index)];
     if (!box->UserSet())
@@ -245,7 +432,7 @@ void Form1::Degit_DblClick(int index)
         m_panel->setEnabled(false);
     if (box->ShowSetDlg() == 1) {
         const qint16 zeroMode = box->ZeroMode(), shift = box->Shift(), fill = box->FillZero();
-        for (int i = 1; i <= 32; ++i) {
+        for (int i = 1; i <= boxCount(); ++i) {
             M_Degit *target = m_degit[std::size_t(i)];
             const QVariant value = target->Value();
             target->setShift(shift);
@@ -290,6 +477,59 @@ void Form1::addBoardViewEntry()
     routes->setObjectName(QStringLiteral("actRouteList"));
     connect(routes, &QAction::triggered, this, &Form1::routeListRequested);
     addAction(routes);
+}
+
+void Form1::addBoardModelEntries()
+{
+    // The board's model and its pages, in the same right-button menu; the
+    // owner applies a choice, so that it waits for a refresh in progress.
+    auto *models = new QMenu(QStringLiteral("表示器の種類"), this);
+    models->setObjectName(QStringLiteral("menuBoardModels"));
+    m_modelGroup = new QActionGroup(this);
+    m_modelGroup->setExclusive(true);
+    for (BoardModel::Id id : BoardModel::all()) {
+        const BoardModel m = BoardModel::of(id);
+        QAction *choice = models->addAction(m.name());
+        choice->setObjectName(QStringLiteral("actModel_%1").arg(m.key()));
+        choice->setCheckable(true);
+        choice->setChecked(id == m_modelId);
+        choice->setData(int(id));
+        choice->setActionGroup(m_modelGroup);
+        connect(choice, &QAction::toggled, this, [this, id](bool on) {
+            if (on)
+                emit modelRequested(id);
+        });
+    }
+    QAction *modelsEntry = models->menuAction();
+    modelsEntry->setObjectName(QStringLiteral("actBoardModels"));
+    addAction(modelsEntry);
+
+    m_pagesAction = new QAction(QStringLiteral("ページ切り替え"), this);
+    m_pagesAction->setObjectName(QStringLiteral("actPages"));
+    m_pagesAction->setCheckable(true);
+    m_pagesAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    // The keys work from the panel and the large view as well.
+    m_pagesAction->setShortcutContext(Qt::ApplicationShortcut);
+    connect(m_pagesAction, &QAction::toggled, this, &Form1::pagesRequested);
+    addAction(m_pagesAction);
+
+    auto *dialog = new QAction(QStringLiteral("表示器とページの設定…"), this);
+    dialog->setObjectName(QStringLiteral("actBoardModelDialog"));
+    dialog->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
+    dialog->setShortcutContext(Qt::ApplicationShortcut);
+    connect(dialog, &QAction::triggered, this, &Form1::modelDialogRequested);
+    addAction(dialog);
+}
+
+void Form1::showModelChoice(BoardModel::Id id, bool pages)
+{
+    // Showing the state is no choice of the user's; nothing may fire.
+    for (QAction *choice : m_modelGroup->actions()) {
+        const QSignalBlocker blocker(choice);
+        choice->setChecked(choice->data().toInt() == int(id));
+    }
+    const QSignalBlocker blocker(m_pagesAction);
+    m_pagesAction->setChecked(pages);
 }
 
 void Form1::openBoardView()

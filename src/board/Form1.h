@@ -1,5 +1,8 @@
 #pragma once
 
+#include "board/BoardModel.h"
+#include "board/PageTurner.h"
+
 #include <QColor>
 #include <QImage>
 #include <QLabel>
@@ -8,21 +11,24 @@
 #include <QWidget>
 
 #include <array>
+#include <map>
 #include <memory>
+#include <vector>
 
 namespace IniRecords {
 struct FormInfo;
 }
 
 class BoardView;
+class QActionGroup;
 class ChimeiCtl_B;
 class M_Degit;
 class QMouseEvent;
 class QPaintEvent;
 
 // The fare board: a borderless window whose face is a panel picture, with
-// the 32 fare boxes, their ticket-number labels, the stop-name column and
-// two clock boxes placed on it.
+// the fare boxes (32 on the standard model), their ticket-number labels, the
+// stop-name column and two clock boxes placed on it.
 class Form1 : public QWidget
 {
     Q_OBJECT
@@ -30,10 +36,29 @@ public:
     explicit Form1(QWidget *parent = nullptr);
     ~Form1() override;
 
-    // Fare boxes 1..32; box 0 is hidden and never addressed.
+    // Fare boxes 1 ... boxCount(); box 0 is hidden and never addressed.
     M_Degit *Degit(int i) const { return m_degit.at(std::size_t(i)); }
-    // Ticket-number labels 1..32; label 0 is hidden and never addressed.
+    // Ticket-number labels 1 ... boxCount(); label 0 is hidden and never addressed.
     QLabel *lblSeiriNum(int i) const { return m_label.at(std::size_t(i)); }
+    int boxCount() const { return int(m_degit.size()) - 1; }
+
+    // The board model in force, and a change of it: the window takes the
+    // model's size and picture, boxes 1 ... 32 stay as they are, and the
+    // boxes and labels of a larger model take the colours, rules and
+    // numbering of the first 32 (box k the rules of box (k - 1) mod 32 + 1).
+    BoardModel model() const { return BoardModel::of(m_modelId); }
+    void setModel(BoardModel::Id id);
+
+    // The pages of ticket numbers, and showing page `page` of `pageCount`:
+    // the labels take the page's ticket numbers, and the page mark shows
+    // when there is more than one page.
+    PageTurner &pages() { return m_pages; }
+    const PageTurner &pages() const { return m_pages; }
+    void showPage(int page, int pageCount);
+    int labelPage() const { return m_labelPage; }
+    QLabel *pageMark() const { return m_pageMark; }
+    // What the right-button menu shows as chosen.
+    void showModelChoice(BoardModel::Id id, bool pages);
     // The clock boxes: 0 hours, 1 minutes; hidden on this board.
     M_Degit *TimeDegit(int i) const { return m_time.at(std::size_t(i)); }
     ChimeiCtl_B *ChimeiCtl() const { return m_chimei; }
@@ -82,6 +107,13 @@ public:
 
     // The board large on a screen of its own, made on first use.
     void openBoardView();
+signals:
+    // The user's choices in the right-button menu, for the owner to apply.
+    void modelRequested(BoardModel::Id id);
+    void pagesRequested(bool on);
+    void modelDialogRequested();
+
+public:
     BoardView *boardView() const { return m_view.get(); }
 
     // True when a directory search for path finds a file (not a folder).
@@ -104,9 +136,27 @@ protected:
 private:
     void redrawFace();
     void addBoardViewEntry();
+    void addBoardModelEntries();
+    M_Degit *makeBox(int i);
+    QLabel *makeLabel(int i);
+    void placePieces();
+    void writeLabels();
+    void nameBox(int i);
+    QImage modelPicture(BoardModel::Id id);
 
-    std::array<M_Degit *, 33> m_degit {};
-    std::array<QLabel *, 33> m_label {};
+    BoardModel::Id m_modelId = BoardModel::Id::Standard32;
+    std::vector<M_Degit *> m_degit;
+    std::vector<QLabel *> m_label;
+    QLabel *m_pageMark = nullptr;
+    PageTurner m_pages;
+    // The numbering the options gave last, and the page the labels show.
+    qint16 m_labelStyle = 0;
+    qint16 m_labelPad = 0;
+    int m_labelPage = 0;
+    bool m_rounded = false;
+    std::map<BoardModel::Id, QImage> m_modelPictures;
+    QActionGroup *m_modelGroup = nullptr;
+    QAction *m_pagesAction = nullptr;
     std::array<M_Degit *, 2> m_time {};
     ChimeiCtl_B *m_chimei = nullptr;
     QTimer m_timer;

@@ -255,9 +255,20 @@ void M_Degit::DrawDegit(const QVariant &value, quint32 unlit, quint32 lit)
 
     m_displayText = drawn.text;
     m_drawn = std::move(drawn);
-    const QString shown = SegmentFace::visibleText(m_displayText, m_style);
+    // What a listener hears: the lit characters, or the owner's word for a
+    // dark box.
+    const QString litText = SegmentFace::visibleText(m_displayText, m_style);
+    const QString shown = litText.isEmpty() ? m_darkDescription : litText;
     if (accessibleDescription() != shown)
         setAccessibleDescription(shown);
+}
+
+void M_Degit::setDarkDescription(const QString &text)
+{
+    const bool dark = accessibleDescription() == m_darkDescription;
+    m_darkDescription = text;
+    if (dark && m_drawn)
+        setAccessibleDescription(text);
 }
 
 void M_Degit::paintSurface(const std::optional<Drawn> &drawn)

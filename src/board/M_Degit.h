@@ -69,6 +69,9 @@ public:
     // as it leaves them, repaints, and returns the dialog's result.
     int ShowSetDlg();
 
+    // What assistive technology reads while no segment is lit ("" unless set).
+    void setDarkDescription(const QString &text);
+
     // The characters of the last repaint ("" before the first).
     QString displayText() const { return m_displayText; }
     // The backing image, in logical pixels at the widget's device pixel ratio.
@@ -135,4 +138,5 @@ private:
     std::optional<Drawn> m_drawn;
     std::optional<Surface> m_surface;
     QString m_displayText;
+    QString m_darkDescription;
 };

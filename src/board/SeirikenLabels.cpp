@@ -1,5 +1,7 @@
 #include "board/SeirikenLabels.h"
 
+#include <algorithm>
+
 namespace {
 
 // The word that stands in label 1 for the styles that name the first column.
@@ -48,35 +50,37 @@ QString SeirikenLabels::numberText(int n, bool leadingZero)
 
 SeirikenLabels SeirikenLabels::forStyle(qint16 style, qint16 pad)
 {
+    return forStyle(style, pad, labelCount, 0);
+}
+
+SeirikenLabels SeirikenLabels::forStyle(qint16 style, qint16 pad, int count, int offset)
+{
     SeirikenLabels result;
     const bool leadingZero = pad != 0;
+    result.m_texts.resize(std::size_t(std::max(count, 0)) + 1);
+    result.m_firstTop = style < 2 ? 26 : 27;
 
-    if (style < 2) {
-        result.m_firstTop = 26;
-    } else {
-        result.m_firstTop = 27;
-        // A style past the end of the list still clears the word.
-        result.m_texts[1] = firstColumnWord(style).value_or(QString());
-    }
-
-    if (style == 0) {
-        for (int i = 1; i <= labelCount; ++i)
-            result.m_texts[i] = numberText(i, leadingZero);
-    } else if (style == 1) {
-        for (int i = 0; i < labelCount; ++i)
-            result.m_texts[i + 1] = numberText(i, leadingZero);
-    } else if (style >= 2 && style <= 11) {
-        // Even styles count from 1 in the second column, odd ones from 2.
-        const int offset = (style % 2 == 0) ? 0 : 1;
-        for (int i = 1; i < labelCount; ++i)
-            result.m_texts[i + 1] = numberText(i + offset, leadingZero);
+    for (int i = 1; i <= count; ++i) {
+        const int k = offset + i;
+        std::optional<QString> &text = result.m_texts[std::size_t(i)];
+        if (k == 1 && style >= 2) {
+            // A style past the end of the list still clears the word.
+            text = firstColumnWord(style).value_or(QString());
+        } else if (style == 0) {
+            text = numberText(k, leadingZero);
+        } else if (style == 1) {
+            text = numberText(k - 1, leadingZero);
+        } else if (style >= 2 && style <= 11) {
+            // Even styles count from 1 in the second column, odd ones from 2.
+            text = numberText(style % 2 == 0 ? k - 1 : k, leadingZero);
+        }
     }
     return result;
 }
 
 std::optional<QString> SeirikenLabels::text(int i) const
 {
-    if (i < 1 || i > labelCount)
+    if (i < 1 || std::size_t(i) >= m_texts.size())
         return std::nullopt;
     return m_texts[std::size_t(i)];
 }

@@ -2,15 +2,32 @@
 
 #include "faredata/DataIo.h"
 
+#include <algorithm>
+
 namespace BoardRefresh {
 
 QList<BoxWrite> boxWrites(const FareRow &row, qint16 stopNumber, qint16 startSection,
     const std::function<bool()> &lateNight, const QString &routeText, const InfoOptions &info)
 {
+    return boxWrites(row, stopNumber, startSection, lateNight, routeText, info, BoxSpan {});
+}
+
+QList<BoxWrite> boxWrites(const FareRow &row, qint16 stopNumber, qint16 startSection,
+    const std::function<bool()> &lateNight, const QString &routeText, const InfoOptions &info,
+    const BoxSpan &span)
+{
     QList<BoxWrite> writes;
-    writes.reserve(36);
-    for (int box = std::max<int>(startSection, 1); box <= 32; ++box) {
-        const int fare = row.fare(box);
+    writes.reserve(span.count + 4);
+    const int offset = span.firstColumn - 1;
+    const int firstColumn = std::max<int>(startSection, 1);
+    for (int box = 1; box <= span.count; ++box) {
+        const int column = offset + box;
+        if (column < firstColumn || column > DataIo::FareCount) {
+            if (span.blankUnreached)
+                writes.append({box, QVariant::fromValue<qint16>(0)});
+            continue;
+        }
+        const int fare = row.fare(column);
         int value = fare;
         if (lateNight() && fare != -1)
             value = 2 * fare;
@@ -23,7 +40,7 @@ QList<BoxWrite> boxWrites(const FareRow &row, qint16 stopNumber, qint16 startSec
     auto boxOf = [](const InfoNumber &number) { return number.boxIndex + 1; };
     auto add = [&](const InfoNumber &number, const QVariant &value) {
         const int box = boxOf(number);
-        if (number.enabled && box >= 1 && box <= 32)
+        if (number.enabled && box >= 1 && box <= std::min(span.count, 32))
             writes.append({box, value});
     };
     add(info.stopOrder,

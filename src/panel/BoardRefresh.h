@@ -45,6 +45,23 @@ struct BoxWrite
 QList<BoxWrite> boxWrites(const FareRow &row, qint16 stopNumber, qint16 startSection,
     const std::function<bool()> &lateNight, const QString &routeText, const InfoOptions &info);
 
+// The boxes of a board and the page in front: box b shows the fare of
+// ticket number firstColumn - 1 + b.
+struct BoxSpan
+{
+    int count = 32;
+    int firstColumn = 1;
+    // A page just turned, or a board just made larger: the boxes that no fare
+    // reaches show 0, as route setting leaves them, not the page before.
+    bool blankUnreached = false;
+};
+
+// The same on a board of span.count boxes showing the page span gives. The
+// information numbers name boxes 1 ... 32 whatever the page.
+QList<BoxWrite> boxWrites(const FareRow &row, qint16 stopNumber, qint16 startSection,
+    const std::function<bool()> &lateNight, const QString &routeText, const InfoOptions &info,
+    const BoxSpan &span);
+
 enum class DateChoice { Today, AtRouteSetting, Fixed };
 
 // The ticket date: today as mm-dd-yyyy, the date fixed at route setting, or

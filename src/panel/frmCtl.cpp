@@ -9,6 +9,7 @@
 #include "dialogs/VersionBox.h"
 #include "faredata/DataIo.h"
 #include "options/frmOption.h"
+#include "panel/BoardModelControl.h"
 #include "panel/BoardRefresh.h"
 #include "panel/PicturePane.h"
 #include "panel/RouteSetting.h"
@@ -84,10 +85,12 @@ frmCtl::frmCtl(KirevoApp &app)
     buildControls();
     installShortcuts();
     load();
+    m_models = std::make_unique<BoardModelControl>(app, *this);
 }
 
 frmCtl::~frmCtl()
 {
+    m_models.reset();
     // Nothing is replayed into a panel that is going away.
     m_gate.reset();
 }
@@ -239,14 +242,16 @@ bool frmCtl::routeSetting(int index)
         data.StopCount = read.count;
         data.CurStopIndex = qint16(data.StartSection - 1);
         data.loadRecords(read.records);
+        // No page of the earlier route turns over the lamp test.
+        m_models->routeLoading();
 
         Form1 &board = m_app.board();
         board.ChimeiCtl()->SetChimei(QStringLiteral("系統選別中"));
-        for (int i = 1; i <= 32; ++i)
+        for (int i = 1; i <= board.boxCount(); ++i)
             board.Degit(i)->ResetDegit(true);
         QCoreApplication::processEvents();
         SystemClock::Sleep(3000);
-        for (int i = 1; i <= 32; ++i)
+        for (int i = 1; i <= board.boxCount(); ++i)
             board.Degit(i)->setValue(QVariant::fromValue<qint16>(0));
 
         Command2[0]->setEnabled(true);
@@ -258,6 +263,7 @@ bool frmCtl::routeSetting(int index)
         else
             TicketDate = options.seiriken.Label10;
 
+        m_models->routeSet(routeNumber);
         DispData(qint16(data.CurStopIndex + 1));
     } catch (const std::exception &error) {
         return refuse(QString::fromUtf8(error.what()));
@@ -298,18 +304,7 @@ void frmCtl::DispData(qint16 n)
     // last word on the stop name.
     const quint64 refresh = ++m_boardChanges;
 
-    BoardRefresh::InfoOptions info;
-    const IniRecords::DegitInfo &degit = options.degit;
-    info.stopOrder = {degit.Check3[0] == 1, degit.Combo4[0]};
-    info.countFromZero = degit.Check3[4] == 1;
-    info.ticketNumber = {degit.Check3[1] == 1, degit.Combo4[1]};
-    info.routeNumber = {degit.Check3[2] == 1, degit.Combo4[2]};
-    info.dataColumn = {degit.Check3[3] == 1, degit.Combo4[3]};
-    info.columnIndex = degit.Combo4[4];
-    const auto writes = BoardRefresh::boxWrites(
-        row, n, data.StartSection, [this] { return Check2->isChecked(); }, data.RouteNoText, info);
-    for (const BoardRefresh::BoxWrite &write : writes)
-        board.Degit(write.box)->setValue(write.value);
+    writeFareBoxes(n, false);
 
     BoardRefresh::DateChoice choice = BoardRefresh::DateChoice::Fixed;
     if (options.seiriken.Option4[0] != 0)
@@ -333,6 +328,35 @@ void frmCtl::DispData(qint16 n)
     if (refresh != m_boardChanges)
         return;
     board.ChimeiCtl()->SetChimei(row.StopName);
+}
+
+void frmCtl::writeFareBoxes(qint16 n, bool blankUnreached)
+{
+    const IniRecords::Settings &options = m_app.optionValues();
+    DataIo &data = m_app.dataIo();
+    Form1 &board = m_app.board();
+    const FareRow &row = data.row(n);
+
+    BoardRefresh::InfoOptions info;
+    const IniRecords::DegitInfo &degit = options.degit;
+    info.stopOrder = {degit.Check3[0] == 1, degit.Combo4[0]};
+    info.countFromZero = degit.Check3[4] == 1;
+    info.ticketNumber = {degit.Check3[1] == 1, degit.Combo4[1]};
+    info.routeNumber = {degit.Check3[2] == 1, degit.Combo4[2]};
+    info.dataColumn = {degit.Check3[3] == 1, degit.Combo4[3]};
+    info.columnIndex = degit.Combo4[4];
+    // The page in front: its labels, its mark and its fares go together.
+    const PageTurner &pages = board.pages();
+    board.showPage(pages.page(), pages.pageCount());
+    BoardRefresh::BoxSpan span;
+    span.count = board.boxCount();
+    span.firstColumn = pages.page() * span.count + 1;
+    span.blankUnreached = blankUnreached;
+    const auto writes = BoardRefresh::boxWrites(
+        row, n, data.StartSection, [this] { return Check2->isChecked(); }, data.RouteNoText, info,
+        span);
+    for (const BoardRefresh::BoxWrite &write : writes)
+        board.Degit(write.box)->setValue(write.value);
 }
 
 void frmCtl::refreshCurrentStop()
@@ -374,7 +398,7 @@ void frmCtl::Check1_Click()
     if (cleared) {
         ++m_boardChanges; // a refresh waiting in its yield shows no name now
         board.ChimeiCtl()->SetChimei(QString());
-        for (int i = 1; i <= 32; ++i)
+        for (int i = 1; i <= board.boxCount(); ++i)
             board.Degit(i)->ResetDegit(false);
         board.Timer1()->stop();
         board.TimeDegit(0)->setValue(QString());

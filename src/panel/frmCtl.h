@@ -10,6 +10,7 @@ namespace IniRecords {
 struct CtrlDataInfo;
 }
 
+class BoardModelControl;
 class KirevoApp;
 class PicturePane;
 class QAction;
@@ -115,6 +116,15 @@ public:
 
     // Shows stop n (FareTable row) on the whole board.
     void DispData(qint16 n);
+    // The fares of stop n and the information numbers, on the page in
+    // front; with blankUnreached the boxes that no fare reaches show 0.
+    void writeFareBoxes(qint16 n, bool blankUnreached);
+    // The board's model and pages, as the panel applies them.
+    BoardModelControl &boardModels() { return *m_models; }
+
+    // Input handlers run through here, one at a time: what arrives while
+    // one yields runs after it returns, in order.
+    void whenFree(std::function<void()> handler);
     // How many refreshes are running now, one inside another's yield.
     int refreshDepth() const { return m_refreshDepth; }
 
@@ -138,9 +148,6 @@ private:
     void installShortcuts();
     void load();
     void refreshCurrentStop();
-    // Input handlers run through here, one at a time: what arrives while
-    // one yields runs after it returns, in order.
-    void whenFree(std::function<void()> handler);
     bool receivesPanelInput(const QObject *receiver) const;
     bool routeSetting(int index);
     // Moves the panel left as far as a width of `width` needs to stay
@@ -153,4 +160,5 @@ private:
     quint64 m_boardChanges = 0;
     int m_refreshDepth = 0;
     std::unique_ptr<YieldGate> m_gate;
+    std::unique_ptr<BoardModelControl> m_models;
 };

@@ -133,8 +133,8 @@ TEST_F(BoardTest, FareBoxesAndLabelsStandInFourRowsOfEight)
         EXPECT_EQ(box->DegitSize(), 1);
         EXPECT_EQ(box->DegitStyle(), 1);
         EXPECT_FALSE(box->isHidden());
-        EXPECT_EQ(box->accessibleName(), u"Degit(%1)"_s.arg(i));
-        EXPECT_EQ(board.lblSeiriNum(i)->accessibleName(), u"lblSeiriNum(%1)"_s.arg(i));
+        EXPECT_EQ(box->objectName(), u"Degit(%1)"_s.arg(i));
+        EXPECT_EQ(board.lblSeiriNum(i)->objectName(), u"lblSeiriNum(%1)"_s.arg(i));
         // Every box lies inside the board, and no two overlap.
         EXPECT_TRUE(board.rect().contains(box->geometry()));
         for (int j = 1; j < i; ++j)

@@ -1,5 +1,6 @@
 #include "TestSeams.h"
 
+#include "board/BoardModelSettings.h"
 #include "board/DigitSettingsDialog.h"
 #include "dialogs/DateDialog.h"
 #include "dialogs/KirevoChooseColor.h"
@@ -24,6 +25,8 @@ void SeamedTest::SetUp()
     settingsDir = std::make_unique<QTemporaryDir>();
     ASSERT_TRUE(settingsDir->isValid());
     SettingsLocation::setFolderOverride(settingsDir->path());
+    // The board model the user chose on this machine is not the test's.
+    BoardModelSettings::setFileOverride(settingsDir->filePath(QStringLiteral("boardmodel.conf")));
     // A picker that a test did not expect would wait for a user for ever,
     // and a folder opened in a test would start a file manager: both fail
     // the test and give the cancelled answer instead.
@@ -65,6 +68,7 @@ void SeamedTest::TearDown()
     SystemClock::setSleepHandler({});
     SystemClock::setFixedNow(std::nullopt);
     SettingsLocation::setFolderOverride({});
+    BoardModelSettings::setFileOverride({});
     settingsDir.reset();
     SpeechEngine::setFactory({});
 }

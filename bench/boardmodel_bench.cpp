@@ -1,0 +1,105 @@
+// The long-route boards: a data-forward press until the fares are painted
+// on the board of 150 boxes, and one turn of a page until it is painted.
+#include <benchmark/benchmark.h>
+
+#include "app/KirevoApp.h"
+#include "board/BoardModelSettings.h"
+#include "board/Form1.h"
+#include "faredata/DataIo.h"
+#include "faredata/FareFile.h"
+#include "panel/BoardModelControl.h"
+#include "panel/frmCtl.h"
+
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <vector>
+
+namespace {
+
+// A route of `stops` stops with a fare for every ticket number it has.
+void loadRoute(KirevoApp &app, int stops)
+{
+    std::vector<FareRecord> records(static_cast<std::size_t>(stops));
+    for (std::size_t n = 0; n < records.size(); ++n) {
+        records[n].name = QStringLiteral("緑ヶ丘%1丁目").arg(n % 10);
+        records[n].ticketNo = qint16(n + 1);
+        for (std::size_t k = 0; k < records.size(); ++k)
+            records[n].fares[k] = qint16(180 + 10 * ((n + k) % 45));
+    }
+    DataIo &data = app.dataIo();
+    data.loadRecords(records);
+    data.StopCount = qint16(stops);
+    data.StartSection = 1;
+    data.CurStopIndex = 0;
+    app.panel().Command2[0]->setEnabled(true);
+    app.panel().Command2[1]->setEnabled(true);
+    app.panel().boardModels().routeSet(QStringLiteral("1"));
+    app.panel().DispData(1);
+}
+
+struct Program
+{
+    QTemporaryDir config;
+    KirevoApp app;
+
+    Program()
+    {
+        // The user's own choice of board stays out of the figures.
+        BoardModelSettings::setFileOverride(config.filePath(QStringLiteral("boardmodel.conf")));
+        app.setExitHandler([] {});
+        app.start();
+    }
+    ~Program() { BoardModelSettings::setFileOverride({}); }
+};
+
+void BM_DataForwardPainted150(benchmark::State &state)
+{
+    Program p;
+    p.app.panel().boardModels().setModel(BoardModel::Id::Led150);
+    loadRoute(p.app, 150);
+    Form1 &board = p.app.board();
+    QPushButton *forward = p.app.panel().Command2[1];
+    for (auto _ : state) {
+        forward->click();
+        // Until every box is on the screen.
+        board.repaint();
+        if (p.app.dataIo().CurStopIndex == 149) {
+            state.PauseTiming();
+            p.app.dataIo().CurStopIndex = 0;
+            state.ResumeTiming();
+        }
+    }
+}
+BENCHMARK(BM_DataForwardPainted150)->Unit(benchmark::kMicrosecond);
+
+void pageTurn(benchmark::State &state, BoardModel::Id model)
+{
+    Program p;
+    qint64 now = 0;
+    Form1 &board = p.app.board();
+    board.pages().setClock([&now] { return now; });
+    p.app.panel().boardModels().setModel(model);
+    p.app.panel().boardModels().setPagesEnabled(true);
+    loadRoute(p.app, 150);
+    for (auto _ : state) {
+        now += board.pages().intervalMs();
+        // What the turner's timer runs, until the page is on the screen.
+        board.pages().advance();
+        board.repaint();
+    }
+}
+
+void BM_PageTurnPainted32(benchmark::State &state)
+{
+    pageTurn(state, BoardModel::Id::Standard32);
+}
+BENCHMARK(BM_PageTurnPainted32)->Unit(benchmark::kMicrosecond);
+
+void BM_PageTurnPainted100(benchmark::State &state)
+{
+    pageTurn(state, BoardModel::Id::Led100);
+}
+BENCHMARK(BM_PageTurnPainted100)->Unit(benchmark::kMicrosecond);
+
+} // namespace

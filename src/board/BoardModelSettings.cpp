@@ -1,0 +1,66 @@
+#include "board/BoardModelSettings.h"
+
+#include <QSettings>
+#include <QStandardPaths>
+
+namespace {
+
+const QString ModelKey = QStringLiteral("BoardModel/model");
+const QString PagesKey = QStringLiteral("BoardModel/pages");
+const QString SecondsKey = QStringLiteral("BoardModel/pageSeconds");
+
+QString &fileOverride()
+{
+    static QString path;
+    return path;
+}
+
+} // namespace
+
+QString BoardModelSettings::filePath()
+{
+    if (!fileOverride().isEmpty())
+        return fileOverride();
+    return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation)
+        + QStringLiteral("/boardmodel.conf");
+}
+
+void BoardModelSettings::setFileOverride(const QString &path)
+{
+    fileOverride() = path;
+}
+
+BoardModelSettings BoardModelSettings::load()
+{
+    const QSettings settings(filePath(), QSettings::IniFormat);
+    return read(settings);
+}
+
+bool BoardModelSettings::save() const
+{
+    QSettings settings(filePath(), QSettings::IniFormat);
+    write(settings);
+    settings.sync();
+    return settings.status() == QSettings::NoError;
+}
+
+BoardModelSettings BoardModelSettings::read(const QSettings &settings)
+{
+    BoardModelSettings s;
+    if (const auto id = BoardModel::fromKey(settings.value(ModelKey).toString()))
+        s.model = *id;
+    // Only the word the file itself writes turns pages on.
+    s.pages = settings.value(PagesKey).toString() == QLatin1String("true");
+    bool ok = false;
+    const int seconds = settings.value(SecondsKey).toInt(&ok);
+    if (ok && seconds >= PageTurner::MinSeconds && seconds <= PageTurner::MaxSeconds)
+        s.pageSeconds = seconds;
+    return s;
+}
+
+void BoardModelSettings::write(QSettings &settings) const
+{
+    settings.setValue(ModelKey, BoardModel::of(model).key());
+    settings.setValue(PagesKey, pages);
+    settings.setValue(SecondsKey, pageSeconds);
+}

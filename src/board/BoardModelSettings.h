@@ -1,0 +1,33 @@
+#pragma once
+
+#include "board/BoardModel.h"
+#include "board/PageTurner.h"
+
+#include <QString>
+
+class QSettings;
+
+// The board model and its pages as the user left them. It is our own state,
+// kept in the user's configuration folder, never in the settings file,
+// whose layout is fixed.
+struct BoardModelSettings
+{
+    BoardModel::Id model = BoardModel::Id::Standard32;
+    // Off by default, so that the standard board shows what it always showed.
+    bool pages = false;
+    int pageSeconds = PageTurner::DefaultSeconds;
+
+    bool operator==(const BoardModelSettings &) const = default;
+
+    // The file in the user's configuration folder, or the one a test set.
+    static QString filePath();
+    static void setFileOverride(const QString &path);
+    // What the file holds; a missing file, or a value out of range, gives
+    // the default of that value.
+    static BoardModelSettings load();
+    // Writes the whole state; false when the file could not be written.
+    bool save() const;
+
+    static BoardModelSettings read(const QSettings &settings);
+    void write(QSettings &settings) const;
+};

@@ -1,0 +1,70 @@
+#include "board/PageTurner.h"
+
+#include <algorithm>
+
+PageTurner::PageTurner(QObject *parent)
+    : QObject(parent)
+{
+    m_timer.setSingleShot(true);
+    connect(&m_timer, &QTimer::timeout, this, &PageTurner::advance);
+    m_elapsed.start();
+}
+
+void PageTurner::setClock(std::function<qint64()> clock)
+{
+    m_clock = std::move(clock);
+    m_startMs = now();
+    schedule(m_startMs);
+}
+
+qint64 PageTurner::now() const
+{
+    return m_clock ? m_clock() : m_elapsed.elapsed();
+}
+
+void PageTurner::setPlan(const BoardPages::Plan &plan)
+{
+    m_plan = plan;
+    if (m_plan.shown.isEmpty())
+        m_plan.shown = {0};
+    m_index = 0;
+    m_startMs = now();
+    schedule(m_startMs);
+}
+
+void PageTurner::setIntervalMs(int ms)
+{
+    ms = std::clamp(ms, MinSeconds * 1000, MaxSeconds * 1000);
+    if (ms == m_intervalMs)
+        return;
+    m_intervalMs = ms;
+    const qint64 t = now();
+    // The page in front starts its stay again at the new length.
+    m_startMs = t - qint64(m_index) * m_intervalMs;
+    schedule(t);
+}
+
+void PageTurner::advance()
+{
+    const qint64 t = now();
+    if (m_plan.turns()) {
+        const qint64 turns = std::max<qint64>(0, (t - m_startMs) / m_intervalMs);
+        const qsizetype index = qsizetype(turns % m_plan.shown.size());
+        if (index != m_index) {
+            m_index = index;
+            emit turned();
+        }
+    }
+    schedule(t);
+}
+
+void PageTurner::schedule(qint64 nowMs)
+{
+    if (!m_plan.turns()) {
+        m_timer.stop();
+        return;
+    }
+    const qint64 sinceStart = std::max<qint64>(0, nowMs - m_startMs);
+    const qint64 next = (sinceStart / m_intervalMs + 1) * m_intervalMs;
+    m_timer.start(int(std::clamp<qint64>(next - sinceStart, 1, m_intervalMs)));
+}

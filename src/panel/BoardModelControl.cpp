@@ -1,0 +1,164 @@
+#include "panel/BoardModelControl.h"
+
+#include "app/KirevoApp.h"
+#include "board/BoardModelDialog.h"
+#include "board/Form1.h"
+#include "faredata/DataIo.h"
+#include "panel/LongRouteNotice.h"
+#include "panel/frmCtl.h"
+
+#include <QPushButton>
+
+#include <span>
+
+BoardModelControl::BoardModelControl(KirevoApp &app, frmCtl &panel)
+    : m_app(app)
+    , m_panel(panel)
+    , m_settings(BoardModelSettings::load())
+{
+    Form1 &board = m_app.board();
+    board.setModel(m_settings.model);
+    board.pages().setIntervalMs(m_settings.pageSeconds * 1000);
+    board.showModelChoice(m_settings.model, m_settings.pages);
+
+    // Every way in waits for a handler that is running, as the panel's own
+    // controls do.
+    connect(&board, &Form1::modelRequested, this,
+        [this](BoardModel::Id id) { m_panel.whenFree([this, id] { setModel(id); }); });
+    connect(&board, &Form1::pagesRequested, this,
+        [this](bool on) { m_panel.whenFree([this, on] { setPagesEnabled(on); }); });
+    connect(&board, &Form1::modelDialogRequested, this,
+        [this] { m_panel.whenFree([this] { openDialog(); }); });
+    connect(&board.pages(), &PageTurner::turned, this,
+        [this] { m_panel.whenFree([this] { showPageInFront(); }); });
+}
+
+BoardModelControl::~BoardModelControl() = default;
+
+bool BoardModelControl::routeInForce() const
+{
+    return m_app.dataIo().StopCount > 0;
+}
+
+int BoardModelControl::highestTicketNumber() const
+{
+    const DataIo &data = m_app.dataIo();
+    const int count = std::clamp<int>(data.StopCount, 0, DataIo::RowCount);
+    if (count == 0)
+        return 0;
+    // The table's rows lie one after another.
+    return BoardPages::highestTicketNumber(std::span<const FareRow>(&data.row(1), count));
+}
+
+void BoardModelControl::replan()
+{
+    Form1 &board = m_app.board();
+    if (!routeInForce()) {
+        board.pages().setPlan({});
+        return;
+    }
+    board.pages().setPlan(BoardPages::plan(
+        board.boxCount(), highestTicketNumber(), m_app.dataIo().StartSection, m_settings.pages));
+}
+
+void BoardModelControl::showPageInFront()
+{
+    Form1 &board = m_app.board();
+    // A cleared display stays dark; its restore shows the page then in front.
+    if (routeInForce() && !m_panel.Check1->isChecked())
+        m_panel.writeFareBoxes(qint16(m_app.dataIo().CurStopIndex + 1), true);
+    else
+        board.showPage(board.pages().page(), board.pages().pageCount());
+}
+
+void BoardModelControl::save()
+{
+    // The board works the same without its file; a failed write only means
+    // the next run starts from the defaults.
+    m_settings.save();
+    m_app.board().showModelChoice(m_settings.model, m_settings.pages);
+}
+
+void BoardModelControl::setModel(BoardModel::Id id)
+{
+    m_settings.model = id;
+    save();
+    Form1 &board = m_app.board();
+    if (board.model().id() == id)
+        return;
+    board.setModel(id);
+    // The model's own panel picture, or the user's for the backlight state.
+    m_panel.showBacklightPicture();
+    replan();
+    showPageInFront();
+}
+
+void BoardModelControl::setPagesEnabled(bool on)
+{
+    m_settings.pages = on;
+    save();
+    replan();
+    showPageInFront();
+}
+
+void BoardModelControl::setPageSeconds(int seconds)
+{
+    m_settings.pageSeconds
+        = std::clamp(seconds, int(PageTurner::MinSeconds), int(PageTurner::MaxSeconds));
+    save();
+    m_app.board().pages().setIntervalMs(m_settings.pageSeconds * 1000);
+}
+
+void BoardModelControl::apply(const BoardModelSettings &values)
+{
+    setPageSeconds(values.pageSeconds);
+    if (values.pages != m_settings.pages)
+        setPagesEnabled(values.pages);
+    setModel(values.model);
+}
+
+void BoardModelControl::openDialog()
+{
+    if (!m_dialog) {
+        m_dialog = std::make_unique<BoardModelDialog>(&m_app.board());
+        // The dialog's window is its own: its choice waits for the panel.
+        connect(m_dialog.get(), &QDialog::accepted, this, [this] {
+            const BoardModelSettings values = m_dialog->values();
+            m_panel.whenFree([this, values] { apply(values); });
+        });
+    }
+    if (!m_dialog->isVisible())
+        m_dialog->setValues(m_settings);
+    m_dialog->show();
+    m_dialog->raise();
+    m_dialog->activateWindow();
+}
+
+void BoardModelControl::routeLoading()
+{
+    m_app.board().pages().setPlan({});
+    m_app.board().showPage(0, 1);
+}
+
+void BoardModelControl::routeSet(const QString &routeNumber)
+{
+    replan();
+    const Form1 &board = m_app.board();
+    const int highest = highestTicketNumber();
+    if (m_settings.pages || highest <= board.boxCount() || m_told.contains(routeNumber))
+        return;
+    m_told.insert(routeNumber);
+    if (!m_notice) {
+        m_notice = std::make_unique<LongRouteNotice>(&m_panel);
+        connect(m_notice.get(), &LongRouteNotice::modelChosen, this, [this] {
+            const BoardModel::Id id = BoardModel::smallestHolding(highestTicketNumber());
+            m_panel.whenFree([this, id] { setModel(id); });
+        });
+        connect(m_notice.get(), &LongRouteNotice::pagesChosen, this,
+            [this] { m_panel.whenFree([this] { setPagesEnabled(true); }); });
+    }
+    const BoardModel holding = BoardModel::of(BoardModel::smallestHolding(highest));
+    m_notice->showAdvice(BoardPages::adviceText(routeNumber, highest, board.boxCount(),
+                             board.model().name(), holding.name()),
+        holding.name());
+}

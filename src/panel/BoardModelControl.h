@@ -1,0 +1,59 @@
+#pragma once
+
+#include "board/BoardModelSettings.h"
+
+#include <QObject>
+#include <QSet>
+#include <QString>
+
+#include <memory>
+
+class BoardModelDialog;
+class KirevoApp;
+class LongRouteNotice;
+class frmCtl;
+
+// Applies the board's model and its pages as the user chooses them, from
+// the board's menu, the keys, the dialog or the notice: at once, keeping
+// the route and the stop in force, and kept in the user's configuration.
+// It turns the pages of the route in force and tells the user, once for a
+// route, when the route has ticket numbers that the board cannot show.
+class BoardModelControl : public QObject
+{
+    Q_OBJECT
+public:
+    BoardModelControl(KirevoApp &app, frmCtl &panel);
+    ~BoardModelControl() override;
+
+    const BoardModelSettings &settings() const { return m_settings; }
+    void setModel(BoardModel::Id id);
+    void setPagesEnabled(bool on);
+    void setPageSeconds(int seconds);
+    // All three at once, as the dialog gives them.
+    void apply(const BoardModelSettings &values);
+    void openDialog();
+
+    // Route setting: a new route is in the table (before the lamp test),
+    // and the route numbered `routeNumber` is in force (before its refresh).
+    void routeLoading();
+    void routeSet(const QString &routeNumber);
+
+    // Made on first use; null until then.
+    LongRouteNotice *notice() const { return m_notice.get(); }
+    BoardModelDialog *dialog() const { return m_dialog.get(); }
+
+private:
+    bool routeInForce() const;
+    int highestTicketNumber() const;
+    void replan();
+    void showPageInFront();
+    void save();
+
+    KirevoApp &m_app;
+    frmCtl &m_panel;
+    BoardModelSettings m_settings;
+    // The routes the user has been told about in this run.
+    QSet<QString> m_told;
+    std::unique_ptr<LongRouteNotice> m_notice;
+    std::unique_ptr<BoardModelDialog> m_dialog;
+};

@@ -1,0 +1,464 @@
+#include "Hy3Bytes.h"
+#include "TestSeams.h"
+
+#include "app/KirevoApp.h"
+#include "app/mdlIniIo.h"
+#include "board/BoardModelDialog.h"
+#include "board/BoardModelSettings.h"
+#include "board/BoardView.h"
+#include "board/ChimeiCtl_B.h"
+#include "board/DigitSettingsDialog.h"
+#include "board/Form1.h"
+#include "board/M_Degit.h"
+#include "board/SeirikenLabels.h"
+#include "dialogs/MessageBox.h"
+#include "faredata/DataIo.h"
+#include "options/OptionCheck.h"
+#include "options/frmOption.h"
+#include "panel/BoardModelControl.h"
+#include "panel/LongRouteNotice.h"
+#include "panel/frmCtl.h"
+#include "platform/Cp932.h"
+#include "settings/SettingsLocation.h"
+
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using Id = BoardModel::Id;
+
+namespace {
+
+int fareOf(int stop, int ticket)
+{
+    return 1000 + 100 * stop + ticket;
+}
+
+// A route of `stops` stops, ticket number n at stop n, whose fare for
+// ticket k at stop n is 1000 + 100 n + k (distinct in every box); tickets
+// past the route have no fare.
+QByteArray longRoute(int stops)
+{
+    QByteArray out = Hy3Bytes::le16(stops);
+    for (int n = 1; n <= stops; ++n) {
+        QByteArray rec = Hy3Bytes::record(Cp932::encode(u"停留所%1"_s.arg(n)), n, {});
+        const qsizetype fares = rec.size() - 300;
+        for (int k = 1; k <= stops; ++k)
+            rec.replace(fares + 2 * (k - 1), 2, Hy3Bytes::le16(fareOf(n, k)));
+        out += rec;
+    }
+    return out;
+}
+
+} // namespace
+
+class BoardModelsTest : public SeamedTest
+{
+protected:
+    static int fare(int stop, int ticket) { return fareOf(stop, ticket); }
+
+    void SetUp() override
+    {
+        SeamedTest::SetUp();
+        ASSERT_TRUE(dir.isValid());
+        for (int stops : {20, 60, 150}) {
+            QFile f(dir.filePath(u"%1.hy3"_s.arg(stops)));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(longRoute(stops));
+        }
+        startApp();
+    }
+
+    void startApp()
+    {
+        app = std::make_unique<KirevoApp>();
+        app->setExitHandler([] {});
+        app->start();
+        app->options().Text2[0]->setText(dir.path());
+        board().pages().setClock([this] { return now; });
+    }
+
+    Form1 &board() { return app->board(); }
+    frmCtl &panel() { return app->panel(); }
+    BoardModelControl &models() { return panel().boardModels(); }
+
+    static void click(QAbstractButton *button)
+    {
+        QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+    }
+
+    void setRoute(int route, int section)
+    {
+        click(panel().CommandButton1[10]);
+        for (QChar c : QString::number(route))
+            click(panel().CommandButton1[c.digitValue()]);
+        click(panel().CommandButton1[11]);
+        for (QChar c : QString::number(section))
+            click(panel().CommandButton1[c.digitValue()]);
+        click(panel().Command1[1]);
+        ASSERT_TRUE(MessageBox::shownBoxes().isEmpty());
+    }
+
+    // The entry of the board's right-button menu by its name, as a user picks it.
+    QAction *entry(const QString &name)
+    {
+        for (QAction *a : board().actions()) {
+            if (a->objectName() == name)
+                return a;
+            if (a->menu()) {
+                for (QAction *inner : a->menu()->actions()) {
+                    if (inner->objectName() == name)
+                        return inner;
+                }
+            }
+        }
+        ADD_FAILURE() << "no entry " << name.toStdString();
+        return nullptr;
+    }
+    void chooseModel(Id id) { entry(u"actModel_"_s + BoardModel::of(id).key())->trigger(); }
+
+    // What the turner's timer does when the clock reaches `ms` from now.
+    void wait(qint64 ms)
+    {
+        now += ms;
+        board().pages().advance();
+    }
+
+    int value(int box) { return board().Degit(box)->Value().toInt(); }
+    QString label(int box) { return board().lblSeiriNum(box)->text(); }
+    static QString fullWidth(int n) { return SeirikenLabels::numberText(n, false); }
+
+    // Box b shows the fare of ticket first - 1 + b at `stop`, its label that number.
+    void expectPage(int stop, int first, int boxes, int highest)
+    {
+        for (int b = 1; b <= boxes; ++b) {
+            const int ticket = first - 1 + b;
+            EXPECT_EQ(value(b), ticket <= highest ? fare(stop, ticket) : 0) << "box " << b;
+            EXPECT_EQ(label(b), fullWidth(ticket)) << "box " << b;
+        }
+    }
+
+    QTemporaryDir dir;
+    qint64 now = 0;
+    std::unique_ptr<KirevoApp> app;
+};
+
+TEST_F(BoardModelsTest, EveryModelShowsALongRoutesFaresInTheRightBoxes)
+{
+    struct
+    {
+        Id id;
+        int route;
+    } const cases[] = {
+        {Id::Led40, 60},
+        {Id::Led60, 60},
+        {Id::Led80, 60},
+        {Id::Led100, 150},
+        {Id::Led150, 150},
+        {Id::Led150, 60},
+        {Id::Standard32, 60},
+    };
+    for (const auto &c : cases) {
+        const BoardModel m = BoardModel::of(c.id);
+        SCOPED_TRACE(m.name().toStdString() + " / " + std::to_string(c.route));
+        chooseModel(c.id);
+        ASSERT_EQ(board().boxCount(), m.boxCount());
+        EXPECT_EQ(board().size(), m.boardSize());
+        setRoute(c.route, 1);
+        click(panel().Command2[1]); // data forward: stop 2
+        const int shown = std::min(m.boxCount(), c.route);
+        expectPage(2, 1, shown, c.route);
+        for (int b = 1; b <= m.boxCount(); ++b) {
+            EXPECT_EQ(board().Degit(b)->geometry(), m.fareBoxRect(b)) << b;
+            EXPECT_EQ(board().lblSeiriNum(b)->geometry().topLeft().x(), m.labelRect(b).x()) << b;
+            EXPECT_FALSE(board().Degit(b)->isHidden()) << b;
+        }
+        // Every box says which ticket it is for and what it shows.
+        const M_Degit *twelve = board().Degit(12);
+        EXPECT_EQ(twelve->accessibleName(), u"整理券 12 の運賃"_s);
+        EXPECT_EQ(twelve->accessibleDescription(), QString::number(fare(2, 12) % 1000));
+        EXPECT_EQ(board().lblSeiriNum(12)->accessibleName(), u"整理券番号 12"_s);
+        if (c.route < m.boxCount()) {
+            EXPECT_EQ(board().Degit(m.boxCount())->accessibleDescription(), u"消灯"_s);
+        }
+        EXPECT_TRUE(board().pageMark()->isHidden());
+    }
+}
+
+TEST_F(BoardModelsTest, PagesTurnOnTheTestClockAndARefreshShowsOnThePageInFront)
+{
+    models().setPagesEnabled(true);
+    setRoute(60, 1);
+    expectPage(1, 1, 32, 60);
+    EXPECT_FALSE(board().pageMark()->isHidden());
+    EXPECT_EQ(board().pageMark()->text(), u"1/2"_s);
+
+    wait(4999);
+    EXPECT_EQ(label(1), fullWidth(1));
+    wait(1);
+    // Page 2: ticket numbers 33 to 64, the four past the route dark as 0.
+    expectPage(1, 33, 32, 60);
+    EXPECT_EQ(board().pageMark()->text(), u"2/2"_s);
+    EXPECT_EQ(board().Degit(1)->accessibleName(), u"整理券 33 の運賃"_s);
+
+    // A step shows at once on the page in front.
+    click(panel().Command2[1]);
+    expectPage(2, 33, 32, 60);
+    // Late-night fare at the next refresh, on the same page.
+    click(panel().Check2);
+    click(panel().Command2[1]);
+    EXPECT_EQ(value(1), 2 * fare(3, 33));
+    click(panel().Check2);
+
+    // A cleared display stays dark while pages would turn; its restore
+    // shows the page then in front.
+    click(panel().Check1);
+    wait(5000);
+    EXPECT_EQ(board().Degit(1)->Value().toString(), QString());
+    click(panel().Check1);
+    expectPage(3, 1, 32, 60);
+    EXPECT_EQ(board().pageMark()->text(), u"1/2"_s);
+}
+
+TEST_F(BoardModelsTest, ARouteThatFitsOrPagesOffNeverTurn)
+{
+    models().setPagesEnabled(true);
+    setRoute(20, 1);
+    wait(60000);
+    expectPage(1, 1, 20, 20);
+    EXPECT_TRUE(board().pageMark()->isHidden());
+
+    // With pages off the standard board is the board it always was.
+    models().setPagesEnabled(false);
+    setRoute(60, 5);
+    wait(60000);
+    for (int b = 1; b <= 32; ++b) {
+        EXPECT_EQ(value(b), b < 5 ? 0 : fare(5, b)) << b;
+        EXPECT_EQ(label(b), fullWidth(b)) << b;
+    }
+    EXPECT_TRUE(board().pageMark()->isHidden());
+}
+
+TEST_F(BoardModelsTest, ARouteBoardedPastTheBoardShowsItsOwnPageAtOnce)
+{
+    // The new user's route of the issue: 60 stops, started at section 40.
+    models().setPagesEnabled(true);
+    setRoute(60, 40);
+    EXPECT_EQ(board().pageMark()->text(), u"2/2"_s);
+    for (int b = 1; b <= 7; ++b)
+        EXPECT_EQ(value(b), 0) << b; // tickets 33 to 39: below the section
+    EXPECT_EQ(value(8), fare(40, 40));
+    EXPECT_EQ(label(8), fullWidth(40));
+    wait(30000);
+    EXPECT_EQ(value(8), fare(40, 40)); // nothing else to turn to
+}
+
+TEST_F(BoardModelsTest, AChangeOfModelAppliesAtOnceAndKeepsRouteAndStop)
+{
+    setRoute(60, 1);
+    click(panel().Command2[1]);
+    click(panel().Command2[1]);
+    const QString stopName = board().ChimeiCtl()->shownName();
+    chooseModel(Id::Led60);
+    EXPECT_EQ(board().boxCount(), 60);
+    EXPECT_EQ(app->dataIo().CurStopIndex, 2);
+    expectPage(3, 1, 60, 60);
+    EXPECT_EQ(board().ChimeiCtl()->shownName(), stopName);
+    EXPECT_EQ(board().picture().size(), board().size());
+    // Back to the standard board: its boxes and places as they were.
+    chooseModel(Id::Standard32);
+    EXPECT_EQ(board().boxCount(), 32);
+    EXPECT_EQ(board().size(), QSize(563, 234));
+    EXPECT_EQ(board().Degit(32)->geometry(), QRect(487, 182, 51, 26));
+    expectPage(3, 1, 32, 60);
+}
+
+TEST_F(BoardModelsTest, TheChoiceIsKeptInTheUsersConfigurationNotInTheSettingsFile)
+{
+    app->ini().SaveIni(*app);
+    QFile in4(SettingsLocation::current().write);
+    ASSERT_TRUE(in4.open(QIODevice::ReadOnly));
+    const QByteArray before = in4.readAll();
+    in4.close();
+
+    chooseModel(Id::Led100);
+    entry(u"actPages"_s)->trigger();
+    models().setPageSeconds(8);
+    app->ini().SaveIni(*app);
+    ASSERT_TRUE(in4.open(QIODevice::ReadOnly));
+    EXPECT_EQ(in4.readAll(), before);
+    in4.close();
+
+    // The next run starts as this one was left, boxes beyond 32 with the
+    // rules the settings file gives boxes 1 to 32.
+    app.reset();
+    startApp();
+    EXPECT_EQ(board().model().id(), Id::Led100);
+    EXPECT_EQ(board().boxCount(), 100);
+    EXPECT_TRUE(models().settings().pages);
+    EXPECT_TRUE(entry(u"actPages"_s)->isChecked());
+    EXPECT_TRUE(entry(u"actModel_led100"_s)->isChecked());
+    EXPECT_EQ(board().pages().intervalMs(), 8000);
+    EXPECT_EQ(board().lblSeiriNum(100)->text(), fullWidth(100));
+}
+
+TEST_F(BoardModelsTest, TheKeysAndTheDialogChooseAsTheMenuDoes)
+{
+    frmCtl &p = panel();
+    p.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&p));
+    // Ctrl+P from the panel turns pages on and off.
+    QTest::keyClick(&p, Qt::Key_P, Qt::ControlModifier);
+    EXPECT_TRUE(models().settings().pages);
+    QTest::keyClick(&p, Qt::Key_P, Qt::ControlModifier);
+    EXPECT_FALSE(models().settings().pages);
+
+    setRoute(60, 1);
+    // Ctrl+M opens the dialog; the keyboard picks a model and confirms.
+    QTest::keyClick(&p, Qt::Key_M, Qt::ControlModifier);
+    BoardModelDialog *dialog = models().dialog();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(dialog->isVisible());
+    EXPECT_FALSE(dialog->isModal()); // the panel goes on working meanwhile
+    EXPECT_EQ(dialog->cmbModel->currentText(), u"32コマ（標準）"_s);
+    EXPECT_FALSE(dialog->spnSeconds->isEnabled());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+    dialog->cmbModel->setFocus();
+    QTest::keyClicks(dialog->cmbModel, u"8"_s);
+    ASSERT_EQ(dialog->cmbModel->currentText(), u"80コマ"_s);
+    QTest::keyClick(dialog->chkPages, Qt::Key_Space);
+    EXPECT_TRUE(dialog->spnSeconds->isEnabled());
+    dialog->spnSeconds->selectAll();
+    QTest::keyClicks(dialog->spnSeconds, u"3"_s);
+    QTest::keyClick(dialog->spnSeconds, Qt::Key_Return);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(board().boxCount(), 80);
+    EXPECT_EQ(models().settings().pageSeconds, 3);
+    EXPECT_TRUE(models().settings().pages);
+    expectPage(1, 1, 60, 60); // 60 tickets on 80 boxes: one page, no mark
+    EXPECT_TRUE(board().pageMark()->isHidden());
+
+    // Assistive technology presses the menu's entries as a click does.
+    QAction *pages = entry(u"actPages"_s);
+    pages->trigger();
+    EXPECT_FALSE(models().settings().pages);
+}
+
+TEST_F(BoardModelsTest, ARouteTooLongForTheBoardIsToldOnceWithoutStoppingThePanel)
+{
+    setRoute(20, 1);
+    EXPECT_EQ(models().notice(), nullptr); // it fits
+
+    setRoute(60, 1);
+    LongRouteNotice *notice = models().notice();
+    ASSERT_NE(notice, nullptr);
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_FALSE(notice->isModal());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_TRUE(MessageBox::shownBoxes().isEmpty());
+    EXPECT_TRUE(notice->text().contains(u"60 番"_s));
+    EXPECT_TRUE(notice->text().contains(u"「32コマ（標準）」"_s));
+    EXPECT_TRUE(notice->text().contains(u"「60コマ」"_s));
+    EXPECT_TRUE(notice->text().contains(u"「ページ切り替え」"_s));
+    EXPECT_EQ(notice->cmdModel->text(), u"表示器を「60コマ」にする(&M)"_s);
+
+    // The panel goes on while the notice stands.
+    click(panel().Command2[1]);
+    EXPECT_EQ(app->dataIo().CurStopIndex, 1);
+    EXPECT_EQ(value(5), fare(2, 5));
+
+    // The same route again is not told again.
+    click(notice->cmdClose);
+    EXPECT_FALSE(notice->isVisible());
+    setRoute(60, 1);
+    EXPECT_FALSE(notice->isVisible());
+
+    // Another route is; its button turns pages on at once.
+    setRoute(150, 1);
+    ASSERT_TRUE(notice->isVisible());
+    EXPECT_TRUE(notice->text().contains(u"「150コマ」"_s));
+    click(notice->cmdPages);
+    EXPECT_FALSE(notice->isVisible());
+    EXPECT_TRUE(models().settings().pages);
+    EXPECT_EQ(board().pageMark()->text(), u"1/5"_s);
+}
+
+TEST_F(BoardModelsTest, TheNoticesModelButtonShowsTheRouteWhole)
+{
+    setRoute(60, 1);
+    ASSERT_NE(models().notice(), nullptr);
+    click(models().notice()->cmdModel);
+    EXPECT_EQ(board().model().id(), Id::Led60);
+    expectPage(1, 1, 60, 60);
+    // With the route whole on the board, a new route that fits is not told.
+    models().notice()->hide();
+    setRoute(20, 1);
+    EXPECT_FALSE(models().notice()->isVisible());
+}
+
+TEST_F(BoardModelsTest, TheLargeViewShowsTheModelInForceAndOffersTheChoice)
+{
+    board().openBoardView();
+    BoardView *view = board().boardView();
+    ASSERT_NE(view, nullptr);
+    const QMenu *menu = view->findChild<QMenu *>(u"BoardViewMenu"_s);
+    ASSERT_NE(menu, nullptr);
+    QStringList names;
+    for (const QAction *a : menu->actions())
+        names.append(a->objectName());
+    EXPECT_TRUE(names.contains(u"actBoardModels"_s));
+    EXPECT_TRUE(names.contains(u"actPages"_s));
+    EXPECT_TRUE(names.contains(u"actBoardModelDialog"_s));
+
+    chooseModel(Id::Led150);
+    QTRY_COMPARE(view->picture().size(), board().size());
+    EXPECT_EQ(view->size(), board().size() * view->factor());
+    view->close();
+}
+
+TEST_F(BoardModelsTest, ADoubleClickedBoxGivesItsRulesToEveryBoxOfTheModel)
+{
+    chooseModel(Id::Led40);
+    setCall_dlg100Handler([](QWidget *, qint16, qint16 &zero, qint16 &shift, qint16 &fill) {
+        zero = 1;
+        shift = 1;
+        fill = 2;
+        return 1;
+    });
+    QTest::mouseDClick(board().Degit(3), Qt::LeftButton);
+    for (int b = 1; b <= 40; ++b) {
+        EXPECT_EQ(board().Degit(b)->ZeroMode(), 1) << b;
+        EXPECT_EQ(board().Degit(b)->FillZero(), 2) << b;
+    }
+    // The settings file keeps 32; a larger board repeats them.
+    app->ini().SaveIni(*app);
+    app.reset();
+    startApp();
+    EXPECT_EQ(board().Degit(40)->ZeroMode(), 1);
+    EXPECT_EQ(board().Degit(40)->Shift(), 1);
+}
+
+TEST_F(BoardModelsTest, BoxesBelowTheSectionStayDarkWhenTheirPageComesRound)
+{
+    models().setPagesEnabled(true);
+    setRoute(60, 5);
+    wait(5000);
+    EXPECT_EQ(value(1), fare(5, 33));
+    wait(5000);
+    // Back on page 1 the first four boxes show no fare, not page 2's.
+    for (int b = 1; b <= 4; ++b)
+        EXPECT_EQ(value(b), 0) << b;
+    EXPECT_EQ(value(5), fare(5, 5));
+}
