@@ -152,7 +152,7 @@ TEST_F(KirevoHy3GtfsTest, ListShowsRoutesAndTheirStopPatterns)
         EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
         EXPECT_TRUE(result.err.isEmpty());
         EXPECT_EQ(QString::fromUtf8(result.out),
-            QStringLiteral("R1\t10\t中央駅～終点\n"
+            QStringLiteral("R1\t10\t中央駅～終点\t市営バス\n"
                            "\t方向 0\tパターン 1\t停留所 4\t中央駅 → 終点\t2 便\n"
                            "\t方向 1\tパターン 1\t停留所 4\t終点 → 中央駅\t1 便\n"));
     }
