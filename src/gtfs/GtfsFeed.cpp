@@ -232,9 +232,10 @@ std::optional<GtfsTable::Error> loadReadings(
     // GTFS-JP v1 keys a translation by the text itself (trans_id); v2, as
     // GTFS does, by table and field, and by the record's id or the value.
     const bool v1 = table.column("trans_id") >= 0;
-    const std::initializer_list<const char *> required = v1
-        ? std::initializer_list<const char *> {"trans_id", "lang", "translation"}
-        : std::initializer_list<const char *> {"table_name", "field_name", "language", "translation"};
+    static const std::vector<const char *> v1Columns = {"trans_id", "lang", "translation"};
+    static const std::vector<const char *> v2Columns
+        = {"table_name", "field_name", "language", "translation"};
+    const std::vector<const char *> &required = v1 ? v1Columns : v2Columns;
     for (const char *name : required) {
         if (table.column(name) < 0)
             return Error {QStringLiteral("translations.txt"), 0, QString::fromUtf8(name),

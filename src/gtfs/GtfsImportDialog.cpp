@@ -198,6 +198,8 @@ void GtfsImportDialog::openFeed(const QString &path)
         return;
     feedPath->setText(path);
     m_feed.reset();
+    // A new feed gets its own proposal of a route number.
+    routeNumber->setProperty("proposedFor", 0);
     routes->clear();
     stops->setRowCount(0);
     importButton->setEnabled(false);
