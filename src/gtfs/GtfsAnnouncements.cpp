@@ -47,8 +47,8 @@ QString withoutGoing(const QString &name)
 
 QString readingWithoutGoing(const QString &reading)
 {
-    for (const QString &suffix :
-        {QStringLiteral("ゆき"), QStringLiteral("いき"), QStringLiteral("ユキ"), QStringLiteral("イキ")}) {
+    for (const QString &suffix : {QStringLiteral("ゆき"), QStringLiteral("いき"),
+             QStringLiteral("ユキ"), QStringLiteral("イキ")}) {
         if (reading.size() > suffix.size() && reading.endsWith(suffix))
             return reading.chopped(suffix.size());
     }
@@ -104,7 +104,8 @@ GtfsAnnouncements::Result GtfsAnnouncements::build(
     const auto count = static_cast<qsizetype>(pattern.stops.size());
     if (count < 2) {
         result.error = Error {QString(), 0, QString(),
-            QStringLiteral("停留所が %1 件しかなく、放送する「次の停留所」がありません").arg(count)};
+            QStringLiteral("停留所が %1 件しかなく、放送する「次の停留所」がありません")
+                .arg(count)};
         return result;
     }
 
@@ -132,8 +133,8 @@ GtfsAnnouncements::Result GtfsAnnouncements::build(
     if (auto error = checkPiece(place, QStringLiteral("trips.txt"), pattern.headsignLine,
             QStringLiteral("trip_headsign"), QStringLiteral("行先")))
         return Result {{}, {}, error};
-    if (auto error = checkPiece(
-            placeReading.text, translations, placeReading.line, translation, QStringLiteral("読み")))
+    if (auto error = checkPiece(placeReading.text, translations, placeReading.line, translation,
+            QStringLiteral("読み")))
         return Result {{}, {}, error};
     const QString going = QStringLiteral("このバスは、%1行きです。")
                               .arg(withRuby(place, oneLine(placeReading.text)));
@@ -156,7 +157,8 @@ GtfsAnnouncements::Result GtfsAnnouncements::build(
     bool encoded = false;
     result.bytes = Cp932::encode(file, &encoded);
     if (!encoded)
-        return Result {{}, {}, Error {QString(), 0, QString(),
-            QStringLiteral("放送用データに Shift-JIS で表せない文字があります")}};
+        return Result {{}, {},
+            Error {QString(), 0, QString(),
+                QStringLiteral("放送用データに Shift-JIS で表せない文字があります")}};
     return result;
 }

@@ -372,11 +372,11 @@ std::optional<GtfsTable::Error> GtfsFeed::load(
             // A feed of one operator may leave agency_id out.
             const QByteArrayView agencyId = table.field(agency);
             const auto named = agencies.find(std::string(view(agencyId)));
-            routes.push_back(Route {routeId.toByteArray(), table.text(shortName),
-                table.text(longName),
-                named != agencies.end() ? named->second
-                                        : (agencyId.isEmpty() ? onlyAgency : QString()),
-                {}});
+            routes.push_back(
+                Route {routeId.toByteArray(), table.text(shortName), table.text(longName),
+                    named != agencies.end() ? named->second
+                                            : (agencyId.isEmpty() ? onlyAgency : QString()),
+                    {}});
         }
         if (table.error())
             return table.error();
@@ -562,4 +562,3 @@ std::optional<GtfsTable::Error> GtfsFeed::load(
         return loadReadings(*this, source, stopIndex);
     return std::nullopt;
 }
-

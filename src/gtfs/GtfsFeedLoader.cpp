@@ -55,9 +55,8 @@ void GtfsFeedLoader::start(const QString &path)
     m_outcome = Outcome {};
     auto state = std::make_shared<State>();
     m_state = state;
-    m_thread = QThread::create([state, path] {
-        state->outcome = load(path, state->read, state->total, state->cancel);
-    });
+    m_thread = QThread::create(
+        [state, path] { state->outcome = load(path, state->read, state->total, state->cancel); });
     // Sent on this object's thread once the thread has ended, so that the
     // outcome is complete when it is read.
     connect(m_thread, &QThread::finished, this, [this, state] {

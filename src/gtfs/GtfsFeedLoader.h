@@ -46,8 +46,8 @@ public:
 
     // Reads a feed on the calling thread, counting into read and stopping
     // when cancel is set: what the thread runs.
-    static Outcome load(const QString &path, std::atomic<qint64> &read,
-        std::atomic<qint64> &total, const std::atomic<bool> &cancel);
+    static Outcome load(const QString &path, std::atomic<qint64> &read, std::atomic<qint64> &total,
+        const std::atomic<bool> &cancel);
 
 signals:
     void finished();

@@ -25,7 +25,16 @@ namespace {
 constexpr int RouteRole = Qt::UserRole;
 constexpr int PatternRole = Qt::UserRole + 1;
 
-enum RouteColumn { ColRoute, ColName, ColAgency, ColDirection, ColStops, ColEnds, ColTrips, ColMark };
+enum RouteColumn {
+    ColRoute,
+    ColName,
+    ColAgency,
+    ColDirection,
+    ColStops,
+    ColEnds,
+    ColTrips,
+    ColMark
+};
 
 QString directionText(int direction)
 {
@@ -99,6 +108,10 @@ void GtfsImportDialog::buildWindow()
     status->setObjectName(QStringLiteral("status"));
     status->setWordWrap(true);
     status->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // A new text keeps the window's layout where it is, so that only the
+    // line repaints and not every list with it.
+    status->setMinimumHeight(status->fontMetrics().lineSpacing() * 3);
+    status->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     layout->addWidget(status);
 
     routes = new QTreeWidget(this);
@@ -109,6 +122,15 @@ void GtfsImportDialog::buildWindow()
         QStringLiteral("始点 → 終点"), QStringLiteral("便"), QString()});
     routes->setRootIsDecorated(true);
     routes->setUniformRowHeights(true);
+    // Widths fixed from sample texts: measuring every row of a large feed
+    // would hold the window for longer than a frame.
+    const QFontMetrics metrics = routes->fontMetrics();
+    const QString samples[] = {QStringLiteral("パターン 10__"),
+        QStringLiteral("霧笛ヶ丘経由 七色温泉郷行き"), QStringLiteral("霧笛交通株式会社"),
+        QStringLiteral("方向なし_"), QStringLiteral("停留所_"),
+        QStringLiteral("霧笛ヶ丘駅前 → 七色温泉郷入口"), QStringLiteral("1000_")};
+    for (int c = 0; c < ColMark; ++c)
+        routes->setColumnWidth(c, metrics.horizontalAdvance(samples[c]) + 16);
     layout->addWidget(routes, 3);
 
     keepPoleNames = new QCheckBox(QStringLiteral("のりば番号を停留所名に残す"), this);
@@ -162,12 +184,13 @@ void GtfsImportDialog::buildWindow()
             openFeed(path);
     });
     connect(pickFolder, &QPushButton::clicked, this, [this] {
-        const QString path
-            = KirevoFolderDlg(this, QStringLiteral("GTFS-JP フィードのフォルダーを選択してください"));
+        const QString path = KirevoFolderDlg(
+            this, QStringLiteral("GTFS-JP フィードのフォルダーを選択してください"));
         if (!path.isEmpty())
             openFeed(path);
     });
-    connect(readFeed, &QPushButton::clicked, this, [this] { openFeed(feedPath->text().trimmed()); });
+    connect(
+        readFeed, &QPushButton::clicked, this, [this] { openFeed(feedPath->text().trimmed()); });
     connect(feedPath, &QLineEdit::returnPressed, this,
         [this] { openFeed(feedPath->text().trimmed()); });
     connect(cancelRead, &QPushButton::clicked, m_loader.get(), &GtfsFeedLoader::cancel);
@@ -188,7 +211,8 @@ void GtfsImportDialog::setStatus(const QString &text, bool fault)
 {
     status->setText(text);
     QPalette palette = status->palette();
-    palette.setColor(QPalette::WindowText, fault ? QColor(0xB0, 0, 0) : this->palette().color(QPalette::WindowText));
+    palette.setColor(QPalette::WindowText,
+        fault ? QColor(0xB0, 0, 0) : this->palette().color(QPalette::WindowText));
     status->setPalette(palette);
 }
 
@@ -220,7 +244,8 @@ void GtfsImportDialog::showProgress()
         return;
     }
     progress->setRange(0, 1000);
-    progress->setValue(static_cast<int>(std::min<qint64>(1000, m_loader->bytesRead() * 1000 / total)));
+    progress->setValue(
+        static_cast<int>(std::min<qint64>(1000, m_loader->bytesRead() * 1000 / total)));
 }
 
 void GtfsImportDialog::readFinished()
@@ -259,8 +284,8 @@ void GtfsImportDialog::fillRoutes()
     for (size_t r = 0; r < m_feed->routes.size(); ++r) {
         const GtfsFeed::Route &route = m_feed->routes[r];
         auto *item = new QTreeWidgetItem;
-        item->setText(ColRoute,
-            route.shortName.isEmpty() ? QString::fromUtf8(route.id) : route.shortName);
+        item->setText(
+            ColRoute, route.shortName.isEmpty() ? QString::fromUtf8(route.id) : route.shortName);
         item->setText(ColName, route.longName);
         item->setText(ColAgency, route.agency);
         item->setData(ColRoute, RouteRole, static_cast<int>(r));
@@ -289,10 +314,9 @@ void GtfsImportDialog::fillRoutes()
     }
     routes->addTopLevelItems(items);
     routes->expandAll();
-    for (int c = 0; c < ColMark; ++c)
-        routes->resizeColumnToContents(c);
     if (!items.isEmpty())
-        routes->setCurrentItem(items.front()->childCount() > 0 ? items.front()->child(0) : items.front());
+        routes->setCurrentItem(
+            items.front()->childCount() > 0 ? items.front()->child(0) : items.front());
 }
 
 bool GtfsImportDialog::chosen(int &route, int &pattern) const
@@ -382,8 +406,8 @@ void GtfsImportDialog::importChosen()
 
     // Everything is made before anything is written, so that a fault of
     // the feed leaves every file as it was.
-    const GtfsRouteImport::Prepared prepared = GtfsRouteImport::prepare(
-        *m_feed, route, pattern, keepPoleNames->isChecked(), withTape);
+    const GtfsRouteImport::Prepared prepared
+        = GtfsRouteImport::prepare(*m_feed, route, pattern, keepPoleNames->isChecked(), withTape);
     if (prepared.error) {
         setStatus(prepared.error->text(), true);
         MessageBox::show(this, QStringLiteral("取り込めません。\n%1").arg(prepared.error->text()),
@@ -407,8 +431,7 @@ void GtfsImportDialog::importChosen()
         if (answer != MessageBox::Yes)
             return;
     }
-    const GtfsRouteImport::Files files
-        = GtfsRouteImport::filesFor(fareFolder, tapeFolder, number);
+    const GtfsRouteImport::Files files = GtfsRouteImport::filesFor(fareFolder, tapeFolder, number);
     if (const QString failure = GtfsRouteImport::write(files, prepared); !failure.isEmpty()) {
         setStatus(failure, true);
         MessageBox::show(this, QStringLiteral("取り込めませんでした。\n%1").arg(failure), title,
@@ -420,7 +443,8 @@ void GtfsImportDialog::importChosen()
         written += QStringLiteral("・") + QFileInfo(files.tape).fileName();
     QString text = QStringLiteral("系統 %1 に取り込みました（%2）。").arg(number).arg(written);
     if (prepared.pairsWithoutFare > 0)
-        text += QStringLiteral("運賃のない区間 %1 件は 0 円にしました。").arg(prepared.pairsWithoutFare);
+        text += QStringLiteral("運賃のない区間 %1 件は 0 円にしました。")
+                    .arg(prepared.pairsWithoutFare);
     setStatus(text, false);
     emit imported(number, files.fare);
 }

@@ -103,7 +103,8 @@ QStringList existingFiles(
     if (const QString fare = RouteSetting::findFareFile(fareFolder, route); !fare.isEmpty())
         found << fare;
     if (withTape) {
-        if (const QString tape = TapeFile::findFile(RouteSetting::withSeparator(tapeFolder), route); !tape.isEmpty())
+        if (const QString tape = TapeFile::findFile(RouteSetting::withSeparator(tapeFolder), route);
+            !tape.isEmpty())
             found << tape;
     }
     return found;

@@ -44,8 +44,8 @@ QByteArray translationsV1()
 QByteArray translationsV2()
 {
     return table({"table_name,field_name,language,translation,record_id,record_sub_id,field_value",
-        "stops,stop_name,ja-Hrkt,ちゅうおうえき,ST1,,", "stops,stop_name,ja-hrkt,ぼこいえきまえ,P2,,",
-        "stops,stop_name,en,Bokoi Station,P2,,",
+        "stops,stop_name,ja-Hrkt,ちゅうおうえき,ST1,,",
+        "stops,stop_name,ja-hrkt,ぼこいえきまえ,P2,,", "stops,stop_name,en,Bokoi Station,P2,,",
         "stops,stop_name,ja-Hrkt,こうなんちょう２ばんのりば,P3,,",
         "stops,stop_name,ja-Hrkt,しゅくづ,,,祝津", "agency,agency_name,ja-Hrkt,しえいばす,A1,,"});
 }
@@ -63,8 +63,8 @@ Built build(const Tables &tables)
     built.loadError
         = built.feed.load(GtfsFixture::source(tables), GtfsFeed::Tables::RoutesFaresAndReadings);
     if (!built.loadError)
-        built.result = GtfsAnnouncements::build(
-            built.feed, built.feed.routes.at(0).patterns.at(0), false);
+        built.result
+            = GtfsAnnouncements::build(built.feed, built.feed.routes.at(0).patterns.at(0), false);
     return built;
 }
 
@@ -79,11 +79,15 @@ TEST(GtfsAnnouncements, OneLinePerStopWithTheReadingsOfEitherLayoutAsRuby)
         QList<TapeEntry> expected;
     } cases[] = {
         {"v1", translationsV1(),
-            {{QStringLiteral("このバスは、｜祝津《しゅくづ》行きです。次は、｜母恋駅前《ぼこいえきまえ》です。"), 1, 1},
+            {{QStringLiteral("このバスは、｜祝津《しゅくづ》行きです。次は、｜母恋駅前《ぼこいえき"
+                             "まえ》です。"),
+                 1, 1},
                 {QStringLiteral("次は、｜港南町《こうなんちょう》です。"), 1, 1},
                 {QStringLiteral("次は、終点、｜祝津《しゅくづ》です。"), 1, 2}}},
         {"v2", translationsV2(),
-            {{QStringLiteral("このバスは、｜祝津《しゅくづ》行きです。次は、｜母恋駅前《ぼこいえきまえ》です。"), 1, 1},
+            {{QStringLiteral("このバスは、｜祝津《しゅくづ》行きです。次は、｜母恋駅前《ぼこいえき"
+                             "まえ》です。"),
+                 1, 1},
                 {QStringLiteral("次は、｜港南町《こうなんちょう》です。"), 1, 1},
                 {QStringLiteral("次は、終点、｜祝津《しゅくづ》です。"), 1, 2}}},
         {"no translations", {},
@@ -113,15 +117,16 @@ TEST(GtfsAnnouncements, OneLinePerStopWithTheReadingsOfEitherLayoutAsRuby)
 TEST(GtfsAnnouncements, TheDestinationComesFromTheHeadsignWithItsOwnReading)
 {
     Tables tables = readingFeed();
-    tables[QStringLiteral("trips.txt")] = table({"route_id,service_id,trip_id,trip_headsign",
-        "R1,平日,t1,\"七色温泉郷, 港経由\""});
-    tables[QStringLiteral("translations.txt")]
-        = table({"trans_id,lang,translation", "\"七色温泉郷, 港経由\",ja-Hrkt,なないろおんせんきょう"});
+    tables[QStringLiteral("trips.txt")]
+        = table({"route_id,service_id,trip_id,trip_headsign", "R1,平日,t1,\"七色温泉郷, 港経由\""});
+    tables[QStringLiteral("translations.txt")] = table(
+        {"trans_id,lang,translation", "\"七色温泉郷, 港経由\",ja-Hrkt,なないろおんせんきょう"});
     const Built built = build(tables);
     ASSERT_FALSE(built.loadError) << built.loadError->text().toStdString();
     ASSERT_FALSE(built.result.error) << built.result.error->text().toStdString();
     EXPECT_EQ(built.result.entries.at(0).Text,
-        QStringLiteral("このバスは、｜七色温泉郷, 港経由《なないろおんせんきょう》行きです。次は、母恋駅前です。"));
+        QStringLiteral("このバスは、｜七色温泉郷, "
+                       "港経由《なないろおんせんきょう》行きです。次は、母恋駅前です。"));
     // A comma in the text quotes it in the file.
     EXPECT_TRUE(Cp932::decode(built.result.bytes)
                     .startsWith(QStringLiteral("\"このバスは、｜七色温泉郷, 港経由")));
@@ -141,8 +146,10 @@ TEST(GtfsAnnouncements, WhatShiftJisCannotHoldIsAnErrorAtItsRowNeverAQuestionMar
             table({"stop_id,stop_name", "P1,中央駅", "P2,母恋駅前", "P3,𠮷野町", "P4,祝津"}),
             QStringLiteral("stops.txt:4: 列 stop_name: 停留所名に Shift-JIS で表せない文字「𠮷」")},
         {"a reading", "translations.txt",
-            table({"trans_id,lang,translation", "祝津,ja-Hrkt,しゅくづ", "母恋駅前,ja-Hrkt,ゔぉこい"}),
-            QStringLiteral("translations.txt:3: 列 translation: 読みに Shift-JIS で表せない文字「ゔ」")},
+            table({"trans_id,lang,translation", "祝津,ja-Hrkt,しゅくづ",
+                "母恋駅前,ja-Hrkt,ゔぉこい"}),
+            QStringLiteral(
+                "translations.txt:3: 列 translation: 読みに Shift-JIS で表せない文字「ゔ」")},
         {"a headsign", "trips.txt",
             table({"route_id,service_id,trip_id,trip_headsign", "R1,平日,t1,〜祝津〜"}),
             QStringLiteral("trips.txt:2: 列 trip_headsign: 行先に Shift-JIS で表せない文字「〜」")},
@@ -181,9 +188,11 @@ TEST(GtfsAnnouncements, RubyOnlyWhereItSaysSomething)
 TEST(GtfsFeed, TranslationsWithoutTheirColumnsAreAFaultAtTheTable)
 {
     Tables tables = readingFeed();
-    tables[QStringLiteral("translations.txt")] = table({"table_name,field_name,translation", "stops,stop_name,x"});
+    tables[QStringLiteral("translations.txt")]
+        = table({"table_name,field_name,translation", "stops,stop_name,x"});
     GtfsFeed feed;
-    const auto error = feed.load(GtfsFixture::source(tables), GtfsFeed::Tables::RoutesFaresAndReadings);
+    const auto error
+        = feed.load(GtfsFixture::source(tables), GtfsFeed::Tables::RoutesFaresAndReadings);
     ASSERT_TRUE(error);
     EXPECT_EQ(error->text(), QStringLiteral("translations.txt: 列 language: 必要な列がありません"));
     // Without readings asked for, the table is not read at all.

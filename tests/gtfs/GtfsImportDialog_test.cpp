@@ -31,13 +31,15 @@ Tables routeFeed()
     return Tables {
         {QStringLiteral("agency.txt"), table({"agency_id,agency_name", "A1,市営バス"})},
         {QStringLiteral("stops.txt"),
-            table({"stop_id,stop_name,parent_station,zone_id", "ST1,中央駅,,", "P1,中央駅１番のりば,ST1,Z1",
-                "P2,母恋駅前,,Z2", "P3,港南町２番のりば,,Z3", "P4,祝津,,Z4"})},
+            table({"stop_id,stop_name,parent_station,zone_id", "ST1,中央駅,,",
+                "P1,中央駅１番のりば,ST1,Z1", "P2,母恋駅前,,Z2", "P3,港南町２番のりば,,Z3",
+                "P4,祝津,,Z4"})},
         {QStringLiteral("routes.txt"),
-            table({"route_id,agency_id,route_short_name,route_long_name", "R1,A1,10,中央駅～祝津"})},
+            table(
+                {"route_id,agency_id,route_short_name,route_long_name", "R1,A1,10,中央駅～祝津"})},
         {QStringLiteral("trips.txt"),
-            table({"route_id,service_id,trip_id,direction_id,trip_headsign", "R1,平日,t1,0,祝津行き",
-                "R1,平日,t2,0,祝津行き", "R1,平日,t3,1,母恋駅前行き"})},
+            table({"route_id,service_id,trip_id,direction_id,trip_headsign",
+                "R1,平日,t1,0,祝津行き", "R1,平日,t2,0,祝津行き", "R1,平日,t3,1,母恋駅前行き"})},
         {QStringLiteral("stop_times.txt"),
             table({"trip_id,stop_id,stop_sequence", "t1,P1,1", "t1,P2,2", "t1,P3,3", "t1,P4,4",
                 "t2,P1,1", "t2,P2,2", "t2,P3,3", "t2,P4,4", "t3,P4,1", "t3,P3,2", "t3,P2,3"})},
@@ -45,10 +47,12 @@ Tables routeFeed()
             table({"fare_id,price,currency_type", "f180,180,JPY", "f250,250,JPY"})},
         {QStringLiteral("fare_rules.txt"),
             table({"fare_id,origin_id,destination_id", "f180,Z1,Z2", "f180,Z1,Z3", "f250,Z1,Z4",
-                "f180,Z2,Z3", "f180,Z2,Z4", "f180,Z3,Z4", "f180,Z4,Z3", "f180,Z4,Z2", "f180,Z3,Z2"})},
+                "f180,Z2,Z3", "f180,Z2,Z4", "f180,Z3,Z4", "f180,Z4,Z3", "f180,Z4,Z2",
+                "f180,Z3,Z2"})},
         {QStringLiteral("translations.txt"),
             table({"table_name,field_name,language,translation,record_id,field_value",
-                "stops,stop_name,ja-Hrkt,ちゅうおうえき,ST1,", "stops,stop_name,ja-Hrkt,ぼこいえきまえ,P2,",
+                "stops,stop_name,ja-Hrkt,ちゅうおうえき,ST1,",
+                "stops,stop_name,ja-Hrkt,ぼこいえきまえ,P2,",
                 "stops,stop_name,ja-Hrkt,こうなんちょう２ばんのりば,P3,",
                 "stops,stop_name,ja-Hrkt,しゅくづ,,祝津"})},
     };
@@ -129,10 +133,11 @@ TEST_F(GtfsImportDialogTest, ImportsTheChosenPatternFromAZipAndFromAFolder)
     ASSERT_TRUE(GtfsFeedFiles::writeFolder(folder, feed));
 
     // The zip through the picker, the folder typed.
-    setKirevoFileDlgHandler([&](QWidget *, qint32, const QString &filter, const QString &, const QString &) {
-        EXPECT_TRUE(filter.contains(QStringLiteral("*.zip")));
-        return zip;
-    });
+    setKirevoFileDlgHandler(
+        [&](QWidget *, qint32, const QString &filter, const QString &, const QString &) {
+            EXPECT_TRUE(filter.contains(QStringLiteral("*.zip")));
+            return zip;
+        });
     const struct
     {
         const char *name;
@@ -179,14 +184,17 @@ TEST_F(GtfsImportDialogTest, ImportsTheChosenPatternFromAZipAndFromAFolder)
         EXPECT_EQ(read.data.records.at(3).name, QStringLiteral("祝津"));
         EXPECT_EQ(read.data.records.at(3).fares[0], 250);
         EXPECT_EQ(RouteName::read(fare), QStringLiteral("中央駅～祝津"));
-        const TapeFile::Result tape
-            = TapeFile::read(readAll(QDir(tapes()).filePath(QStringLiteral("%1tp.csv").arg(c.number))));
+        const TapeFile::Result tape = TapeFile::read(
+            readAll(QDir(tapes()).filePath(QStringLiteral("%1tp.csv").arg(c.number))));
         ASSERT_TRUE(tape.ok());
         ASSERT_EQ(tape.entries.size(), 3);
         EXPECT_EQ(tape.entries.at(0).Text,
-            QStringLiteral("このバスは、｜祝津《しゅくづ》行きです。次は、｜母恋駅前《ぼこいえきまえ》です。"));
-        EXPECT_EQ(tape.entries.at(2), (TapeEntry {QStringLiteral("次は、終点、｜祝津《しゅくづ》です。"), 1, 2}));
-        EXPECT_TRUE(dialog->status->text().contains(QStringLiteral("系統 %1 に取り込みました").arg(c.number)))
+            QStringLiteral("このバスは、｜祝津《しゅくづ》行きです。次は、｜母恋駅前《ぼこいえきま"
+                           "え》です。"));
+        EXPECT_EQ(tape.entries.at(2),
+            (TapeEntry {QStringLiteral("次は、終点、｜祝津《しゅくづ》です。"), 1, 2}));
+        EXPECT_TRUE(dialog->status->text().contains(
+            QStringLiteral("系統 %1 に取り込みました").arg(c.number)))
             << dialog->status->text().toStdString();
     }
 }
@@ -258,7 +266,8 @@ TEST_F(GtfsImportDialogTest, CancelStopsTheReadOfALargeFeed)
 TEST_F(GtfsImportDialogTest, AFaultyFeedNamesTableLineAndColumn)
 {
     Tables feed = routeFeed();
-    feed[QStringLiteral("stop_times.txt")] = table({"trip_id,stop_id,stop_sequence", "t1,P1,1", "t1,P9,2"});
+    feed[QStringLiteral("stop_times.txt")]
+        = table({"trip_id,stop_id,stop_sequence", "t1,P1,1", "t1,P9,2"});
     const QString folder = dir.filePath(QStringLiteral("faulty"));
     ASSERT_TRUE(GtfsFeedFiles::writeFolder(folder, feed));
     readTyped(folder);

@@ -24,8 +24,16 @@ TEST(GtfsRouteImport, TheShortNameIsTheNumberWhenItIsFreeElseTheFirstFreeOne)
         const char *shortName;
         int expected;
     } cases[] = {
-        {"12", 12}, {"０１２", 12}, {" 7 ", 7}, {"10", 3}, {"急行", 3}, {"", 3}, {"0", 3},
-        {"100000", 3}, {"99999", 99999}, {"12A", 3},
+        {"12", 12},
+        {"０１２", 12},
+        {" 7 ", 7},
+        {"10", 3},
+        {"急行", 3},
+        {"", 3},
+        {"0", 3},
+        {"100000", 3},
+        {"99999", 99999},
+        {"12A", 3},
     };
     for (const auto &c : cases)
         EXPECT_EQ(GtfsRouteImport::proposeNumber(QString::fromUtf8(c.shortName), taken), c.expected)
@@ -36,7 +44,8 @@ TEST(GtfsRouteImport, TakenNumbersAreTheFilesRouteSettingWouldFind)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    for (const char *name : {"12.hy3", "5.HY3", "012.hy3", "7.name.txt", "8tp.csv", "x.hy3", "0.hy3"})
+    for (const char *name :
+        {"12.hy3", "5.HY3", "012.hy3", "7.name.txt", "8tp.csv", "x.hy3", "0.hy3"})
         touch(dir.filePath(QString::fromLatin1(name)));
     QDir(dir.path()).mkdir(QStringLiteral("9.hy3")); // a folder is no fare data
     EXPECT_EQ(GtfsRouteImport::takenNumbers(dir.path()), (std::set<int> {0, 5, 12}));

@@ -16,10 +16,10 @@
 
 namespace {
 
-using GtfsFixture::table;
-using GtfsFixture::Tables;
 using GtfsFeedFiles::writeFolder;
 using GtfsFeedFiles::writeZip;
+using GtfsFixture::table;
+using GtfsFixture::Tables;
 
 // What a table stream gives: its bytes, or the error of its open or its read.
 struct Drained
@@ -399,11 +399,12 @@ Tables feedWithReadings()
 {
     Tables tables = sampleFeed();
     tables[QStringLiteral("trips.txt")]
-        = table({"route_id,service_id,trip_id,direction_id,trip_headsign", "R1,平日,t1,0,北口経由終点行",
-            "R1,平日,t2,0,北口経由終点行", "R1,平日,t3,1,"});
-    tables[QStringLiteral("translations.txt")] = table({"trans_id,lang,translation",
-        "中央駅,ja-Hrkt,ちゅうおうえき", "南幸町2番乗り場,ja-Hrkt,みなみさいわいちょう2ばんのりば",
-        "北口,ja-Hrkt,きたぐち", "北口,en,North Exit", "北口経由終点行,ja-Hrkt,きたぐちけいゆしゅうてんゆき"});
+        = table({"route_id,service_id,trip_id,direction_id,trip_headsign",
+            "R1,平日,t1,0,北口経由終点行", "R1,平日,t2,0,北口経由終点行", "R1,平日,t3,1,"});
+    tables[QStringLiteral("translations.txt")]
+        = table({"trans_id,lang,translation", "中央駅,ja-Hrkt,ちゅうおうえき",
+            "南幸町2番乗り場,ja-Hrkt,みなみさいわいちょう2ばんのりば", "北口,ja-Hrkt,きたぐち",
+            "北口,en,North Exit", "北口経由終点行,ja-Hrkt,きたぐちけいゆしゅうてんゆき"});
     return tables;
 }
 
@@ -435,9 +436,10 @@ TEST_F(KirevoHy3GtfsTest, AnnouncementsAreWrittenWithTheFeedsReadings)
         // The list names the headsign of each pattern that has one.
         const ToolRun list = run({QStringLiteral("gtfs"), feed, QStringLiteral("--list")});
         EXPECT_EQ(list.outText(),
-            QStringLiteral("R1\t10\t中央駅～終点\t市営バス\n"
-                           "\t方向 0\tパターン 1\t停留所 4\t中央駅 → 終点\t2 便\t行先 北口経由終点行\n"
-                           "\t方向 1\tパターン 1\t停留所 4\t終点 → 中央駅\t1 便\n"));
+            QStringLiteral(
+                "R1\t10\t中央駅～終点\t市営バス\n"
+                "\t方向 0\tパターン 1\t停留所 4\t中央駅 → 終点\t2 便\t行先 北口経由終点行\n"
+                "\t方向 1\tパターン 1\t停留所 4\t終点 → 中央駅\t1 便\n"));
     }
 }
 
@@ -449,11 +451,13 @@ TEST_F(KirevoHy3GtfsTest, AnnouncementsThatCannotBeWrittenLeaveBothFilesAlone)
     const QStringList feeds = writeFeed(tables);
     writeFile(QStringLiteral("10.hy3"), "old fares");
     writeFile(QStringLiteral("10tp.csv"), "old tape");
-    const ToolRun result = run({QStringLiteral("gtfs"), feeds.front(), QStringLiteral("--route"),
-        QStringLiteral("R1"), QStringLiteral("--announcements=10tp.csv"), QStringLiteral("10.hy3")});
+    const ToolRun result = run(
+        {QStringLiteral("gtfs"), feeds.front(), QStringLiteral("--route"), QStringLiteral("R1"),
+            QStringLiteral("--announcements=10tp.csv"), QStringLiteral("10.hy3")});
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_TRUE(result.errText().startsWith(QStringLiteral(
-        "kirevo-hy3: feed: translations.txt:3: 列 translation: 読みに Shift-JIS で表せない文字「ゔ」")))
+    EXPECT_TRUE(result.errText().startsWith(
+        QStringLiteral("kirevo-hy3: feed: translations.txt:3: 列 translation: 読みに Shift-JIS "
+                       "で表せない文字「ゔ」")))
         << result.err.toStdString();
     EXPECT_EQ(readFile(QStringLiteral("10.hy3")), "old fares");
     EXPECT_EQ(readFile(QStringLiteral("10tp.csv")), "old tape");
@@ -469,16 +473,21 @@ TEST_F(KirevoHy3GtfsTest, AnnouncementOptionsThatMakeNoSenseAreUsageErrors)
         QStringList args;
         QString reason;
     } cases[] = {
-        {"with --list", {feed, QStringLiteral("--list"), QStringLiteral("--announcements"), QStringLiteral("a.csv")},
+        {"with --list",
+            {feed, QStringLiteral("--list"), QStringLiteral("--announcements"),
+                QStringLiteral("a.csv")},
             QStringLiteral("--list は")},
-        {"without a file", {feed, QStringLiteral("--route"), QStringLiteral("R1"), QStringLiteral("o.hy3"),
-                              QStringLiteral("--announcements")},
+        {"without a file",
+            {feed, QStringLiteral("--route"), QStringLiteral("R1"), QStringLiteral("o.hy3"),
+                QStringLiteral("--announcements")},
             QStringLiteral("--announcements に放送用データのファイル名がありません")},
-        {"both on stdout", {feed, QStringLiteral("--route"), QStringLiteral("R1"), QStringLiteral("--announcements"),
-                               QStringLiteral("-"), QStringLiteral("-")},
+        {"both on stdout",
+            {feed, QStringLiteral("--route"), QStringLiteral("R1"),
+                QStringLiteral("--announcements"), QStringLiteral("-"), QStringLiteral("-")},
             QStringLiteral("両方を標準出力には書けません")},
-        {"one file for both", {feed, QStringLiteral("--route"), QStringLiteral("R1"),
-                                  QStringLiteral("--announcements"), QStringLiteral("x"), QStringLiteral("./x")},
+        {"one file for both",
+            {feed, QStringLiteral("--route"), QStringLiteral("R1"),
+                QStringLiteral("--announcements"), QStringLiteral("x"), QStringLiteral("./x")},
             QStringLiteral("同じファイルは使えません")},
     };
     for (const auto &c : cases) {

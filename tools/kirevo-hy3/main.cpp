@@ -233,9 +233,9 @@ int gtfsCommand(const QStringList &args)
     const auto loaded = parsed.list
         ? feed.load(source, GtfsFeed::Tables::Routes)
         : feed.load(source,
-              parsed.announcements.isEmpty() ? GtfsFeed::Tables::RoutesAndFares
-                                             : GtfsFeed::Tables::RoutesFaresAndReadings,
-              parsed.route.toUtf8());
+            parsed.announcements.isEmpty() ? GtfsFeed::Tables::RoutesAndFares
+                                           : GtfsFeed::Tables::RoutesFaresAndReadings,
+            parsed.route.toUtf8());
     if (loaded)
         return Tool.fail(parsed.feed, loaded->text());
     if (parsed.list)
@@ -268,8 +268,8 @@ int gtfsCommand(const QStringList &args)
     // Asked before writing: a file that standard output goes to is
     // replaced by the write.
     const bool toStdout = ToolOutput::isStandardOutput(parsed.out);
-    const bool tapeToStdout = !parsed.announcements.isEmpty()
-        && ToolOutput::isStandardOutput(parsed.announcements);
+    const bool tapeToStdout
+        = !parsed.announcements.isEmpty() && ToolOutput::isStandardOutput(parsed.announcements);
     if (const int status = Tool.writeWhole(parsed.out, written.bytes, {parsed.feed}); status != 0)
         return status;
     if (!parsed.announcements.isEmpty()) {
