@@ -131,6 +131,8 @@ void GtfsImportDialog::buildWindow()
         QStringLiteral("霧笛ヶ丘駅前 → 七色温泉郷入口"), QStringLiteral("1000_")};
     for (int c = 0; c < ColMark; ++c)
         routes->setColumnWidth(c, metrics.horizontalAdvance(samples[c]) + 16);
+    // The patterns stand indented under their route.
+    routes->setColumnWidth(ColRoute, routes->columnWidth(ColRoute) + 2 * routes->indentation());
     layout->addWidget(routes, 3);
 
     keepPoleNames = new QCheckBox(QStringLiteral("のりば番号を停留所名に残す"), this);
@@ -170,6 +172,11 @@ void GtfsImportDialog::buildWindow()
     importRow->addWidget(closeButton);
     layout->addLayout(importRow);
     resize(820, 600);
+
+    // Enter in the feed's box reads the feed; no button of the window may
+    // take Enter as its own as well.
+    for (QPushButton *button : findChildren<QPushButton *>())
+        button->setAutoDefault(false);
 
     m_progressTimer = new QTimer(this);
     m_progressTimer->setInterval(50);

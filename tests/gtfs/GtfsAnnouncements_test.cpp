@@ -6,6 +6,15 @@
 #include "platform/Cp932.h"
 #include "speech/TapeFile.h"
 
+#include <ostream>
+
+// Entries in a failure message as the file would hold them.
+static void PrintTo(const TapeEntry &entry, std::ostream *os)
+{
+    *os << '{' << entry.Text.toStdString() << ", " << entry.StepFlag << ", " << entry.SoundFlag
+        << '}';
+}
+
 namespace {
 
 using GtfsFixture::table;

@@ -19,6 +19,15 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <ostream>
+
+// Entries in a failure message as the file would hold them.
+static void PrintTo(const TapeEntry &entry, std::ostream *os)
+{
+    *os << '{' << entry.Text.toStdString() << ", " << entry.StepFlag << ", " << entry.SoundFlag
+        << '}';
+}
+
 namespace {
 
 using GtfsFixture::table;
@@ -197,6 +206,25 @@ TEST_F(GtfsImportDialogTest, ImportsTheChosenPatternFromAZipAndFromAFolder)
             QStringLiteral("系統 %1 に取り込みました").arg(c.number)))
             << dialog->status->text().toStdString();
     }
+}
+
+TEST_F(GtfsImportDialogTest, EnterInTheFeedsBoxReadsItAndOpensNoPicker)
+{
+    const QString folder = dir.filePath(QStringLiteral("feed"));
+    ASSERT_TRUE(GtfsFeedFiles::writeFolder(folder, routeFeed()));
+    int pickers = 0;
+    setKirevoFileDlgHandler(
+        [&](QWidget *, qint32, const QString &, const QString &, const QString &) {
+            ++pickers;
+            return QString();
+        });
+    dialog->activateWindow();
+    dialog->feedPath->setFocus();
+    QTest::keyClicks(dialog->feedPath, folder);
+    QTest::keyClick(dialog->feedPath, Qt::Key_Return);
+    ASSERT_TRUE(waitRead());
+    EXPECT_EQ(pickers, 0);
+    EXPECT_EQ(dialog->routes->topLevelItemCount(), 1);
 }
 
 TEST_F(GtfsImportDialogTest, AsksBeforeReplacingAndNoKeepsTheFiles)

@@ -14,6 +14,15 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include <ostream>
+
+// Entries in a failure message as the file would hold them.
+static void PrintTo(const TapeEntry &entry, std::ostream *os)
+{
+    *os << '{' << entry.Text.toStdString() << ", " << entry.StepFlag << ", " << entry.SoundFlag
+        << '}';
+}
+
 namespace {
 
 using GtfsFeedFiles::writeFolder;
