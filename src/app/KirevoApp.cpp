@@ -7,6 +7,7 @@
 #include "dialogs/MessageBox.h"
 #include "faredata/DataIo.h"
 #include "faredata/RouteListWindow.h"
+#include "gtfs/GtfsImportDialog.h"
 #include "options/ColourButton.h"
 #include "options/OptionCheck.h"
 #include "options/OptionValues.h"
@@ -21,6 +22,7 @@
 #include "ticket/PluginBinding.h"
 #include "ticket/mdlSeiriken.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QTimer>
@@ -63,7 +65,8 @@ KirevoApp::KirevoApp(std::unique_ptr<mdlSndAPI> sound)
 
 KirevoApp::~KirevoApp()
 {
-    // The panel and the dialog refer to the board; they go first.
+    // The panel and the dialogs refer to the board; they go first.
+    m_gtfsImport.reset();
     m_routeList.reset();
     m_panel.reset();
     m_options.reset();
@@ -102,6 +105,8 @@ RouteListWindow &KirevoApp::routeList()
             const IniRecords::FolderInfo &folder = optionValues().folder;
             return RouteListing::Folders {folder.Text2[0], folder.Text2[1]};
         });
+        connect(m_routeList.get(), &RouteListWindow::importRequested, this,
+            &KirevoApp::openGtfsImport);
         connect(m_routeList.get(), &RouteListWindow::routeChosen, this,
             [this](const QString &route, qint16 section) {
                 panel().setRouteFromList(route, section);
@@ -374,6 +379,26 @@ bool KirevoApp::endSession(bool mayAsk)
         return confirmShutdown();
     shutdown();
     return true;
+}
+
+void KirevoApp::openGtfsImport()
+{
+    if (!m_gtfsImport) {
+        GtfsImportDialog::Context context;
+        context.fareFolder = [this] { return optionValues().folder.Text2[0]; };
+        context.tapeFolder = [this] { return optionValues().folder.Text2[1]; };
+        // The board model in force decides how many stops a route may show.
+        context.boxCount = [this] { return board().boxCount(); };
+        m_gtfsImport = std::make_unique<GtfsImportDialog>(std::move(context));
+    }
+    GtfsImportDialog &dialog = *m_gtfsImport;
+    if (!dialog.isVisible()) {
+        QWidget *modal = QApplication::activeModalWidget();
+        dialog.setWindowModality(modal && modal != &dialog ? Qt::ApplicationModal : Qt::NonModal);
+        dialog.show();
+    }
+    dialog.raise();
+    dialog.activateWindow();
 }
 
 void KirevoApp::setExitHandler(std::function<void()> handler)

@@ -13,6 +13,7 @@ class DataIo;
 class Form1;
 class frmCtl;
 class frmOption;
+class GtfsImportDialog;
 class mdlIniIo;
 class mdlM_Tape;
 class mdlSeiriken;
@@ -82,6 +83,11 @@ public:
     // shuts down at once. Returns false when the user chose to go on.
     bool endSession(bool mayAsk);
 
+    // Opens the GTFS-JP import, made on first use; over a modal window (the
+    // options dialog) it is modal too, so that it can be worked.
+    void openGtfsImport();
+    GtfsImportDialog *gtfsImport() const { return m_gtfsImport.get(); }
+
     // What ends the process; tests replace it to stay alive.
     void setExitHandler(std::function<void()> handler);
 
@@ -98,5 +104,6 @@ private:
     std::unique_ptr<frmOption> m_options;
     std::unique_ptr<frmCtl> m_panel;
     std::unique_ptr<RouteListWindow> m_routeList;
+    std::unique_ptr<GtfsImportDialog> m_gtfsImport;
     std::function<void()> m_exit;
 };

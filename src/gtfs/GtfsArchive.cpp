@@ -80,6 +80,22 @@ GtfsTableStream GtfsArchive::table(const QString &name) const
     return m_zip ? zipTable(name) : folderTable(name);
 }
 
+qint64 GtfsArchive::tableSize(const QString &name) const
+{
+    if (!m_zip) {
+        const QFileInfo info(QDir(m_folder).filePath(name));
+        return info.isFile() ? info.size() : -1;
+    }
+    const QByteArray entry = m_prefix + name.toUtf8();
+    const zip_int64_t index = zip_name_locate(m_zip.get(), entry.constData(), 0);
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (index < 0 || zip_stat_index(m_zip.get(), static_cast<zip_uint64_t>(index), 0, &stat) != 0
+        || !(stat.valid & ZIP_STAT_SIZE))
+        return -1;
+    return static_cast<qint64>(stat.size);
+}
+
 QString GtfsArchive::tooBig() const
 {
     constexpr qint64 mib = 1024 * 1024;
@@ -111,6 +127,7 @@ GtfsTableStream GtfsArchive::folderTable(const QString &name) const
         result.error = tooBig();
         return result;
     }
+    result.size = file->size();
     readCapped(
         result, [file](char *data, qint64 size) { return file->read(data, size); },
         [file] { return QStringLiteral("読み込めません: %1").arg(file->errorString()); });
@@ -144,6 +161,8 @@ GtfsTableStream GtfsArchive::zipTable(const QString &name) const
         result.error = tooBig();
         return result;
     }
+    if (stat.valid & ZIP_STAT_SIZE)
+        result.size = static_cast<qint64>(stat.size);
     const std::shared_ptr<zip_file_t> file(zip_fopen_index(m_zip.get(), at, 0), ZipFileCloser());
     if (!file) {
         result.error = QStringLiteral("zip の中で読めません: %1")

@@ -33,6 +33,10 @@ public:
     // stream reads from this archive, which must outlive it.
     GtfsTableStream table(const QString &name) const;
 
+    // The bytes a table holds, read from the folder or the archive's
+    // directory without opening it; -1 when it is not there or not known.
+    qint64 tableSize(const QString &name) const;
+
     void setMaxTableBytes(qint64 bytes) { m_maxTableBytes = bytes; }
 
 private:

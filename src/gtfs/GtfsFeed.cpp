@@ -92,8 +92,37 @@ struct Trip
 {
     int route = -1;
     int direction = -1;
+    QString headsign;
+    qsizetype line = 0;
     std::vector<StopTime> times;
 };
+
+// A pole number at the end of a reading, as withoutPoleNumber() drops it
+// from a name: "みなみさいわいちょう１ばんのりば" → "みなみさいわいちょう".
+// Empty when the reading does not end so.
+QString readingWithoutPole(const QString &reading)
+{
+    static const QString suffixes[] = {QStringLiteral("ばんのりば"), QStringLiteral("バンノリバ")};
+    for (const QString &suffix : suffixes) {
+        if (!reading.endsWith(suffix))
+            continue;
+        qsizetype end = reading.size() - suffix.size();
+        const qsizetype digitsEnd = end;
+        while (end > 0 && isDigit(reading.at(end - 1)))
+            --end;
+        if (end == digitsEnd)
+            return {};
+        while (end > 0 && isNameBlank(reading.at(end - 1)))
+            --end;
+        return end > 0 ? reading.left(end) : QString();
+    }
+    return {};
+}
+
+bool isKanaLanguage(QByteArrayView language)
+{
+    return QByteArrayView("ja-Hrkt").compare(language, Qt::CaseInsensitive) == 0;
+}
 
 int directionOrder(int direction)
 {
@@ -139,6 +168,30 @@ QString GtfsFeed::boardName(int stop, bool keepPoleNames) const
     return keepPoleNames || source != stop ? name : withoutPoleNumber(name);
 }
 
+GtfsFeed::Reading GtfsFeed::readingOf(const QString &text) const
+{
+    return textReadings.value(text);
+}
+
+GtfsFeed::Reading GtfsFeed::boardReading(int stop, bool keepPoleNames) const
+{
+    const int source = boardNameStop(stop, keepPoleNames);
+    const QString &name = stops.at(static_cast<size_t>(source)).name;
+    Reading own;
+    if (static_cast<size_t>(source) < stopReadings.size())
+        own = stopReadings[static_cast<size_t>(source)];
+    if (own.isEmpty())
+        own = readingOf(name);
+    const QString shown = boardName(stop, keepPoleNames);
+    if (shown == name)
+        return own;
+    // The pole number was dropped: the shorter name may have a reading of
+    // its own, else the stop's reading loses its pole number too.
+    if (const Reading shorter = readingOf(shown); !shorter.isEmpty())
+        return shorter;
+    return Reading {readingWithoutPole(own.text), own.line};
+}
+
 int GtfsFeed::findRoute(QByteArrayView id) const
 {
     for (size_t i = 0; i < routes.size(); ++i) {
@@ -160,6 +213,73 @@ GtfsTableStream GtfsTableStream::fromBytes(const QByteArray &bytes, qsizetype pi
     };
     return stream;
 }
+
+namespace {
+
+// Reads translations.txt into the feed's readings.
+std::optional<GtfsTable::Error> loadReadings(
+    GtfsFeed &feed, const GtfsTableSource &source, const IdIndex &stopIds)
+{
+    using Reading = GtfsFeed::Reading;
+    GtfsTableStream stream;
+    if (auto error = fetch(source, QStringLiteral("translations.txt"), false, stream))
+        return error;
+    if (!stream.found)
+        return std::nullopt;
+    GtfsTable table(QStringLiteral("translations.txt"), stream.read, stream.readError);
+    if (!table.open({}))
+        return table.error();
+    // GTFS-JP v1 keys a translation by the text itself (trans_id); v2, as
+    // GTFS does, by table and field, and by the record's id or the value.
+    const bool v1 = table.column("trans_id") >= 0;
+    static const std::vector<const char *> v1Columns = {"trans_id", "lang", "translation"};
+    static const std::vector<const char *> v2Columns
+        = {"table_name", "field_name", "language", "translation"};
+    const std::vector<const char *> &required = v1 ? v1Columns : v2Columns;
+    for (const char *name : required) {
+        if (table.column(name) < 0)
+            return Error {QStringLiteral("translations.txt"), 0, QString::fromUtf8(name),
+                QStringLiteral("必要な列がありません")};
+    }
+    const int language = table.column(v1 ? "lang" : "language");
+    const int translation = table.column("translation");
+    const int key = table.column("trans_id");
+    const int tableName = table.column("table_name");
+    const int fieldName = table.column("field_name");
+    const int recordId = table.column("record_id");
+    const int fieldValue = table.column("field_value");
+    feed.stopReadings.assign(feed.stops.size(), Reading {});
+    while (table.next()) {
+        if (!isKanaLanguage(table.field(language)))
+            continue;
+        const Reading reading {table.text(translation), table.line()};
+        if (reading.isEmpty())
+            continue;
+        if (v1) {
+            feed.textReadings.insert(table.text(key), reading);
+            continue;
+        }
+        const QByteArrayView tableValue = table.field(tableName);
+        const QByteArrayView field = table.field(fieldName);
+        const bool stopName = tableValue == "stops" && field == "stop_name";
+        const bool headsign = (tableValue == "trips" && field == "trip_headsign")
+            || (tableValue == "stop_times" && field == "stop_headsign");
+        if (!stopName && !headsign)
+            continue;
+        if (!table.field(fieldValue).isEmpty()) {
+            feed.textReadings.insert(table.text(fieldValue), reading);
+        } else if (stopName) {
+            const auto it = stopIds.find(view(table.field(recordId)));
+            if (it != stopIds.end())
+                feed.stopReadings[static_cast<size_t>(it->second)] = reading;
+        }
+    }
+    if (table.error())
+        return table.error();
+    return std::nullopt;
+}
+
+} // namespace
 
 std::optional<GtfsTable::Error> GtfsFeed::load(
     const GtfsTableSource &source, Tables tables, std::optional<QByteArray> onlyRoute)
@@ -212,6 +332,27 @@ std::optional<GtfsTable::Error> GtfsFeed::load(
         stops[static_cast<size_t>(ref.stop)].parent = parent;
     }
 
+    // agency.txt names the operators; a feed without it still lists its routes.
+    std::unordered_map<std::string, QString> agencies;
+    QString onlyAgency;
+    {
+        if (auto error = fetch(source, QStringLiteral("agency.txt"), false, stream))
+            return error;
+        if (stream.found) {
+            GtfsTable table(QStringLiteral("agency.txt"), stream.read, stream.readError);
+            if (!table.open({}))
+                return table.error();
+            const int id = table.column("agency_id");
+            const int name = table.column("agency_name");
+            while (table.next()) {
+                agencies[std::string(view(table.field(id)))] = table.text(name);
+                onlyAgency = agencies.size() == 1 ? table.text(name) : QString();
+            }
+            if (table.error())
+                return table.error();
+        }
+    }
+
     IdIndex routeIndex;
     {
         if (auto error = fetch(source, QStringLiteral("routes.txt"), true, stream))
@@ -222,13 +363,20 @@ std::optional<GtfsTable::Error> GtfsFeed::load(
         const int id = table.column("route_id");
         const int shortName = table.column("route_short_name");
         const int longName = table.column("route_long_name");
+        const int agency = table.column("agency_id");
         while (table.next()) {
             const QByteArrayView routeId = table.field(id);
             if (!insert(routeIndex, routeId, static_cast<int>(routes.size())))
                 return table.errorAt(
                     id, QStringLiteral("route_id が重複しています: %1").arg(quotedValue(routeId)));
+            // A feed of one operator may leave agency_id out.
+            const QByteArrayView agencyId = table.field(agency);
+            const auto named = agencies.find(std::string(view(agencyId)));
             routes.push_back(
-                Route {routeId.toByteArray(), table.text(shortName), table.text(longName), {}});
+                Route {routeId.toByteArray(), table.text(shortName), table.text(longName),
+                    named != agencies.end() ? named->second
+                                            : (agencyId.isEmpty() ? onlyAgency : QString()),
+                    {}});
         }
         if (table.error())
             return table.error();
@@ -247,8 +395,11 @@ std::optional<GtfsTable::Error> GtfsFeed::load(
         const int routeColumn = table.column("route_id");
         const int id = table.column("trip_id");
         const int directionColumn = table.column("direction_id");
+        const int headsignColumn = table.column("trip_headsign");
         while (table.next()) {
             Trip trip;
+            trip.headsign = table.text(headsignColumn);
+            trip.line = table.line();
             trip.route = lookup(routeIndex, table.field(routeColumn));
             if (trip.route < 0)
                 return table.errorAt(routeColumn,
@@ -337,8 +488,13 @@ std::optional<GtfsTable::Error> GtfsFeed::load(
         const auto [it, added]
             = index.try_emplace(std::make_pair(trip.direction, sequence), route.patterns.size());
         if (added)
-            route.patterns.push_back(Pattern {trip.direction, std::move(sequence), 0, 0});
-        ++route.patterns[it->second].trips;
+            route.patterns.push_back(Pattern {trip.direction, std::move(sequence), 0, 0, {}, 0});
+        Pattern &pattern = route.patterns[it->second];
+        ++pattern.trips;
+        if (pattern.headsign.isEmpty() && !trip.headsign.isEmpty()) {
+            pattern.headsign = trip.headsign;
+            pattern.headsignLine = trip.line;
+        }
         trip.times = {};
     }
     for (Route &route : routes) {
@@ -381,11 +537,9 @@ std::optional<GtfsTable::Error> GtfsFeed::load(
         if (table.error())
             return table.error();
     }
-    {
-        if (auto error = fetch(source, QStringLiteral("fare_rules.txt"), false, stream))
-            return error;
-        if (!stream.found)
-            return std::nullopt;
+    if (auto error = fetch(source, QStringLiteral("fare_rules.txt"), false, stream))
+        return error;
+    if (stream.found) {
         GtfsTable table(QStringLiteral("fare_rules.txt"), stream.read, stream.readError);
         if (!table.open({"fare_id"}))
             return table.error();
@@ -403,5 +557,8 @@ std::optional<GtfsTable::Error> GtfsFeed::load(
         if (table.error())
             return table.error();
     }
+
+    if (tables == Tables::RoutesFaresAndReadings)
+        return loadReadings(*this, source, stopIndex);
     return std::nullopt;
 }

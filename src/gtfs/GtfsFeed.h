@@ -3,6 +3,7 @@
 #include "gtfs/GtfsTable.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 
 #include <functional>
@@ -17,6 +18,7 @@ struct GtfsTableStream
     QString error; // set when the table is there but could not be opened
     CsvStream::Read read; // set when found without an error
     std::function<QString()> readError; // why the last read failed
+    qint64 size = -1; // the bytes the table holds, -1 when not known beforehand
 
     // A found table served from bytes in memory, pieceBytes at a time.
     static GtfsTableStream fromBytes(
@@ -48,6 +50,8 @@ public:
         std::vector<int> stops; // stop indexes in stop_sequence order
         int trips = 0;
         int number = 0; // from 1 within its route and direction, most trips first
+        QString headsign; // trip_headsign of its first trip that has one
+        qsizetype headsignLine = 0; // that trip's line of trips.txt
     };
 
     struct Route
@@ -55,7 +59,17 @@ public:
         QByteArray id;
         QString shortName;
         QString longName;
+        QString agency; // agency_name of its agency.txt row, empty when none
         std::vector<Pattern> patterns; // by direction 0, 1, none, then number
+    };
+
+    // A reading in kana (language ja-Hrkt) from translations.txt, with its line.
+    struct Reading
+    {
+        QString text;
+        qsizetype line = 0;
+
+        bool isEmpty() const { return text.isEmpty(); }
     };
 
     struct Fare
@@ -74,7 +88,8 @@ public:
         qsizetype line = 0; // line of fare_rules.txt
     };
 
-    enum class Tables { Routes, RoutesAndFares };
+    // With readings, translations.txt is read too, when the feed has it.
+    enum class Tables { Routes, RoutesAndFares, RoutesFaresAndReadings };
 
     // Reads the tables the given use needs; a fault names its table, line
     // and column. With onlyRoute, the stop patterns are made for the route
@@ -94,6 +109,15 @@ public:
     // The stop whose stop_name boardName() takes: the stop or its parent.
     int boardNameStop(int stop, bool keepPoleNames) const;
 
+    // The reading of the name boardName() gives, empty when the feed has
+    // none: by the stop's id (translations v2), else by the name itself
+    // (v1, and v2 rows by field_value). A pole number dropped from the name
+    // is dropped from its reading too.
+    Reading boardReading(int stop, bool keepPoleNames) const;
+
+    // The reading of a text such as a headsign, by the text alone.
+    Reading readingOf(const QString &text) const;
+
     // "南幸町１番のりば" → "南幸町": digits, half- or full-width, followed by
     // "番のりば", "番乗り場" or "番乗場" at the end are dropped, and the
     // blanks before them. A name that would be left empty stays whole.
@@ -103,4 +127,6 @@ public:
     std::vector<Route> routes;
     std::vector<Fare> fares;
     std::vector<FareRule> fareRules; // empty also when fare_rules.txt is missing
+    std::vector<Reading> stopReadings; // by stop index, from rows naming the stop_id
+    QHash<QString, Reading> textReadings; // by the text a row translates
 };

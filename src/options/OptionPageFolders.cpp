@@ -1,5 +1,6 @@
 #include "options/frmOption.h"
 
+#include "app/KirevoApp.h"
 #include "options/OptionPlacement.h"
 
 #include <QGroupBox>
@@ -27,4 +28,9 @@ void frmOption::buildFoldersPage(QGroupBox *page)
         Command10[i] = place(new QPushButton(open[i], page), QStringLiteral("Command10(%1)").arg(i),
             12, top + 44, 300, 24);
     }
+    // Below the page's own controls, where they leave room: a route of an
+    // operator's open data becomes fare data and announcements here.
+    auto *gtfsImport = place(new QPushButton(QStringLiteral("GTFS-JP から取り込む…"), page),
+        QStringLiteral("cmdGtfsImport"), 12, 218, 300, 24);
+    connect(gtfsImport, &QPushButton::clicked, this, [this] { m_app.openGtfsImport(); });
 }

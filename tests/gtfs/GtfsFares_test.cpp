@@ -290,7 +290,7 @@ TEST(GtfsFares, ChoosesThePatternAskedFor)
     GtfsFeed::Route route;
     route.id = "R";
     auto pattern = [](int direction, int number, int trips) {
-        return GtfsFeed::Pattern {direction, {0, 1}, trips, number};
+        return GtfsFeed::Pattern {direction, {0, 1}, trips, number, {}, 0};
     };
     route.patterns = {pattern(0, 1, 5), pattern(0, 2, 3), pattern(1, 1, 4)};
     struct Case

@@ -1,56 +1,34 @@
 #include <gtest/gtest.h>
 
+#include "GtfsFeedFiles.h"
 #include "GtfsFixture.h"
 #include "ToolFixture.h"
 #include "gtfs/GtfsArchive.h"
 
 #include "faredata/DataIo.h"
 #include "faredata/FareFile.h"
+#include "speech/TapeFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 
-#include <zip.h>
+#include <ostream>
 
-#include <memory>
+// Entries in a failure message as the file would hold them.
+static void PrintTo(const TapeEntry &entry, std::ostream *os)
+{
+    *os << '{' << entry.Text.toStdString() << ", " << entry.StepFlag << ", " << entry.SoundFlag
+        << '}';
+}
 
 namespace {
 
+using GtfsFeedFiles::writeFolder;
+using GtfsFeedFiles::writeZip;
 using GtfsFixture::table;
 using GtfsFixture::Tables;
-
-struct ZipDiscard
-{
-    void operator()(zip_t *archive) const { zip_discard(archive); }
-};
-
-// Writes the tables into a .zip, under folder/ when one is given.
-bool writeZip(const QString &path, const Tables &tables, const QByteArray &folder = {})
-{
-    int code = 0;
-    std::unique_ptr<zip_t, ZipDiscard> archive(
-        zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code));
-    if (!archive)
-        return false;
-    for (const auto &[name, bytes] : tables) {
-        // The bytes stay in the map until the archive is closed below.
-        zip_source_t *source = zip_source_buffer(
-            archive.get(), bytes.constData(), static_cast<zip_uint64_t>(bytes.size()), 0);
-        if (!source)
-            return false;
-        const QByteArray entry = folder + name.toUtf8();
-        if (zip_file_add(archive.get(), entry.constData(), source, ZIP_FL_ENC_UTF_8) < 0) {
-            zip_source_free(source);
-            return false;
-        }
-    }
-    if (zip_close(archive.get()) != 0)
-        return false;
-    (void)archive.release(); // closed
-    return true;
-}
 
 // What a table stream gives: its bytes, or the error of its open or its read.
 struct Drained
@@ -76,18 +54,6 @@ Drained drain(const GtfsTableStream &stream, qint64 piece = 1000)
             return out;
         out.bytes.append(buffer.constData(), got);
     }
-}
-
-bool writeFolder(const QString &path, const Tables &tables)
-{
-    if (!QDir().mkpath(path))
-        return false;
-    for (const auto &[name, bytes] : tables) {
-        QFile file(QDir(path).filePath(name));
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-            return false;
-    }
-    return true;
 }
 
 // A route in both directions over a station with a numbered pole, with
@@ -152,7 +118,7 @@ TEST_F(KirevoHy3GtfsTest, ListShowsRoutesAndTheirStopPatterns)
         EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
         EXPECT_TRUE(result.err.isEmpty());
         EXPECT_EQ(QString::fromUtf8(result.out),
-            QStringLiteral("R1\t10\t中央駅～終点\n"
+            QStringLiteral("R1\t10\t中央駅～終点\t市営バス\n"
                            "\t方向 0\tパターン 1\t停留所 4\t中央駅 → 終点\t2 便\n"
                            "\t方向 1\tパターン 1\t停留所 4\t終点 → 中央駅\t1 便\n"));
     }
@@ -433,4 +399,113 @@ TEST_F(KirevoHy3GtfsTest, AZipBombStopsAtItsFirstOverlongValueAndMessagesQuoteEx
     }
     writeFeed(bomb);
     EXPECT_LT(QFileInfo(path(QStringLiteral("feed.zip"))).size(), 64 * 1024); // a bomb indeed
+}
+
+namespace {
+
+// The sample route with the operator's readings (GTFS-JP v1) and headsigns.
+Tables feedWithReadings()
+{
+    Tables tables = sampleFeed();
+    tables[QStringLiteral("trips.txt")]
+        = table({"route_id,service_id,trip_id,direction_id,trip_headsign",
+            "R1,平日,t1,0,北口経由終点行", "R1,平日,t2,0,北口経由終点行", "R1,平日,t3,1,"});
+    tables[QStringLiteral("translations.txt")]
+        = table({"trans_id,lang,translation", "中央駅,ja-Hrkt,ちゅうおうえき",
+            "南幸町2番乗り場,ja-Hrkt,みなみさいわいちょう2ばんのりば", "北口,ja-Hrkt,きたぐち",
+            "北口,en,North Exit", "北口経由終点行,ja-Hrkt,きたぐちけいゆしゅうてんゆき"});
+    return tables;
+}
+
+} // namespace
+
+TEST_F(KirevoHy3GtfsTest, AnnouncementsAreWrittenWithTheFeedsReadings)
+{
+    const QList<TapeEntry> expected = {
+        {QStringLiteral("このバスは、｜北口経由終点《きたぐちけいゆしゅうてん》行きです。"
+                        "次は、｜南幸町《みなみさいわいちょう》です。"),
+            1, 1},
+        {QStringLiteral("次は、｜北口《きたぐち》です。"), 1, 1},
+        {QStringLiteral("次は、終点、終点です。"), 1, 2},
+    };
+    for (const QString &feed : writeFeed(feedWithReadings())) {
+        SCOPED_TRACE(feed.toStdString());
+        QFile::remove(path(QStringLiteral("10tp.csv")));
+        const ToolRun result = run({QStringLiteral("gtfs"), feed, QStringLiteral("--route"),
+            QStringLiteral("R1"), QStringLiteral("--announcements"), QStringLiteral("10tp.csv"),
+            QStringLiteral("10.hy3")});
+        ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+        EXPECT_TRUE(result.outText().contains(QStringLiteral("放送用データ 3 件: 10tp.csv")))
+            << result.out.toStdString();
+        const TapeFile::Result tape = TapeFile::read(readFile(QStringLiteral("10tp.csv")));
+        ASSERT_TRUE(tape.ok()) << tape.error.toStdString();
+        EXPECT_EQ(tape.entries, expected);
+        EXPECT_EQ(FareFile::readFile(path(QStringLiteral("10.hy3"))).data.count, 4);
+
+        // The list names the headsign of each pattern that has one.
+        const ToolRun list = run({QStringLiteral("gtfs"), feed, QStringLiteral("--list")});
+        EXPECT_EQ(list.outText(),
+            QStringLiteral(
+                "R1\t10\t中央駅～終点\t市営バス\n"
+                "\t方向 0\tパターン 1\t停留所 4\t中央駅 → 終点\t2 便\t行先 北口経由終点行\n"
+                "\t方向 1\tパターン 1\t停留所 4\t終点 → 中央駅\t1 便\n"));
+    }
+}
+
+TEST_F(KirevoHy3GtfsTest, AnnouncementsThatCannotBeWrittenLeaveBothFilesAlone)
+{
+    Tables tables = feedWithReadings();
+    tables[QStringLiteral("translations.txt")]
+        = table({"trans_id,lang,translation", "北口,ja-Hrkt,きたぐち", "北口,ja-Hrkt,ゔきた"});
+    const QStringList feeds = writeFeed(tables);
+    writeFile(QStringLiteral("10.hy3"), "old fares");
+    writeFile(QStringLiteral("10tp.csv"), "old tape");
+    const ToolRun result = run(
+        {QStringLiteral("gtfs"), feeds.front(), QStringLiteral("--route"), QStringLiteral("R1"),
+            QStringLiteral("--announcements=10tp.csv"), QStringLiteral("10.hy3")});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_TRUE(result.errText().startsWith(
+        QStringLiteral("kirevo-hy3: feed: translations.txt:3: 列 translation: 読みに Shift-JIS "
+                       "で表せない文字「ゔ」")))
+        << result.err.toStdString();
+    EXPECT_EQ(readFile(QStringLiteral("10.hy3")), "old fares");
+    EXPECT_EQ(readFile(QStringLiteral("10tp.csv")), "old tape");
+}
+
+TEST_F(KirevoHy3GtfsTest, AnnouncementOptionsThatMakeNoSenseAreUsageErrors)
+{
+    const QStringList feeds = writeFeed(sampleFeed());
+    const QString feed = feeds.front();
+    const struct
+    {
+        const char *name;
+        QStringList args;
+        QString reason;
+    } cases[] = {
+        {"with --list",
+            {feed, QStringLiteral("--list"), QStringLiteral("--announcements"),
+                QStringLiteral("a.csv")},
+            QStringLiteral("--list は")},
+        {"without a file",
+            {feed, QStringLiteral("--route"), QStringLiteral("R1"), QStringLiteral("o.hy3"),
+                QStringLiteral("--announcements")},
+            QStringLiteral("--announcements に放送用データのファイル名がありません")},
+        {"both on stdout",
+            {feed, QStringLiteral("--route"), QStringLiteral("R1"),
+                QStringLiteral("--announcements"), QStringLiteral("-"), QStringLiteral("-")},
+            QStringLiteral("両方を標準出力には書けません")},
+        {"one file for both",
+            {feed, QStringLiteral("--route"), QStringLiteral("R1"),
+                QStringLiteral("--announcements"), QStringLiteral("x"), QStringLiteral("./x")},
+            QStringLiteral("同じファイルは使えません")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const ToolRun result = run(QStringList {QStringLiteral("gtfs")} + c.args);
+        EXPECT_EQ(result.exitCode, 2);
+        EXPECT_TRUE(result.errText().contains(c.reason)) << result.err.toStdString();
+        EXPECT_TRUE(result.out.isEmpty());
+    }
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("o.hy3"))));
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("x"))));
 }

@@ -5,15 +5,16 @@
 // 2 the command line was wrong (usage on stderr).
 
 #include "ToolOutput.h"
-#include "gtfs/GtfsArchive.h"
-
 #include "faredata/FareCsv.h"
 #include "faredata/FareFile.h"
+#include "gtfs/GtfsAnnouncements.h"
+#include "gtfs/GtfsArchive.h"
 #include "gtfs/GtfsFares.h"
 #include "gtfs/GtfsFeed.h"
 #include "platform/TextExcerpt.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QStringList>
 
 namespace {
@@ -25,11 +26,13 @@ const char Usage[]
       "  kirevo-hy3 export IN.hy3              運賃データファイルを CSV で標準出力へ\n"
       "                                        (write a fare data file as CSV to stdout)\n"
       "  kirevo-hy3 gtfs FEED --list [--keep-pole-names]\n"
-      "        GTFS-JP のフィード（.zip かフォルダー）の路線と、便の停留所パターンを一覧する\n"
-      "        (list the routes of a GTFS-JP feed, a .zip or a folder, with the stop\n"
-      "         patterns of their trips)\n"
+      "        GTFS-JP のフィード（.zip かフォルダー）の路線（名称・事業者）と、便の停留所\n"
+      "        パターン（停留所の数・始点と終点・便の数・行先）を一覧する\n"
+      "        (list the routes of a GTFS-JP feed, a .zip or a folder, with their names\n"
+      "         and operators, and the stop patterns of their trips: stop counts, first\n"
+      "         and last stops, trips and headsigns)\n"
       "  kirevo-hy3 gtfs FEED --route ID [--direction 0|1] [--pattern K]\n"
-      "                 [--keep-pole-names] OUT.hy3\n"
+      "                 [--keep-pole-names] [--announcements FILE] OUT.hy3\n"
       "        路線 ID の 1 パターンから運賃データファイルを作る。既定は方向 0（なければ\n"
       "        ある方向）で便の最も多いパターン。K は --list の番号。停留所名の末尾の\n"
       "        「1番のりば」などは外す（--keep-pole-names で停留所名のまま）\n"
@@ -37,6 +40,10 @@ const char Usage[]
       "         pattern with the most trips in direction 0, or in the only direction\n"
       "         there is; K is the number --list shows; a trailing pole number such as\n"
       "         \"1番のりば\" is dropped from stop names, --keep-pole-names keeps them)\n"
+      "        --announcements FILE: その停留所ごとの放送用データ（Shift-JIS、読みは\n"
+      "        translations.txt からルビ ｜名前《よみ》 で）も FILE に書く\n"
+      "        (also write the route's announcement file, one announcement per stop,\n"
+      "         Shift-JIS, with the readings of translations.txt as ruby ｜name《reading》)\n"
       "  kirevo-hy3 --help                     この説明 (this text)\n"
       "\n"
       "出力ファイルに - と書くと標準出力へ。入力は通常のファイルだけです。\n"
@@ -91,6 +98,7 @@ struct GtfsArguments
     int direction = -1;
     int pattern = 0;
     bool keepPoleNames = false;
+    QString announcements; // empty: none
 };
 
 // Reads "gtfs FEED ..." with its options in any order, "--name value" or
@@ -132,6 +140,10 @@ QString parseGtfsArguments(const QStringList &args, GtfsArguments &parsed)
                 return QStringLiteral("--route に路線の route_id がありません");
             parsed.route = value;
             parsed.hasRoute = true;
+        } else if (option == QLatin1String("--announcements")) {
+            if (!takeValue() || value.isEmpty())
+                return QStringLiteral("--announcements に放送用データのファイル名がありません");
+            parsed.announcements = value;
         } else if (option == QLatin1String("--direction")) {
             if (!takeValue() || (value != QLatin1String("0") && value != QLatin1String("1")))
                 return QStringLiteral("--direction は 0 か 1 です");
@@ -150,9 +162,10 @@ QString parseGtfsArguments(const QStringList &args, GtfsArguments &parsed)
         return QStringLiteral("フィード（.zip かフォルダー）がありません");
     parsed.feed = positional.takeFirst();
     if (parsed.list) {
-        if (parsed.hasRoute || parsed.direction >= 0 || parsed.pattern > 0 || !positional.isEmpty())
-            return QStringLiteral(
-                "--list は --route・--direction・--pattern・出力ファイルと一緒には使えません");
+        if (parsed.hasRoute || parsed.direction >= 0 || parsed.pattern > 0
+            || !parsed.announcements.isEmpty() || !positional.isEmpty())
+            return QStringLiteral("--list は --route・--direction・--pattern・--announcements・"
+                                  "出力ファイルと一緒には使えません");
         return QString();
     }
     if (!parsed.hasRoute)
@@ -160,6 +173,14 @@ QString parseGtfsArguments(const QStringList &args, GtfsArguments &parsed)
     if (positional.size() != 1)
         return QStringLiteral("出力ファイル（OUT.hy3）を一つ指定してください");
     parsed.out = positional.front();
+    if (!parsed.announcements.isEmpty()) {
+        if (ToolOutput::isStandardOutput(parsed.out)
+            && ToolOutput::isStandardOutput(parsed.announcements))
+            return QStringLiteral("運賃データと放送用データの両方を標準出力には書けません");
+        if (QFileInfo(parsed.out).absoluteFilePath()
+            == QFileInfo(parsed.announcements).absoluteFilePath())
+            return QStringLiteral("運賃データと放送用データに同じファイルは使えません");
+    }
     return QString();
 }
 
@@ -172,8 +193,10 @@ int gtfsList(const GtfsFeed &feed, bool keepPoleNames)
 {
     QString out;
     for (const GtfsFeed::Route &route : feed.routes) {
-        out += QString::fromUtf8(route.id) + u'\t' + route.shortName + u'\t' + route.longName
-            + u'\n';
+        out += QString::fromUtf8(route.id) + u'\t' + route.shortName + u'\t' + route.longName;
+        if (!route.agency.isEmpty())
+            out += u'\t' + route.agency;
+        out += u'\n';
         if (route.patterns.empty())
             out += QStringLiteral("\t便がありません\n");
         for (const GtfsFeed::Pattern &pattern : route.patterns) {
@@ -184,6 +207,8 @@ int gtfsList(const GtfsFeed &feed, bool keepPoleNames)
                        .arg(feed.boardName(pattern.stops.front(), keepPoleNames),
                            feed.boardName(pattern.stops.back(), keepPoleNames))
                        .arg(pattern.trips);
+            if (!pattern.headsign.isEmpty())
+                out.insert(out.size() - 1, QStringLiteral("\t行先 %1").arg(pattern.headsign));
         }
     }
     return Tool.writeStdout(out.toUtf8());
@@ -207,7 +232,10 @@ int gtfsCommand(const QStringList &args)
     // An import keeps the stop times of its own route only.
     const auto loaded = parsed.list
         ? feed.load(source, GtfsFeed::Tables::Routes)
-        : feed.load(source, GtfsFeed::Tables::RoutesAndFares, parsed.route.toUtf8());
+        : feed.load(source,
+            parsed.announcements.isEmpty() ? GtfsFeed::Tables::RoutesAndFares
+                                           : GtfsFeed::Tables::RoutesFaresAndReadings,
+            parsed.route.toUtf8());
     if (loaded)
         return Tool.fail(parsed.feed, loaded->text());
     if (parsed.list)
@@ -229,11 +257,27 @@ int gtfsCommand(const QStringList &args)
     const FareFile::WriteResult written = FareFile::write(fares.records);
     if (!written.ok())
         return Tool.fail(parsed.feed, written.error);
+    // Both files are made before either is written, so that a fault of the
+    // feed leaves both as they were.
+    GtfsAnnouncements::Result tape;
+    if (!parsed.announcements.isEmpty()) {
+        tape = GtfsAnnouncements::build(feed, *choice.pattern, parsed.keepPoleNames);
+        if (tape.error)
+            return Tool.fail(parsed.feed, tape.error->text());
+    }
     // Asked before writing: a file that standard output goes to is
     // replaced by the write.
     const bool toStdout = ToolOutput::isStandardOutput(parsed.out);
+    const bool tapeToStdout
+        = !parsed.announcements.isEmpty() && ToolOutput::isStandardOutput(parsed.announcements);
     if (const int status = Tool.writeWhole(parsed.out, written.bytes, {parsed.feed}); status != 0)
         return status;
+    if (!parsed.announcements.isEmpty()) {
+        if (const int status
+            = Tool.writeWhole(parsed.announcements, tape.bytes, {parsed.feed, parsed.out});
+            status != 0)
+            return status;
+    }
     QString summary = QStringLiteral("%1: 路線 %2 %3 パターン %4、停留所 %5 件、"
                                      "%6 区間のうち運賃のない区間 %7 件")
                           .arg(parsed.out, TextExcerpt::quoted(parsed.route),
@@ -244,8 +288,12 @@ int gtfsCommand(const QStringList &args)
                           .arg(fares.pairsWithoutFare);
     if (fares.pairsWithoutFare > 0)
         summary += QStringLiteral("（0 円にしました）");
-    // With the fare data on standard output, the summary must not join it.
-    if (toStdout) {
+    if (!parsed.announcements.isEmpty())
+        summary += QStringLiteral("、放送用データ %1 件: %2")
+                       .arg(tape.entries.size())
+                       .arg(parsed.announcements);
+    // With a file on standard output, the summary must not join it.
+    if (toStdout || tapeToStdout) {
         ToolOutput::printLine(stderr, summary);
         return 0;
     }

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "gtfs/GtfsRouteImport.h"
+
+#include <QDialog>
+
+#include <functional>
+#include <memory>
+
+class GtfsFeed;
+class GtfsFeedLoader;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QSpinBox;
+class QTableWidget;
+class QTimer;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+// "GTFS-JP から取り込む": picks a feed, lists its routes and their stop
+// patterns, shows a pattern's stops and first fares, and writes the chosen
+// pattern as a route's fare data file, with its name and, when asked, its
+// announcement file. The feed is read off the GUI thread.
+class GtfsImportDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    // Where the files go and what the board can show, asked at the moment
+    // they are needed, so that changed options are in force at once.
+    struct Context
+    {
+        std::function<QString()> fareFolder;
+        std::function<QString()> tapeFolder;
+        std::function<int()> boxCount;
+    };
+
+    explicit GtfsImportDialog(Context context, QWidget *parent = nullptr);
+    ~GtfsImportDialog() override;
+
+    // Reads the feed at path (.zip or folder) into the route list.
+    void openFeed(const QString &path);
+
+    // The controls, named for tests and assistive technology.
+    QLineEdit *feedPath = nullptr;
+    QPushButton *pickZip = nullptr;
+    QPushButton *pickFolder = nullptr;
+    QPushButton *readFeed = nullptr;
+    QProgressBar *progress = nullptr;
+    QPushButton *cancelRead = nullptr;
+    QLabel *status = nullptr;
+    QTreeWidget *routes = nullptr;
+    QTableWidget *stops = nullptr;
+    QCheckBox *keepPoleNames = nullptr;
+    QSpinBox *routeNumber = nullptr;
+    QCheckBox *withAnnouncements = nullptr;
+    QPushButton *importButton = nullptr;
+    QPushButton *closeButton = nullptr;
+
+    // The feed the list shows; null while none is read.
+    const GtfsFeed *feed() const { return m_feed.get(); }
+    bool isReading() const;
+
+    // The texts a pattern's mark shows when the board cannot show all of its stops.
+    static QString tooLongMark(int boxes);
+
+signals:
+    // A route was written: its number and the fare data file.
+    void imported(int number, const QString &fareFile);
+
+private:
+    void buildWindow();
+    void readFinished();
+    void showProgress();
+    void fillRoutes();
+    void patternChosen();
+    void proposeNumber();
+    void importChosen();
+    void setStatus(const QString &text, bool fault);
+    // The route and pattern of the current item; false when there is none.
+    bool chosen(int &route, int &pattern) const;
+
+    Context m_context;
+    std::unique_ptr<GtfsFeedLoader> m_loader;
+    std::shared_ptr<const GtfsFeed> m_feed;
+    QTimer *m_progressTimer = nullptr;
+    GtfsRouteImport::Prepared m_prepared; // of the pattern shown, without announcements
+};

@@ -1,0 +1,162 @@
+#include "gtfs/GtfsRouteImport.h"
+
+#include "faredata/FareFile.h"
+#include "faredata/RouteName.h"
+#include "gtfs/GtfsAnnouncements.h"
+#include "gtfs/GtfsFares.h"
+#include "panel/RouteSetting.h"
+#include "platform/WholeFile.h"
+#include "speech/TapeFile.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace GtfsRouteImport {
+
+namespace {
+
+// A route number written in half- or full-width digits, without sign;
+// -1 when the text is none.
+int numberIn(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty() || trimmed.size() > 9)
+        return -1;
+    int value = 0;
+    for (const QChar c : trimmed) {
+        int digit = -1;
+        if (c >= u'0' && c <= u'9')
+            digit = c.unicode() - u'0';
+        else if (c >= u'０' && c <= u'９')
+            digit = c.unicode() - u'０';
+        if (digit < 0)
+            return -1;
+        value = value * 10 + digit;
+    }
+    return value;
+}
+
+QString folderPath(const QString &folder)
+{
+    return folder.isEmpty() ? QDir::currentPath() : folder;
+}
+
+} // namespace
+
+std::set<int> takenNumbers(const QString &fareFolder)
+{
+    std::set<int> taken;
+    const QDir dir(folderPath(fareFolder));
+    const QFileInfoList entries = dir.entryInfoList(QDir::Files | QDir::NoDotAndDotDot);
+    for (const QFileInfo &entry : entries) {
+        const QString name = entry.fileName();
+        if (!name.endsWith(QLatin1String(".hy3"), Qt::CaseInsensitive))
+            continue;
+        const QString digits = name.chopped(4);
+        // Route setting asks for the number without leading zeros.
+        if (digits.isEmpty() || (digits.size() > 1 && digits.startsWith(u'0')))
+            continue;
+        bool ascii = true;
+        for (const QChar c : digits)
+            ascii = ascii && c >= u'0' && c <= u'9';
+        const int number = ascii ? numberIn(digits) : -1;
+        if (number >= 0 && number <= MaxRouteNumber)
+            taken.insert(number);
+    }
+    return taken;
+}
+
+int proposeNumber(const QString &shortName, const std::set<int> &taken)
+{
+    const int own = numberIn(shortName);
+    if (own >= 1 && own <= MaxRouteNumber && !taken.contains(own))
+        return own;
+    for (int number = 1; number <= MaxRouteNumber; ++number) {
+        if (!taken.contains(number))
+            return number;
+    }
+    return 0;
+}
+
+QString routeName(const GtfsFeed::Route &route, const GtfsFeed::Pattern &pattern)
+{
+    if (!route.longName.trimmed().isEmpty())
+        return route.longName.trimmed();
+    const QString headsign = pattern.headsign.trimmed();
+    if (!route.shortName.trimmed().isEmpty() && !headsign.isEmpty())
+        return route.shortName.trimmed() + u' ' + headsign;
+    return route.shortName.trimmed();
+}
+
+Files filesFor(const QString &fareFolder, const QString &tapeFolder, int number)
+{
+    const QString route = QString::number(number);
+    return Files {QDir(folderPath(fareFolder)).filePath(route + QStringLiteral(".hy3")),
+        QDir(folderPath(tapeFolder)).filePath(TapeFile::fileName(route))};
+}
+
+QStringList existingFiles(
+    const QString &fareFolder, const QString &tapeFolder, int number, bool withTape)
+{
+    const QString route = QString::number(number);
+    QStringList found;
+    if (const QString fare = RouteSetting::findFareFile(fareFolder, route); !fare.isEmpty())
+        found << fare;
+    if (withTape) {
+        if (const QString tape = TapeFile::findFile(RouteSetting::withSeparator(tapeFolder), route);
+            !tape.isEmpty())
+            found << tape;
+    }
+    return found;
+}
+
+Prepared prepare(const GtfsFeed &feed, int route, const GtfsFeed::Pattern &pattern,
+    bool keepPoleNames, bool withTape)
+{
+    Prepared prepared;
+    const GtfsFares::Result fares = GtfsFares::build(feed, route, pattern, keepPoleNames);
+    if (fares.error) {
+        prepared.error = fares.error;
+        return prepared;
+    }
+    const FareFile::WriteResult written = FareFile::write(fares.records);
+    if (!written.ok()) {
+        prepared.error = GtfsTable::Error {QString(), 0, QString(), written.error};
+        return prepared;
+    }
+    prepared.fare = written.bytes;
+    prepared.stops = static_cast<qsizetype>(fares.records.size());
+    prepared.pairsWithoutFare = fares.pairsWithoutFare;
+    prepared.name = routeName(feed.routes.at(static_cast<size_t>(route)), pattern);
+    if (withTape) {
+        GtfsAnnouncements::Result tape = GtfsAnnouncements::build(feed, pattern, keepPoleNames);
+        if (tape.error) {
+            prepared.error = tape.error;
+            return prepared;
+        }
+        prepared.tape = std::move(tape.bytes);
+    }
+    return prepared;
+}
+
+QString write(const Files &files, const Prepared &prepared)
+{
+    auto failed = [](const QString &path, const WholeFile::Result &result) {
+        return QStringLiteral("%1: 書き込めません: %2").arg(path, result.reason);
+    };
+    if (const WholeFile::Result result
+        = WholeFile::write(files.fare, prepared.fare, WholeFile::PipeReader::DoNotWait);
+        !result.ok)
+        return failed(files.fare, result);
+    if (const WholeFile::Result result = RouteName::write(files.fare, prepared.name); !result.ok)
+        return failed(RouteName::pathFor(files.fare), result);
+    if (!prepared.tape.isEmpty()) {
+        if (const WholeFile::Result result
+            = WholeFile::write(files.tape, prepared.tape, WholeFile::PipeReader::DoNotWait);
+            !result.ok)
+            return failed(files.tape, result);
+    }
+    return {};
+}
+
+} // namespace GtfsRouteImport

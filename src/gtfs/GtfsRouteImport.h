@@ -1,0 +1,63 @@
+#pragma once
+
+#include "gtfs/GtfsFeed.h"
+#include "gtfs/GtfsTable.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <set>
+
+// What importing one stop pattern of a feed makes and where it goes: the
+// fare data file under a route number, the route's name beside it, and
+// the route's announcement file. The dialog and the tool share it.
+namespace GtfsRouteImport {
+
+// The five route digit lists of the panel reach no further.
+constexpr int MaxRouteNumber = 99999;
+
+// The route numbers that have a fare data file in the folder (empty for
+// the working folder), as route setting finds them: "12.hy3", in any case.
+std::set<int> takenNumbers(const QString &fareFolder);
+
+// The route's short name when it is a route number that is free ("12",
+// "０１２"), else the first free number from 1; 0 when none is free.
+int proposeNumber(const QString &shortName, const std::set<int> &taken);
+
+// The name the route keeps: its long name, else its short name and the
+// pattern's headsign, else its short name.
+QString routeName(const GtfsFeed::Route &route, const GtfsFeed::Pattern &pattern);
+
+// The files of a route number; an empty folder is the working folder.
+struct Files
+{
+    QString fare; // "folder/12.hy3"
+    QString tape; // "folder/12tp.csv"
+};
+Files filesFor(const QString &fareFolder, const QString &tapeFolder, int number);
+
+// Of the files an import would write, those that are there already (the
+// announcement file only when it is written), as route setting finds them.
+QStringList existingFiles(
+    const QString &fareFolder, const QString &tapeFolder, int number, bool withTape);
+
+// The bytes of an import, made before anything is written.
+struct Prepared
+{
+    QByteArray fare;
+    QByteArray tape; // empty without announcements
+    QString name;
+    qsizetype stops = 0;
+    qsizetype pairsWithoutFare = 0;
+    std::optional<GtfsTable::Error> error;
+};
+Prepared prepare(const GtfsFeed &feed, int route, const GtfsFeed::Pattern &pattern,
+    bool keepPoleNames, bool withTape);
+
+// Writes the prepared files, each whole or not at all; an empty text when
+// all were written, else which file failed and why.
+QString write(const Files &files, const Prepared &prepared);
+
+} // namespace GtfsRouteImport

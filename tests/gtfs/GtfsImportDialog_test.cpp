@@ -1,0 +1,335 @@
+#include "GtfsFeedFiles.h"
+#include "GtfsFixture.h"
+#include "TestSeams.h"
+
+#include "dialogs/KirevoFileDlg.h"
+#include "dialogs/MessageBox.h"
+#include "faredata/FareFile.h"
+#include "faredata/RouteName.h"
+#include "gtfs/GtfsImportDialog.h"
+#include "speech/TapeFile.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <ostream>
+
+// Entries in a failure message as the file would hold them.
+static void PrintTo(const TapeEntry &entry, std::ostream *os)
+{
+    *os << '{' << entry.Text.toStdString() << ", " << entry.StepFlag << ", " << entry.SoundFlag
+        << '}';
+}
+
+namespace {
+
+using GtfsFixture::table;
+using GtfsFixture::Tables;
+
+// Route 10 runs four stops to 祝津 and three stops back; the operator's
+// readings come with it.
+Tables routeFeed()
+{
+    return Tables {
+        {QStringLiteral("agency.txt"), table({"agency_id,agency_name", "A1,市営バス"})},
+        {QStringLiteral("stops.txt"),
+            table({"stop_id,stop_name,parent_station,zone_id", "ST1,中央駅,,",
+                "P1,中央駅１番のりば,ST1,Z1", "P2,母恋駅前,,Z2", "P3,港南町２番のりば,,Z3",
+                "P4,祝津,,Z4"})},
+        {QStringLiteral("routes.txt"),
+            table(
+                {"route_id,agency_id,route_short_name,route_long_name", "R1,A1,10,中央駅～祝津"})},
+        {QStringLiteral("trips.txt"),
+            table({"route_id,service_id,trip_id,direction_id,trip_headsign",
+                "R1,平日,t1,0,祝津行き", "R1,平日,t2,0,祝津行き", "R1,平日,t3,1,母恋駅前行き"})},
+        {QStringLiteral("stop_times.txt"),
+            table({"trip_id,stop_id,stop_sequence", "t1,P1,1", "t1,P2,2", "t1,P3,3", "t1,P4,4",
+                "t2,P1,1", "t2,P2,2", "t2,P3,3", "t2,P4,4", "t3,P4,1", "t3,P3,2", "t3,P2,3"})},
+        {QStringLiteral("fare_attributes.txt"),
+            table({"fare_id,price,currency_type", "f180,180,JPY", "f250,250,JPY"})},
+        {QStringLiteral("fare_rules.txt"),
+            table({"fare_id,origin_id,destination_id", "f180,Z1,Z2", "f180,Z1,Z3", "f250,Z1,Z4",
+                "f180,Z2,Z3", "f180,Z2,Z4", "f180,Z3,Z4", "f180,Z4,Z3", "f180,Z4,Z2",
+                "f180,Z3,Z2"})},
+        {QStringLiteral("translations.txt"),
+            table({"table_name,field_name,language,translation,record_id,field_value",
+                "stops,stop_name,ja-Hrkt,ちゅうおうえき,ST1,",
+                "stops,stop_name,ja-Hrkt,ぼこいえきまえ,P2,",
+                "stops,stop_name,ja-Hrkt,こうなんちょう２ばんのりば,P3,",
+                "stops,stop_name,ja-Hrkt,しゅくづ,,祝津"})},
+    };
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+class GtfsImportDialogTest : public SeamedTest
+{
+protected:
+    void SetUp() override
+    {
+        SeamedTest::SetUp();
+        ASSERT_TRUE(dir.isValid());
+        ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("fares")));
+        ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("tapes")));
+        GtfsImportDialog::Context context;
+        context.fareFolder = [this] { return fares(); };
+        context.tapeFolder = [this] { return tapes(); };
+        context.boxCount = [this] { return boxes; };
+        dialog = std::make_unique<GtfsImportDialog>(context);
+        dialog->show();
+    }
+    void TearDown() override
+    {
+        setKirevoFileDlgHandler({});
+        dialog.reset();
+        SeamedTest::TearDown();
+    }
+
+    QString fares() const { return dir.filePath(QStringLiteral("fares")); }
+    QString tapes() const { return dir.filePath(QStringLiteral("tapes")); }
+
+    // Types the feed's path and reads it, as a user who pastes a path does.
+    void readTyped(const QString &path)
+    {
+        dialog->feedPath->clear();
+        QTest::keyClicks(dialog->feedPath, path);
+        QTest::mouseClick(dialog->readFeed, Qt::LeftButton);
+    }
+
+    bool waitRead()
+    {
+        return QTest::qWaitFor([this] { return !dialog->isReading(); }, 30000);
+    }
+
+    void typeNumber(int number)
+    {
+        dialog->routeNumber->setFocus();
+        QTest::keyClick(dialog->routeNumber, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(dialog->routeNumber, QString::number(number));
+    }
+
+    QTemporaryDir dir;
+    int boxes = 32;
+    std::unique_ptr<GtfsImportDialog> dialog;
+};
+
+} // namespace
+
+TEST_F(GtfsImportDialogTest, ImportsTheChosenPatternFromAZipAndFromAFolder)
+{
+    const Tables feed = routeFeed();
+    const QString zip = dir.filePath(QStringLiteral("feed.zip"));
+    const QString folder = dir.filePath(QStringLiteral("feed"));
+    ASSERT_TRUE(GtfsFeedFiles::writeZip(zip, feed));
+    ASSERT_TRUE(GtfsFeedFiles::writeFolder(folder, feed));
+
+    // The zip through the picker, the folder typed.
+    setKirevoFileDlgHandler(
+        [&](QWidget *, qint32, const QString &filter, const QString &, const QString &) {
+            EXPECT_TRUE(filter.contains(QStringLiteral("*.zip")));
+            return zip;
+        });
+    const struct
+    {
+        const char *name;
+        std::function<void()> open;
+        int number; // 10 is taken after the first import
+    } cases[] = {
+        {"zip", [&] { QTest::mouseClick(dialog->pickZip, Qt::LeftButton); }, 10},
+        {"folder", [&] { readTyped(folder); }, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.open();
+        ASSERT_TRUE(waitRead());
+        ASSERT_EQ(dialog->routes->topLevelItemCount(), 1) << dialog->status->text().toStdString();
+        const QTreeWidgetItem *route = dialog->routes->topLevelItem(0);
+        EXPECT_EQ(route->text(0), QStringLiteral("10"));
+        EXPECT_EQ(route->text(1), QStringLiteral("中央駅～祝津"));
+        EXPECT_EQ(route->text(2), QStringLiteral("市営バス"));
+        ASSERT_EQ(route->childCount(), 2);
+        const QTreeWidgetItem *outward = route->child(0);
+        EXPECT_EQ(outward->text(1), QStringLiteral("祝津行き"));
+        EXPECT_EQ(outward->text(3), QStringLiteral("方向 0"));
+        EXPECT_EQ(outward->text(4), QStringLiteral("4"));
+        EXPECT_EQ(outward->text(5), QStringLiteral("中央駅 → 祝津"));
+        EXPECT_EQ(outward->text(6), QStringLiteral("2"));
+        EXPECT_TRUE(outward->text(7).isEmpty());
+
+        // The first pattern is chosen: its stops, readings and first fares.
+        EXPECT_EQ(dialog->routes->currentItem(), outward);
+        ASSERT_EQ(dialog->stops->rowCount(), 4);
+        EXPECT_EQ(dialog->stops->item(1, 1)->text(), QStringLiteral("母恋駅前"));
+        EXPECT_EQ(dialog->stops->item(1, 2)->text(), QStringLiteral("ぼこいえきまえ"));
+        EXPECT_EQ(dialog->stops->item(2, 2)->text(), QStringLiteral("こうなんちょう"));
+        EXPECT_EQ(dialog->stops->item(1, 3)->text(), QStringLiteral("180 円"));
+        EXPECT_EQ(dialog->stops->item(3, 3)->text(), QStringLiteral("250 円"));
+        EXPECT_EQ(dialog->routeNumber->value(), c.number);
+
+        QTest::mouseClick(dialog->importButton, Qt::LeftButton);
+        EXPECT_TRUE(MessageBox::shownBoxes().isEmpty());
+        const QString fare = QDir(fares()).filePath(QStringLiteral("%1.hy3").arg(c.number));
+        const FareFile::FileResult read = FareFile::readFile(fare);
+        ASSERT_TRUE(read.ok());
+        EXPECT_EQ(read.data.count, 4);
+        EXPECT_EQ(read.data.records.at(3).name, QStringLiteral("祝津"));
+        EXPECT_EQ(read.data.records.at(3).fares[0], 250);
+        EXPECT_EQ(RouteName::read(fare), QStringLiteral("中央駅～祝津"));
+        const TapeFile::Result tape = TapeFile::read(
+            readAll(QDir(tapes()).filePath(QStringLiteral("%1tp.csv").arg(c.number))));
+        ASSERT_TRUE(tape.ok());
+        ASSERT_EQ(tape.entries.size(), 3);
+        EXPECT_EQ(tape.entries.at(0).Text,
+            QStringLiteral("このバスは、｜祝津《しゅくづ》行きです。次は、｜母恋駅前《ぼこいえきま"
+                           "え》です。"));
+        EXPECT_EQ(tape.entries.at(2),
+            (TapeEntry {QStringLiteral("次は、終点、｜祝津《しゅくづ》です。"), 1, 2}));
+        EXPECT_TRUE(dialog->status->text().contains(
+            QStringLiteral("系統 %1 に取り込みました").arg(c.number)))
+            << dialog->status->text().toStdString();
+    }
+}
+
+TEST_F(GtfsImportDialogTest, EnterInTheFeedsBoxReadsItAndOpensNoPicker)
+{
+    const QString folder = dir.filePath(QStringLiteral("feed"));
+    ASSERT_TRUE(GtfsFeedFiles::writeFolder(folder, routeFeed()));
+    int pickers = 0;
+    setKirevoFileDlgHandler(
+        [&](QWidget *, qint32, const QString &, const QString &, const QString &) {
+            ++pickers;
+            return QString();
+        });
+    dialog->activateWindow();
+    dialog->feedPath->setFocus();
+    QTest::keyClicks(dialog->feedPath, folder);
+    QTest::keyClick(dialog->feedPath, Qt::Key_Return);
+    ASSERT_TRUE(waitRead());
+    EXPECT_EQ(pickers, 0);
+    EXPECT_EQ(dialog->routes->topLevelItemCount(), 1);
+}
+
+TEST_F(GtfsImportDialogTest, AsksBeforeReplacingAndNoKeepsTheFiles)
+{
+    const QString folder = dir.filePath(QStringLiteral("feed"));
+    ASSERT_TRUE(GtfsFeedFiles::writeFolder(folder, routeFeed()));
+    const QString fare = QDir(fares()).filePath(QStringLiteral("10.hy3"));
+    const QString tape = QDir(tapes()).filePath(QStringLiteral("10TP.CSV")); // found in any case
+    writeBytes(fare, "old fares");
+    writeBytes(tape, "old tape");
+    readTyped(folder);
+    ASSERT_TRUE(waitRead());
+    EXPECT_EQ(dialog->routeNumber->value(), 1); // 10 is taken
+    typeNumber(10);
+    ASSERT_EQ(dialog->routeNumber->value(), 10);
+
+    MessageBox::queueAnswer(MessageBox::No);
+    QTest::mouseClick(dialog->importButton, Qt::LeftButton);
+    ASSERT_EQ(MessageBox::shownBoxes().size(), 1);
+    const MessageBox::Shown asked = MessageBox::shownBoxes().front();
+    EXPECT_EQ(asked.text, QStringLiteral("系統 10 のデータはすでにあります。置き換えますか？"));
+    EXPECT_EQ(asked.buttons, MessageBox::Yes | MessageBox::No);
+    EXPECT_EQ(asked.defaultButton, MessageBox::No);
+    EXPECT_TRUE(asked.detail.contains(fare));
+    EXPECT_TRUE(asked.detail.contains(tape));
+    EXPECT_EQ(readAll(fare), "old fares");
+    EXPECT_EQ(readAll(tape), "old tape");
+
+    // Without announcements only the fare data file is asked about.
+    QTest::mouseClick(dialog->withAnnouncements, Qt::LeftButton);
+    ASSERT_FALSE(dialog->withAnnouncements->isChecked());
+    MessageBox::queueAnswer(MessageBox::Yes);
+    QTest::mouseClick(dialog->importButton, Qt::LeftButton);
+    ASSERT_EQ(MessageBox::shownBoxes().size(), 2);
+    EXPECT_FALSE(MessageBox::shownBoxes().back().detail.contains(tape));
+    EXPECT_EQ(FareFile::readFile(fare).data.count, 4);
+    EXPECT_EQ(readAll(tape), "old tape");
+    EXPECT_FALSE(QFileInfo::exists(QDir(tapes()).filePath(QStringLiteral("10tp.csv"))));
+}
+
+TEST_F(GtfsImportDialogTest, CancelStopsTheReadOfALargeFeed)
+{
+    Tables feed = routeFeed();
+    QByteArray &times = feed[QStringLiteral("stop_times.txt")];
+    QByteArray &trips = feed[QStringLiteral("trips.txt")];
+    for (int t = 0; t < 20000; ++t) {
+        const QByteArray id = "x" + QByteArray::number(t);
+        trips += "R1,平日," + id + ",0,祝津行き\n";
+        for (const char *stop : {"P1", "P2", "P3", "P4"})
+            times += id + "," + stop + "," + QByteArray::number(stop[1] - '0') + "\n";
+    }
+    const QString folder = dir.filePath(QStringLiteral("large"));
+    ASSERT_TRUE(GtfsFeedFiles::writeFolder(folder, feed));
+    readTyped(folder);
+    ASSERT_TRUE(dialog->isReading());
+    EXPECT_TRUE(dialog->cancelRead->isEnabled());
+    QTest::mouseClick(dialog->cancelRead, Qt::LeftButton);
+    ASSERT_TRUE(waitRead());
+    QTest::qWait(0);
+    EXPECT_EQ(dialog->status->text(), QStringLiteral("large の読み込みを中止しました。"));
+    EXPECT_EQ(dialog->routes->topLevelItemCount(), 0);
+    EXPECT_FALSE(dialog->importButton->isEnabled());
+    EXPECT_FALSE(dialog->cancelRead->isEnabled());
+    EXPECT_EQ(dialog->feed(), nullptr);
+}
+
+TEST_F(GtfsImportDialogTest, AFaultyFeedNamesTableLineAndColumn)
+{
+    Tables feed = routeFeed();
+    feed[QStringLiteral("stop_times.txt")]
+        = table({"trip_id,stop_id,stop_sequence", "t1,P1,1", "t1,P9,2"});
+    const QString folder = dir.filePath(QStringLiteral("faulty"));
+    ASSERT_TRUE(GtfsFeedFiles::writeFolder(folder, feed));
+    readTyped(folder);
+    ASSERT_TRUE(waitRead());
+    QTest::qWait(0);
+    EXPECT_EQ(dialog->status->text(),
+        QStringLiteral("faulty: stop_times.txt:3: 列 stop_id: stops.txt にない停留所です: \"P9\""));
+    EXPECT_EQ(dialog->routes->topLevelItemCount(), 0);
+    EXPECT_FALSE(dialog->importButton->isEnabled());
+
+    readTyped(dir.filePath(QStringLiteral("nowhere.zip")));
+    ASSERT_TRUE(waitRead());
+    QTest::qWait(0);
+    EXPECT_EQ(dialog->status->text(), QStringLiteral("nowhere.zip: ありません"));
+}
+
+TEST_F(GtfsImportDialogTest, PatternsLongerThanTheBoardAreMarked)
+{
+    boxes = 3;
+    const QString folder = dir.filePath(QStringLiteral("feed"));
+    ASSERT_TRUE(GtfsFeedFiles::writeFolder(folder, routeFeed()));
+    readTyped(folder);
+    ASSERT_TRUE(waitRead());
+    const QTreeWidgetItem *route = dialog->routes->topLevelItem(0);
+    ASSERT_NE(route, nullptr);
+    ASSERT_EQ(route->childCount(), 2);
+    EXPECT_EQ(route->child(0)->text(7), GtfsImportDialog::tooLongMark(3)); // 4 stops
+    EXPECT_TRUE(route->child(1)->text(7).isEmpty()); // 3 stops
+
+    // Choosing the way back shows its stops.
+    dialog->routes->setFocus();
+    QTest::keyClick(dialog->routes, Qt::Key_Down);
+    EXPECT_EQ(dialog->routes->currentItem(), route->child(1));
+    ASSERT_EQ(dialog->stops->rowCount(), 3);
+    EXPECT_EQ(dialog->stops->item(0, 1)->text(), QStringLiteral("祝津"));
+    EXPECT_EQ(dialog->stops->item(2, 3)->text(), QStringLiteral("180 円"));
+}
