@@ -442,7 +442,7 @@ TEST_F(RouteListTest, TheBoardsRightButtonMenuOpensTheList)
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&app->routeList()));
 }
 
-TEST_F(RouteListTest, TheImportButtonCallsTheImporter)
+TEST_F(RouteListTest, TheImportButtonOpensTheImportDialog)
 {
     RouteListWindow &list = openList();
     QSignalSpy asked(&list, &RouteListWindow::importRequested);
@@ -450,4 +450,13 @@ TEST_F(RouteListTest, TheImportButtonCallsTheImporter)
     EXPECT_EQ(import->text(), QStringLiteral("GTFS-JP から取り込む…"));
     QTest::mouseClick(import, Qt::LeftButton);
     EXPECT_EQ(asked.count(), 1);
+
+    // The program answers it with its import dialog.
+    QWidget *dialog = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w->objectName() == QLatin1String("GtfsImportDialog") && w->isVisible())
+            dialog = w;
+    }
+    ASSERT_NE(dialog, nullptr);
+    dialog->close();
 }
