@@ -100,4 +100,22 @@ void BM_MecabReading(benchmark::State &state)
 }
 BENCHMARK(BM_MecabReading)->Unit(benchmark::kMicrosecond);
 
+// The same with the stop names given as ruby, as announcements made from a
+// feed give them: each name is held to its reading.
+void BM_MecabReadingWithRuby(benchmark::State &state)
+{
+    std::unique_ptr<MecabTagger> tagger = MecabTagger::open();
+    if (!tagger) {
+        state.SkipWithError("no analyser");
+        return;
+    }
+    const QString text
+        = QStringLiteral("次は、｜母恋駅前《ぼこいえきまえ》です。"
+                         "このバスは、｜七色温泉郷《なないろおんせんきょう》行きです。"
+                         "お降りの方はボタンでお知らせください。");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(tagger->reading(text));
+}
+BENCHMARK(BM_MecabReadingWithRuby)->Unit(benchmark::kMicrosecond);
+
 } // namespace

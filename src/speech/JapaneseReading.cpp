@@ -299,7 +299,7 @@ bool isKatakana(QChar c)
 // A word the dictionary does not know: kana as written, Latin letters by
 // name, digits one by one; anything else (a rare kanji, a symbol) has no
 // reading the voice could say.
-QString unknownReading(const QString &surface)
+QString unknownReading(QStringView surface)
 {
     QString out;
     for (QChar c : toKatakana(surface)) {
@@ -328,10 +328,31 @@ QString pause(const Token &token)
     return {};
 }
 
-// Words the dictionary reads wrongly in the phrases announcements use,
-// by the word before them and their own text.
-std::optional<QString> correction(const Token *previous, const Token &token)
+bool isNoun(const Token &token)
 {
+    return !token.features.isEmpty() && token.features[0] == QStringLiteral("名詞");
+}
+
+// ます and たい follow only a verb: 東京行きます is the verb, whatever the
+// analyser makes of 行き.
+bool endsAVerb(const Token *token)
+{
+    const int baseForm = 6;
+    return token && token->features.size() > baseForm
+        && token->features[0] == QStringLiteral("助動詞")
+        && (token->features[baseForm] == QStringLiteral("ます")
+            || token->features[baseForm] == QStringLiteral("たい"));
+}
+
+// Words the dictionary reads wrongly in the phrases announcements use,
+// by the words around them and their own text.
+std::optional<QString> correction(const Token *previous, const Token &token, const Token *next)
+{
+    // Where a bus goes is said yuki (七色温泉郷行き); the analyser takes
+    // that 行き for a noun after the name, and 行きます for the verb iki.
+    if (previous && token.surface == QStringLiteral("行き") && isNoun(token) && isNoun(*previous)
+        && !endsAVerb(next))
+        return QStringLiteral("ユキ");
     // お降り is read as お + 降り (furi), the rain word, without this.
     if (previous && previous->surface == QStringLiteral("お")
         && token.surface == QStringLiteral("降り"))
@@ -363,6 +384,12 @@ QString wordReading(const Token &token)
 }
 
 } // namespace
+
+QString asWritten(QStringView text)
+{
+    // Wide letters and digits and half-width kana are said as their usual forms.
+    return unknownReading(normalized(text.toString()));
+}
 
 QString toKatakana(QStringView text)
 {
@@ -467,8 +494,8 @@ QString katakana(const QList<Token> &tokens)
             addPause(stop.front());
             continue;
         }
-        if (const std::optional<QString> fixed
-            = correction(i > 0 ? &tokens[i - 1] : nullptr, token))
+        if (const std::optional<QString> fixed = correction(i > 0 ? &tokens[i - 1] : nullptr, token,
+                i + 1 < tokens.size() ? &tokens[i + 1] : nullptr))
             out += *fixed;
         else
             out += wordReading(token);

@@ -30,6 +30,13 @@ QString katakana(const QList<Token> &tokens);
 // is not such a number.
 QString numberReading(QStringView number);
 
+// What the voice says of a text taken as it is written, without the
+// dictionary: kana as they stand (in katakana), Latin letters by name,
+// digits one by one, wide and half-width forms as their usual ones; other
+// characters say nothing. A ruby reading is said this way, so that
+// はこだて stays ハコダテ and is never cut into particles.
+QString asWritten(QStringView text);
+
 // Hiragana turned into katakana; other characters stay as they are.
 QString toKatakana(QStringView text);
 

@@ -24,5 +24,11 @@ bool MecabLibrary::load()
         return false;
     return resolve(handle, "mecab_new", create) && resolve(handle, "mecab_destroy", destroy)
         && resolve(handle, "mecab_dictionary_info", dictionaryInfo)
-        && resolve(handle, "mecab_sparse_tonode2", sparseToNode);
+        && resolve(handle, "mecab_parse_lattice", parseLattice)
+        && resolve(handle, "mecab_lattice_new", latticeNew)
+        && resolve(handle, "mecab_lattice_destroy", latticeDestroy)
+        && resolve(handle, "mecab_lattice_set_sentence2", latticeSetSentence)
+        && resolve(handle, "mecab_lattice_set_boundary_constraint", latticeSetBoundary)
+        && resolve(handle, "mecab_lattice_set_feature_constraint", latticeSetFeature)
+        && resolve(handle, "mecab_lattice_get_bos_node", latticeBosNode);
 }

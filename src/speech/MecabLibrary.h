@@ -14,7 +14,13 @@ public:
     decltype(&mecab_new) create = nullptr;
     decltype(&mecab_destroy) destroy = nullptr;
     decltype(&mecab_dictionary_info) dictionaryInfo = nullptr;
-    decltype(&mecab_sparse_tonode2) sparseToNode = nullptr;
+    decltype(&mecab_parse_lattice) parseLattice = nullptr;
+    decltype(&mecab_lattice_new) latticeNew = nullptr;
+    decltype(&mecab_lattice_destroy) latticeDestroy = nullptr;
+    decltype(&mecab_lattice_set_sentence2) latticeSetSentence = nullptr;
+    decltype(&mecab_lattice_set_boundary_constraint) latticeSetBoundary = nullptr;
+    decltype(&mecab_lattice_set_feature_constraint) latticeSetFeature = nullptr;
+    decltype(&mecab_lattice_get_bos_node) latticeBosNode = nullptr;
 
 private:
     MecabLibrary() = default;

@@ -9,6 +9,7 @@
 #include <mutex>
 
 struct mecab_t;
+struct mecab_lattice_t;
 
 // The morphological analyser with the UTF-8 IPA dictionary: it cuts a
 // sentence into words and gives each its features, pronunciation among
@@ -24,6 +25,8 @@ public:
     MecabTagger(const MecabTagger &) = delete;
     MecabTagger &operator=(const MecabTagger &) = delete;
 
+    // The words of a sentence. A word given a ruby reading (｜母恋駅前《ぼこいえきまえ》)
+    // is one word of a place name whose pronunciation is that reading.
     QList<JapaneseReading::Token> tokens(const QString &text);
 
     // The katakana the voice is given for a sentence.
@@ -33,6 +36,10 @@ private:
     struct Deleter
     {
         void operator()(mecab_t *tagger) const;
+    };
+    struct LatticeDeleter
+    {
+        void operator()(mecab_lattice_t *lattice) const;
     };
 
     explicit MecabTagger(std::unique_ptr<mecab_t, Deleter> tagger);

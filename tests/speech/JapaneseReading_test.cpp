@@ -139,3 +139,60 @@ TEST(JapaneseReadingTest, TurnsHiraganaIntoKatakanaAndNarrowsWideForms)
     EXPECT_EQ(
         JapaneseReading::normalized(QStringLiteral("１２番ｶﾞ　ＡＢ")), QStringLiteral("12番ガ AB"));
 }
+
+TEST(JapaneseReadingTest, SaysTheDestinationYukiAndTheVerbIki)
+{
+    const Token place = word("七色温泉郷",
+        "名詞,固有名詞,地域,一般,*,*,七色温泉郷,"
+        "ナナイロオンセンキョウ,ナナイロオンセンキョー");
+    const Token suffix = word("行き", "名詞,接尾,地域,*,*,*,行き,イキ,イキ");
+    const Token verb = word("行き", "動詞,自立,*,*,五段・カ行促音便,連用形,行く,イキ,イキ");
+    const Token desu = word("です", "助動詞,*,*,*,特殊・デス,基本形,です,デス,デス");
+    const Token no = word("の", "助詞,連体化,*,*,*,*,の,ノ,ノ");
+    const Token ni = word("に", "助詞,格助詞,一般,*,*,*,に,ニ,ニ");
+    const Token masu = word("ます", "助動詞,*,*,*,特殊・マス,基本形,ます,マス,マス");
+    const Token tai = word("たい", "助動詞,*,*,*,特殊・タイ,基本形,たい,タイ,タイ");
+    const struct
+    {
+        const char *name;
+        QList<Token> tokens;
+        const char *reading;
+    } cases[] = {
+        {"after a place", {place, suffix}, "ナナイロオンセンキョーユキ"},
+        {"before です", {place, suffix, desu}, "ナナイロオンセンキョーユキデス"},
+        {"before の", {place, suffix, no}, "ナナイロオンセンキョーユキノ"},
+        {"the verb after a particle", {place, ni, verb, masu}, "ナナイロオンセンキョーニイキマス"},
+        {"the verb after a noun", {place, verb, tai}, "ナナイロオンセンキョーイキタイ"},
+        {"taken for a noun before ます", {place, suffix, masu}, "ナナイロオンセンキョーイキマス"},
+        {"taken for a noun before たい", {place, suffix, tai}, "ナナイロオンセンキョーイキタイ"},
+        {"a noun with nothing before it", {suffix}, "イキ"},
+        {"after a particle", {no, suffix}, "ノイキ"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(JapaneseReading::katakana(c.tokens), QString::fromUtf8(c.reading)) << c.name;
+    }
+}
+
+TEST(JapaneseReadingTest, SaysAReadingAsItIsWritten)
+{
+    const struct
+    {
+        const char *text;
+        const char *reading;
+    } cases[] = {
+        {"はこだて", "ハコダテ"}, // never the particle は said ワ
+        {"ぼこい えきまえ", "ボコイエキマエ"},
+        {"ホシミ", "ホシミ"},
+        {"きりがおか・ヶ", "キリガオカガ"},
+        {"ゔぃーな", "ヴィーナ"},
+        {"ＪＲ", "ジェーアール"},
+        {"ﾎｼﾐ", "ホシミ"},
+        {"12", "イチニ"},
+        {"漢字★", ""},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(
+            JapaneseReading::asWritten(QString::fromUtf8(c.text)), QString::fromUtf8(c.reading))
+            << c.text;
+    }
+}

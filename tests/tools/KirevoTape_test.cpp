@@ -156,3 +156,32 @@ TEST_F(KirevoTapeTest, SayTextUsesTheSavedSpeed)
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("none.wav"))));
 }
+
+TEST_F(KirevoTapeTest, CheckShowsTheRubyReadingAndSaySpeaksIt)
+{
+    writeFile(QStringLiteral("4tp.csv"),
+        Cp932::encode(QStringLiteral("\"次は、｜母恋駅前《ぼこいえきまえ》です。\",1,1\r\n"
+                                     "祝津《しゅくづ》行きです,1,2\r\n"
+                                     "母恋《ぼこい,0,0\r\n")));
+    const ToolRun check = run({QStringLiteral("check"), QStringLiteral("4tp.csv")});
+    EXPECT_EQ(check.exitCode, 0) << check.err.toStdString();
+    EXPECT_EQ(QString::fromUtf8(check.out),
+        QStringLiteral(
+            "1\t1\t1\t次は、｜母恋駅前《ぼこいえきまえ》です。\tツギワ、ボコイエキマエデス。\n"
+            "2\t1\t2\t祝津《しゅくづ》行きです\tシュクヅユキデス\n"
+            "3\t0\t0\t母恋《ぼこい\tハハコイボコイ\n"));
+
+    // The voice is given the same katakana whether the reading comes from
+    // a ruby or is written out, and not the dictionary's reading of the word.
+    const auto say = [this](const QString &text, const QString &out) {
+        EXPECT_EQ(run({QStringLiteral("say"), QStringLiteral("--text"), text, out}).exitCode, 0)
+            << text.toStdString();
+        return readFile(out);
+    };
+    const QByteArray ruby = say(QStringLiteral("｜母恋《ぼこい》"), QStringLiteral("ruby.wav"));
+    const QByteArray written = say(QStringLiteral("ボコイ"), QStringLiteral("written.wav"));
+    const QByteArray dictionary = say(QStringLiteral("母恋"), QStringLiteral("dictionary.wav"));
+    EXPECT_TRUE(readWav(path(QStringLiteral("ruby.wav"))).valid);
+    EXPECT_EQ(ruby, written);
+    EXPECT_NE(ruby, dictionary);
+}

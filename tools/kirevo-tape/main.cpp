@@ -28,6 +28,8 @@ const char Usage[]
       "                                      SoundFlag・文・読み (カタカナ) を表示する\n"
       "                                      (read an announcement file and print each line's\n"
       "                                      number, flags, text and the reading spoken)\n"
+      "                                      ルビ ｜語《よみ》・漢字《よみ》 は、その読みで\n"
+      "                                      読む (a ruby is spoken in place of its word)\n"
       "  kirevo-tape say FILE DIR            各行の音声を DIR/行番号.wav に書く\n"
       "                                      (空の文はファイルなし)\n"
       "                                      (write each line's speech as DIR/N.wav;\n"
