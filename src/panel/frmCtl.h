@@ -105,6 +105,8 @@ public:
     void cmdTapeStop_Click();
     void cmdTapeSet_Click();
     void Option4_Click(int index);
+    // The company chosen for the ticket shows on the preview at once.
+    void Combo1_Click();
     // The picture of the backlight state that is set, ON2 when none is.
     void showBacklightPicture();
 
@@ -133,6 +135,8 @@ private:
     void installShortcuts();
     void load();
     void refreshCurrentStop();
+    // The ticket preview of stop n: cleared, and drawn when the preview is on.
+    void drawTicket(qint16 n);
     // Input handlers run through here, one at a time: what arrives while
     // one yields runs after it returns, in order.
     void whenFree(std::function<void()> handler);
