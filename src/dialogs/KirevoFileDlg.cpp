@@ -2,6 +2,7 @@
 
 #include "dialogs/FileFilter.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHash>
@@ -15,7 +16,8 @@ KirevoFileDlgHandler &handler()
 }
 
 // Where each kind of picker last ended, so that a sound picker never sends
-// the plug-in picker into the sounds' folder.
+// the plug-in picker into the sounds' folder. A kind not used yet opens in
+// the working folder, not in the folder Qt's dialogs last visited.
 QHash<QString, QString> &lastFolders()
 {
     static QHash<QString, QString> folders;
@@ -47,7 +49,8 @@ QString KirevoFileDlg(QWidget *owner, qint32 flags, const QString &filter,
     if (handler())
         return handler()(owner, flags, filter, initialName, title, currentPath);
 
-    QFileDialog dialog(owner, title, pickerStartFolder(currentPath, lastFolders().value(filter)));
+    QFileDialog dialog(owner, title,
+        pickerStartFolder(currentPath, lastFolders().value(filter, QDir::currentPath())));
     dialog.setObjectName(QStringLiteral("KirevoFileDlg"));
     // Qt's own dialog matches patterns without regard to case, so files
     // named "*.WAV" or "*.4sp" are offered as they would be elsewhere.

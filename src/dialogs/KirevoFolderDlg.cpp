@@ -2,6 +2,7 @@
 
 #include "dialogs/KirevoFileDlg.h"
 
+#include <QDir>
 #include <QFileDialog>
 
 namespace {
@@ -30,7 +31,9 @@ QString KirevoFolderDlg(QWidget *owner, const QString &title, const QString &cur
     if (handler())
         return handler()(owner, title, currentFolder);
 
-    QFileDialog dialog(owner, title, pickerStartFolder(currentFolder, lastFolder()));
+    QFileDialog dialog(owner, title,
+        pickerStartFolder(
+            currentFolder, lastFolder().isEmpty() ? QDir::currentPath() : lastFolder()));
     dialog.setObjectName(QStringLiteral("KirevoFolderDlg"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setOption(QFileDialog::ShowDirsOnly);
