@@ -36,6 +36,16 @@ QString keptName(const QString &path, int n)
     return n == 0 ? first : first + u'.' + QString::number(n);
 }
 
+// The first lines of a detail text: the settings file and, when known, why it failed.
+QString fileDetail(const QString &path, const QString &reason)
+{
+    QString detail = QStringLiteral("設定ファイル：%1")
+                         .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()));
+    if (!reason.isEmpty())
+        detail += QStringLiteral("\n理由：%1").arg(reason);
+    return detail;
+}
+
 bool taken(const QString &path)
 {
     const QFileInfo info(path);
@@ -93,29 +103,33 @@ void mdlIniIo::LoadIni(KirevoApp &app)
     if (!QFileInfo(path).isFile())
         return; // the first run: the built-in values stay in force
     // The file was not taken in whole: it is kept before anything can
-    // replace it, and the message says where.
-    auto damaged = [&](int code) {
+    // replace it, and the message says which file, why, and where it went.
+    auto damaged = [&](int code, const QString &reason = {}) {
         file.close();
-        report(code, LoadModule, keepDamaged(path));
+        report(code, LoadModule, fileDetail(path, reason) + u'\n' + keepDamaged(path));
     };
     errno = 0;
     if (!file.open(QIODevice::ReadOnly)) {
         const int code = RunTimeError::codeForFileError(errno, true);
         if (code != RunTimeError::FileNotFound && code != RunTimeError::BadFileName)
-            damaged(code);
+            damaged(code, file.errorString());
         return;
     }
     // No settings file is longer than this; what lies behind is not ours.
     const QByteArray bytes = file.read(IniRecords::MaxFileBytes);
     if (file.error() != QFileDevice::NoError) {
-        damaged(RunTimeError::codeForFileError(errno, false));
+        damaged(RunTimeError::codeForFileError(errno, false), file.errorString());
         return;
     }
     file.close();
 
     const IniRecords::DecodeResult read = IniRecords::decode(bytes);
     if (!read.ok) {
-        damaged(RunTimeError::InputPastEndOfFile);
+        damaged(RunTimeError::InputPastEndOfFile,
+            QStringLiteral("%1 バイト目からの項目の途中でファイルが終わっています"
+                           "（ファイルは %2 バイト）")
+                .arg(read.failedAt)
+                .arg(bytes.size()));
         return;
     }
     const IniRecords::Settings &s = read.settings;
@@ -142,11 +156,11 @@ void mdlIniIo::LoadIni(KirevoApp &app)
     CustColors = s.custColors;
 
     if (const int code = app.SetOptionInfo(s)) {
-        damaged(code);
+        damaged(code, QStringLiteral("オプションの値に、受け付けられないものがあります"));
         return;
     }
     if (const int code = app.panel().SetCtrlDataInfo(s.ctrl)) {
-        damaged(code);
+        damaged(code, QStringLiteral("集中操作盤の値に、受け付けられないものがあります"));
         return;
     }
     board.SetFormInfo(s.form);
@@ -183,5 +197,6 @@ void mdlIniIo::SaveIni(KirevoApp &app)
     const WholeFile::Result written
         = WholeFile::write(path, bytes, WholeFile::PipeReader::DoNotWait, m_openSaveFile);
     if (!written.ok)
-        report(RunTimeError::codeForFileError(written.error, written.opening));
+        report(RunTimeError::codeForFileError(written.error, written.opening), QString(),
+            fileDetail(path, written.reason));
 }

@@ -2,8 +2,10 @@
 
 #include "dialogs/FileFilter.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHash>
 
 namespace {
 
@@ -13,11 +15,13 @@ KirevoFileDlgHandler &handler()
     return h;
 }
 
-// Like the pickers users know, the next one opens where the last one ended.
-QString &lastFolder()
+// Where each kind of picker last ended, so that a sound picker never sends
+// the plug-in picker into the sounds' folder. A kind not used yet opens in
+// the working folder, not in the folder Qt's dialogs last visited.
+QHash<QString, QString> &lastFolders()
 {
-    static QString folder;
-    return folder;
+    static QHash<QString, QString> folders;
+    return folders;
 }
 
 } // namespace
@@ -27,13 +31,26 @@ void setKirevoFileDlgHandler(KirevoFileDlgHandler h)
     handler() = std::move(h);
 }
 
+QString pickerStartFolder(const QString &currentPath, const QString &fallback)
+{
+    if (currentPath.isEmpty())
+        return fallback;
+    const QFileInfo current(currentPath);
+    if (current.isDir())
+        return current.absoluteFilePath();
+    if (QFileInfo(current.absolutePath()).isDir())
+        return current.absolutePath();
+    return fallback;
+}
+
 QString KirevoFileDlg(QWidget *owner, qint32 flags, const QString &filter,
-    const QString &initialName, const QString &title)
+    const QString &initialName, const QString &title, const QString &currentPath)
 {
     if (handler())
-        return handler()(owner, flags, filter, initialName, title);
+        return handler()(owner, flags, filter, initialName, title, currentPath);
 
-    QFileDialog dialog(owner, title, lastFolder());
+    QFileDialog dialog(owner, title,
+        pickerStartFolder(currentPath, lastFolders().value(filter, QDir::currentPath())));
     dialog.setObjectName(QStringLiteral("KirevoFileDlg"));
     // Qt's own dialog matches patterns without regard to case, so files
     // named "*.WAV" or "*.4sp" are offered as they would be elsewhere.
@@ -50,11 +67,13 @@ QString KirevoFileDlg(QWidget *owner, qint32 flags, const QString &filter,
         dialog.setNameFilters(filters);
     if (!initialName.isEmpty())
         dialog.selectFile(initialName);
+    else if (QFileInfo(currentPath).isFile())
+        dialog.selectFile(QFileInfo(currentPath).absoluteFilePath());
     if (dialog.exec() != QDialog::Accepted)
         return {};
     const QStringList chosen = dialog.selectedFiles();
     if (chosen.isEmpty())
         return {};
-    lastFolder() = QFileInfo(chosen.first()).absolutePath();
+    lastFolders().insert(filter, QFileInfo(chosen.first()).absolutePath());
     return chosen.first();
 }

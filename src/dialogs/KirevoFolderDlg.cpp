@@ -1,5 +1,8 @@
 #include "dialogs/KirevoFolderDlg.h"
 
+#include "dialogs/KirevoFileDlg.h"
+
+#include <QDir>
 #include <QFileDialog>
 
 namespace {
@@ -23,12 +26,14 @@ void setKirevoFolderDlgHandler(KirevoFolderDlgHandler h)
     handler() = std::move(h);
 }
 
-QString KirevoFolderDlg(QWidget *owner, const QString &title)
+QString KirevoFolderDlg(QWidget *owner, const QString &title, const QString &currentFolder)
 {
     if (handler())
-        return handler()(owner, title);
+        return handler()(owner, title, currentFolder);
 
-    QFileDialog dialog(owner, title, lastFolder());
+    QFileDialog dialog(owner, title,
+        pickerStartFolder(
+            currentFolder, lastFolder().isEmpty() ? QDir::currentPath() : lastFolder()));
     dialog.setObjectName(QStringLiteral("KirevoFolderDlg"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setOption(QFileDialog::ShowDirsOnly);

@@ -48,6 +48,80 @@ std::optional<FareCsv::Error> splitRows(QByteArrayView csv, std::vector<Row> &ro
     return std::nullopt;
 }
 
+// Whether a field holds a number of any form a spreadsheet writes: a sign,
+// digits of any script and at most one decimal point, blanks around them.
+bool readsAsNumber(QStringView text)
+{
+    text = text.trimmed();
+    qsizetype i = 0;
+    if (i < text.size()
+        && (text.at(i) == u'-' || text.at(i) == u'+' || text.at(i) == u'－' || text.at(i) == u'＋'))
+        ++i;
+    bool digits = false;
+    bool point = false;
+    for (; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isDigit()) {
+            digits = true;
+        } else if ((c == u'.' || c == u'．') && !point) {
+            point = true;
+        } else {
+            return false;
+        }
+    }
+    return digits;
+}
+
+// A header names its columns and holds no values: a number anywhere in the
+// first line makes it a stop, which is then checked as one, so that a first
+// stop without its ticket number is reported instead of skipped. Fare
+// columns may be headed by the ticket number they are for, as the sample
+// route is, when the ticket-number column is headed by a text.
+bool isHeader(const Row &row)
+{
+    if (row.fields.size() < 2)
+        return !readsAsNumber(row.fields.front().text);
+    const QString ticketHeading = row.fields[1].text.trimmed();
+    const bool textHeading = !ticketHeading.isEmpty() && !readsAsNumber(ticketHeading);
+    for (size_t c = 0; c < row.fields.size(); ++c) {
+        const QString text = row.fields[c].text.trimmed();
+        if (!readsAsNumber(text))
+            continue;
+        if (textHeading && c >= 2 && text == QString::number(c - 1))
+            continue;
+        return false;
+    }
+    return true;
+}
+
+// The CP932 reading of a CSV that is not valid UTF-8, when it is one: every
+// byte decodes, and there are not more lines that read as UTF-8 with
+// characters beyond ASCII than lines that do not, which would be a UTF-8
+// file with a damaged line rather than a Shift-JIS one.
+std::optional<QByteArray> asCp932(QByteArrayView csv)
+{
+    const QString text = Cp932::decode(csv);
+    if (text.contains(QChar::ReplacementCharacter))
+        return std::nullopt;
+    qsizetype utf8Lines = 0;
+    qsizetype otherLines = 0;
+    qsizetype start = 0;
+    while (start < csv.size()) {
+        qsizetype end = csv.indexOf('\n', start);
+        if (end < 0)
+            end = csv.size();
+        const QByteArrayView line = csv.sliced(start, end - start);
+        const bool ascii
+            = std::all_of(line.begin(), line.end(), [](char c) { return (c & 0x80) == 0; });
+        if (!ascii)
+            ++(line.isValidUtf8() ? utf8Lines : otherLines);
+        start = end + 1;
+    }
+    if (utf8Lines > otherLines)
+        return std::nullopt;
+    return text.toUtf8();
+}
+
 bool isBlank(const Row &row)
 {
     for (const Field &field : row.fields) {
@@ -112,9 +186,20 @@ ImportResult importCsv(QByteArrayView csv)
 {
     ImportResult result;
     csv = CsvReader::withoutBom(csv);
+    // CP932 keeps every byte below 0x80 as ASCII, so lines and fields stand
+    // where they stood in the file.
+    QByteArray decoded;
     if (const qsizetype bad = CsvReader::firstBadUtf8Line(csv)) {
-        result.error = lineError(bad, QStringLiteral("UTF-8 として読めない文字があります"));
-        return result;
+        std::optional<QByteArray> cp932 = asCp932(csv);
+        if (!cp932) {
+            result.error = lineError(bad,
+                QStringLiteral(
+                    "UTF-8 として読めない文字があります（Shift-JIS としても読めません）"));
+            return result;
+        }
+        decoded = std::move(*cp932);
+        csv = decoded;
+        result.encoding = Encoding::Cp932;
     }
     std::vector<Row> rows;
     if (auto error = splitRows(csv, rows)) {
@@ -126,12 +211,7 @@ ImportResult importCsv(QByteArrayView csv)
     for (const Row &row : rows) {
         if (isBlank(row))
             continue;
-        // Only a field without any digit counts as a header's; "1.5" on the
-        // first line is a wrong number, not a header to skip silently.
-        const bool header = first
-            && (row.fields.size() < 2
-                || std::none_of(row.fields[1].text.cbegin(), row.fields[1].text.cend(),
-                    [](QChar c) { return c.isDigit(); }));
+        const bool header = first && isHeader(row);
         first = false;
         if (header)
             continue;
@@ -167,8 +247,9 @@ ImportResult importCsv(QByteArrayView csv)
         }
         record.name = name.text;
 
-        if (row.fields.size() < 2) {
-            result.error = lineError(row.line, QStringLiteral("整理券番号がありません"));
+        if (row.fields.size() < 2 || row.fields[1].text.trimmed().isEmpty()) {
+            result.error = lineError(row.fields.size() < 2 ? row.line : row.fields[1].line,
+                QStringLiteral("整理券番号がありません"));
             return result;
         }
         if (auto error = numberError(parseInt16(row.fields[1].text, record.ticketNo), row.fields[1],
@@ -192,6 +273,12 @@ ImportResult importCsv(QByteArrayView csv)
     }
     result.ok = true;
     return result;
+}
+
+QString encodingName(Encoding encoding)
+{
+    return encoding == Encoding::Cp932 ? QStringLiteral("Shift-JIS (CP932)")
+                                       : QStringLiteral("UTF-8");
 }
 
 QString quoteField(const QString &field)

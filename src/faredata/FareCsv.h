@@ -19,17 +19,29 @@ struct Error
     qsizetype offset = -1; // byte offset in the fare data file, -1 when it has none
 };
 
+// How the bytes of a CSV were read as text.
+enum class Encoding { Utf8, Cp932 };
+
 struct ImportResult
 {
     std::vector<FareRecord> records;
     bool ok = false;
     Error error;
+    Encoding encoding = Encoding::Utf8;
 };
 
-// Parses UTF-8 CSV (a BOM is allowed) into fare records. Quoted fields
-// follow RFC 4180; lines with no characters or only commas are skipped; a
-// first line whose second field holds no digit at all is a header.
+// Parses CSV into fare records. The text is UTF-8 (a BOM is allowed), or
+// Shift-JIS (CP932), as spreadsheets save it, when it is not valid UTF-8 but
+// every byte of it is valid CP932 and it does not look like UTF-8 with a
+// damaged line. Quoted fields follow RFC 4180; lines with no characters or
+// only commas are skipped. The first line is a header when none of its
+// fields reads as a number, except fare columns headed by their own ticket
+// number (1, 2, 3, ...) under a ticket-number heading that is text; any
+// other first line is a stop, and a wrong one is reported with its line.
 ImportResult importCsv(QByteArrayView csv);
+
+// The name of an encoding as the tool reports it.
+QString encodingName(Encoding encoding);
 
 struct ExportResult
 {

@@ -23,9 +23,11 @@ QString routeLabel(const GtfsFeed::Route &route)
     return QStringLiteral("路線 %1").arg(TextExcerpt::quoted(route.id));
 }
 
+// The direction as a sentence names it: a number is set off by spaces on
+// both sides ("方向 0 の便"), "方向なし" runs on into the next word.
 QString directionLabel(int direction)
 {
-    return direction < 0 ? QStringLiteral("方向なし") : QStringLiteral("方向 %1").arg(direction);
+    return direction < 0 ? QStringLiteral("方向なし") : QStringLiteral("方向 %1 ").arg(direction);
 }
 
 // A price such as "210", "210.0" or "210.00": whole yen, 0 to 32767.

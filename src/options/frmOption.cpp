@@ -22,9 +22,12 @@
 #include "platform/OpenFolder.h"
 #include "platform/SystemClock.h"
 #include "ticket/PluginBinding.h"
+#include "ticket/mdlSeiriken.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -261,9 +264,9 @@ void frmOption::AddComboItem()
     Combo2->setCurrentIndex(0);
 }
 
-QString frmOption::GetPathString()
+QString frmOption::GetPathString(const QString &currentFolder)
 {
-    return KirevoFolderDlg(this, QStringLiteral("フォルダーを選択してください"));
+    return KirevoFolderDlg(this, QStringLiteral("フォルダーを選択してください"), currentFolder);
 }
 
 void frmOption::GetBtnColor(ColourButton *button)
@@ -295,20 +298,30 @@ void frmOption::Option5_Click(int index)
 
 void frmOption::Command3_Click(int index)
 {
-    const QString folder = GetPathString();
+    const QString folder = GetPathString(Text2[index]->text());
     if (!folder.isEmpty())
         Text2[index]->setText(folder);
 }
 
 void frmOption::Command10_Click(int index)
 {
-    // Whatever the file manager makes of it, nothing is reported.
-    OpenFolder(Text2[index]->text());
+    // Whatever the file manager makes of it, nothing is reported; but a
+    // desktop without one would leave the button doing nothing at all.
+    const QString folder = Text2[index]->text();
+    if (OpenFolder(folder) || !QFileInfo(folder).isDir())
+        return;
+    MessageBox::show(this,
+        QStringLiteral("フォルダーを開けるファイルマネージャーが見つかりません。"), QString(),
+        MessageBox::Ok, MessageBox::Information, MessageBox::NoButton,
+        QStringLiteral(
+            "開こうとしたフォルダー：%1\n"
+            "ファイルマネージャー（xdg-open で開けるもの）を入れると開けるようになります。")
+            .arg(QDir::toNativeSeparators(QFileInfo(folder).absoluteFilePath())));
 }
 
 void frmOption::pickFile(QLineEdit *target, const QString &filter, const QString &title)
 {
-    const QString path = KirevoFileDlg(this, 0, filter, QString(), title);
+    const QString path = KirevoFileDlg(this, 0, filter, QString(), title, target->text());
     if (!path.isEmpty())
         target->setText(path);
 }
@@ -325,8 +338,8 @@ void frmOption::Command6_Click(int index)
 
 void frmOption::Command1_Click()
 {
-    const QString path
-        = KirevoFileDlg(this, 0, pluginFilter(), QString(), QStringLiteral("プラグインの選択"));
+    const QString path = KirevoFileDlg(this, 0, pluginFilter(), QString(),
+        QStringLiteral("プラグインの選択"), txtSeiriPlgDir->text());
     if (path.isEmpty())
         return;
     m_app.panel().Combo1->clear();
@@ -334,8 +347,13 @@ void frmOption::Command1_Click()
         txtSeiriPlgDir->setText(path);
         return;
     }
+    // The detail names the place in the file as the plug-in checker does.
+    const QString detail = QStringLiteral("プラグイン：%1\n理由：%2")
+                               .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()),
+                                   m_app.seiriken().loadError(path));
     MessageBox::show(this, QStringLiteral("指定したファイルはプラグインでないか、内容が不正です"),
-        QStringLiteral("プラグインロードエラー"), MessageBox::Ok, MessageBox::Critical);
+        QStringLiteral("プラグインロードエラー"), MessageBox::Ok, MessageBox::Critical,
+        MessageBox::NoButton, detail);
 }
 
 void frmOption::Command11_Click()

@@ -99,7 +99,8 @@ public:
     // Fills Combo2 with the twelve numbering styles and selects the first.
     void AddComboItem();
     // The folder picker; an empty text when the user cancelled.
-    QString GetPathString();
+    // The folder picker; it opens in currentFolder when that exists.
+    QString GetPathString(const QString &currentFolder = {});
     // Lets the user choose a new colour for a colour button.
     void GetBtnColor(ColourButton *button);
     // Pushes the display options to the board and the panel.

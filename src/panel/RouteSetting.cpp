@@ -3,6 +3,9 @@
 #include "faredata/DataIo.h"
 #include "platform/FolderSearch.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 #include <limits>
 
 namespace RouteSetting {
@@ -92,6 +95,26 @@ QString refusalMessage(Refusal refusal)
 QString missingFileMessage()
 {
     return QStringLiteral("指定した系統のデータがありません...");
+}
+
+QString missingFileDetail(const QString &fareFolder, const QString &routeNumber)
+{
+    const QFileInfo file(fareFilePath(fareFolder, routeNumber));
+    QString detail = QStringLiteral("探したファイル：%1\n探したフォルダー：%2")
+                         .arg(QDir::toNativeSeparators(file.absoluteFilePath()),
+                             QDir::toNativeSeparators(file.absolutePath()));
+    if (fareFolder.isEmpty())
+        detail += QStringLiteral(
+            "\n運賃データのフォルダーが指定されていないため、作業フォルダーを探しました。");
+    detail += QStringLiteral("\n（ファイル名の大文字と小文字の違いは問いません）");
+    return detail;
+}
+
+QString refusedFileDetail(const QString &path, qint16 count)
+{
+    return QStringLiteral("運賃データファイル：%1\n停留所の件数：%2")
+        .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()))
+        .arg(count);
 }
 
 QString truncatedMessage(const QString &path, qint16 count, qsizetype complete)

@@ -36,6 +36,11 @@ Refusal checkCount(qint16 count, qint16 startSection);
 // The message box text of a refusal.
 QString refusalMessage(Refusal refusal);
 QString missingFileMessage();
+// The detail text of a missing route: the file looked for and the folder it
+// was looked for in, and why that folder when the option left it empty.
+QString missingFileDetail(const QString &fareFolder, const QString &routeNumber);
+// The detail text of a refused fare data file: which file, and its count.
+QString refusedFileDetail(const QString &path, qint16 count);
 // The refusal of a file that ends before its counted records are whole.
 QString truncatedMessage(const QString &path, qint16 count, qsizetype complete);
 

@@ -17,6 +17,7 @@
 #include "platform/AppInfo.h"
 #include "platform/ColorRef.h"
 #include "platform/Fonts.h"
+#include "platform/RunTimeError.h"
 #include "platform/SystemClock.h"
 #include "platform/YieldGate.h"
 #include "settings/IniRecords.h"
@@ -205,8 +206,9 @@ bool frmCtl::routeSetting(int index)
     data.StartSection = RouteSetting::startSectionFrom(sectionText);
     const QString routeNumber = RouteSetting::routeNumberString(data.RouteNoText);
 
-    auto refuse = [this](const QString &message) {
-        MessageBox::show(this, message, QString(), MessageBox::Ok, MessageBox::NoIcon);
+    auto refuse = [this](const QString &message, const QString &detail = {}) {
+        MessageBox::show(this, message, QString(), MessageBox::Ok, MessageBox::NoIcon,
+            MessageBox::NoButton, detail);
         return false;
     };
 
@@ -222,7 +224,8 @@ bool frmCtl::routeSetting(int index)
             if (!QFileInfo(folder).isDir())
                 throw RouteError(QStringLiteral("フォルダーが見つかりません：%1")
                                      .arg(QDir::toNativeSeparators(folder)));
-            return refuse(RouteSetting::missingFileMessage());
+            return refuse(RouteSetting::missingFileMessage(),
+                RouteSetting::missingFileDetail(fareFolder, routeNumber));
         }
         const FareFile::FileResult file = FareFile::readFile(path);
         if (!file.ok())
@@ -232,7 +235,8 @@ bool frmCtl::routeSetting(int index)
         const RouteSetting::Refusal refusal
             = RouteSetting::checkCount(read.count, data.StartSection);
         if (refusal != RouteSetting::Refusal::None)
-            return refuse(RouteSetting::refusalMessage(refusal));
+            return refuse(RouteSetting::refusalMessage(refusal),
+                RouteSetting::refusedFileDetail(path, read.count));
         // A file cut short would run a shorter route than its count says
         // without the driver knowing; it is refused before the table changes.
         if (read.truncated)
@@ -306,6 +310,19 @@ void frmCtl::DispData(qint16 n)
 
     writeFareBoxes(n, false);
 
+    drawTicket(n);
+
+    QCoreApplication::processEvents();
+    if (refresh != m_boardChanges)
+        return;
+    board.ChimeiCtl()->SetChimei(row.StopName);
+}
+
+void frmCtl::drawTicket(qint16 n)
+{
+    const IniRecords::Settings &options = m_app.optionValues();
+    const DataIo &data = m_app.dataIo();
+    const FareRow &row = data.row(n);
     BoardRefresh::DateChoice choice = BoardRefresh::DateChoice::Fixed;
     if (options.seiriken.Option4[0] != 0)
         choice = BoardRefresh::DateChoice::Today;
@@ -323,11 +340,15 @@ void frmCtl::DispData(qint16 n)
             Combo1->currentIndex());
         picSeirikenPrev->update();
     }
+}
 
-    QCoreApplication::processEvents();
-    if (refresh != m_boardChanges)
+void frmCtl::Combo1_Click()
+{
+    // Only a stop on the board has a ticket; a cleared board shows none.
+    const DataIo &data = m_app.dataIo();
+    if (data.StopCount <= 0 || !Command2[1]->isEnabledTo(this))
         return;
-    board.ChimeiCtl()->SetChimei(row.StopName);
+    drawTicket(qint16(data.CurStopIndex + 1));
 }
 
 void frmCtl::writeFareBoxes(qint16 n, bool blankUnreached)
@@ -534,8 +555,15 @@ void frmCtl::Option4_Click(int index)
     const int code
         = board.switchPanel(index, useUserPanel, known ? options.txtSelectPanel[index] : QString());
     if (code != 0) {
+        // Which picture failed, so the user knows which file to mend.
+        const QString detail = useUserPanel
+            ? QStringLiteral("パネル画像：%1\n理由：%2")
+                  .arg(QDir::toNativeSeparators(
+                           QFileInfo(options.txtSelectPanel[index]).absoluteFilePath()),
+                      RunTimeError::description(code))
+            : QString();
         MessageBox::show(this, PanelPicture::errorMessage(code), QStringLiteral("エラー"),
-            MessageBox::Ok, MessageBox::Critical);
+            MessageBox::Ok, MessageBox::Critical, MessageBox::NoButton, detail);
     }
     // Also after a failure the labels take the state's colour. A state that
     // does not exist has none; the labels then take the colour of the state

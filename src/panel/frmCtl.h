@@ -106,6 +106,8 @@ public:
     void cmdTapeStop_Click();
     void cmdTapeSet_Click();
     void Option4_Click(int index);
+    // The company chosen for the ticket shows on the preview at once.
+    void Combo1_Click();
     // The picture of the backlight state that is set, ON2 when none is.
     void showBacklightPicture();
 
@@ -148,6 +150,8 @@ private:
     void installShortcuts();
     void load();
     void refreshCurrentStop();
+    // The ticket preview of stop n: cleared, and drawn when the preview is on.
+    void drawTicket(qint16 n);
     bool receivesPanelInput(const QObject *receiver) const;
     bool routeSetting(int index);
     // Moves the panel left as far as a width of `width` needs to stay

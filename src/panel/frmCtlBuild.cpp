@@ -265,6 +265,8 @@ void frmCtl::buildControls()
         = place(new PicturePane(this), QStringLiteral("picSeirikenPrev"), 361, 20, 232, 120);
     picSeirikenPrev->setAccessibleName(QStringLiteral("picSeirikenPrev"));
     Combo1 = place(new QComboBox(this), QStringLiteral("Combo1"), 362, 144, 231, 22);
+    connect(Combo1, &QComboBox::currentIndexChanged, this,
+        [this] { whenFree([this] { Combo1_Click(); }); });
     MnuHide = new QMenu(this);
     MnuHide->setObjectName(QStringLiteral("MnuHide"));
     MnuHideCopy = MnuHide->addAction(QStringLiteral("コピー(&C)"));

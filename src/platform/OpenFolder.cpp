@@ -29,6 +29,5 @@ bool OpenFolder(const QString &path)
     const QUrl url = QUrl::fromLocalFile(info.absoluteFilePath());
     if (handler())
         return handler()(url);
-    QDesktopServices::openUrl(url);
-    return true;
+    return QDesktopServices::openUrl(url);
 }

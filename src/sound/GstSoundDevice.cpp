@@ -1,5 +1,6 @@
 #include "sound/GstSoundDevice.h"
 
+#include "platform/RuntimeLibrary.h"
 #include "sound/GstHandles.h"
 #include "sound/GstMidiSynthesiser.h"
 #include "sound/GstPlayback.h"
@@ -7,9 +8,11 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <gst/gst.h>
 
+#include <cstdio>
 #include <vector>
 
 namespace {
@@ -69,10 +72,55 @@ QStringList elementNames(GstElement *bin)
     return names;
 }
 
+QString findAudioSink();
+
+// The sound library writes each device it fails to open to the terminal
+// itself; while the output is looked for, those lines say nothing that the
+// one line after the probe does not. The library the ALSA sink uses is the
+// one opened here, as a library is loaded once per process.
+using AlsaErrorHandler = void (*)(const char *, int, const char *, int, const char *, ...);
+using AlsaSetErrorHandler = int (*)(AlsaErrorHandler);
+
+void silentAlsaError(const char *, int, const char *, int, const char *, ...) { }
+
+AlsaSetErrorHandler alsaSetErrorHandler()
+{
+    static const AlsaSetErrorHandler set = [] {
+        AlsaSetErrorHandler function = nullptr;
+        void *library = RuntimeLibrary::open("libasound.so.2");
+        if (library)
+            RuntimeLibrary::resolve(library, "snd_lib_error_set_handler", function);
+        return function;
+    }();
+    return set;
+}
+
 // Asks the platform's automatic choice of audio output which real output it
 // would use; when it has none it would quietly use a sink of its own, which
-// is not guaranteed to keep time.
+// is not guaranteed to keep time. The outputs that fail are not reported
+// one by one; that there is none is said once, in one line.
 QString probeAudioSink()
+{
+    const AlsaSetErrorHandler setAlsaHandler = alsaSetErrorHandler();
+    if (setAlsaHandler)
+        setAlsaHandler(&silentAlsaError);
+    const auto loud = qScopeGuard([setAlsaHandler] {
+        if (setAlsaHandler)
+            setAlsaHandler(nullptr);
+    });
+    // The OpenAL sink logs its failures unless told not to; a user who set
+    // a level keeps it.
+    if (!qEnvironmentVariableIsSet("ALSOFT_LOGLEVEL"))
+        qputenv("ALSOFT_LOGLEVEL", "0");
+    const QString chosen = findAudioSink();
+    if (chosen == QLatin1String("fakesink"))
+        std::fputs("KirevoVoz4: 音声の出力装置が見つからないため、音は鳴りません "
+                   "(no audio output device: sound is off)\n",
+            stderr);
+    return chosen;
+}
+
+QString findAudioSink()
 {
     QString fallback = QStringLiteral("fakesink");
     ElementPtr probe = makeOwned("autoaudiosink");

@@ -1,11 +1,9 @@
 #include "ticket/PluginBinding.h"
 
-#include "dialogs/MessageBox.h"
 #include "ticket/PlgInfo.h"
 #include "ticket/mdlSeiriken.h"
 
 #include <QComboBox>
-#include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QTextEdit>
@@ -60,32 +58,4 @@ qint32 PluginBinding::SetPlgin(mdlSeiriken &library, const QString &pluginPath, 
         Combo1->setCurrentIndex(before);
     }
     return 2;
-}
-
-bool PluginBinding::pluginChosen(mdlSeiriken &library, const QString &pluginPath, QWidget *owner,
-    QLineEdit *txtSeiriPlgDir, QListWidget *List1, QWidget *txtPlginComment,
-    QWidget *picSeirikenPrev, QComboBox *Combo1)
-{
-    if (pluginPath.isEmpty())
-        return false;
-    if (Combo1 != nullptr)
-        Combo1->clear();
-    if (SetPlgin(library, pluginPath, List1, txtPlginComment, picSeirikenPrev, Combo1) != 0) {
-        if (txtSeiriPlgDir != nullptr)
-            txtSeiriPlgDir->setText(pluginPath);
-        return true;
-    }
-    MessageBox::show(
-        owner, loadErrorText(), loadErrorTitle(), MessageBox::Ok, MessageBox::Critical);
-    return false;
-}
-
-void PluginBinding::clearPlugin(
-    QLineEdit *txtSeiriPlgDir, QListWidget *List1, QWidget *txtPlginComment)
-{
-    if (txtSeiriPlgDir != nullptr)
-        txtSeiriPlgDir->clear();
-    if (List1 != nullptr)
-        List1->clear();
-    setText(txtPlginComment, QString());
 }

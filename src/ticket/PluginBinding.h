@@ -3,15 +3,14 @@
 #include <QString>
 
 class QComboBox;
-class QLineEdit;
 class QListWidget;
 class QWidget;
 class mdlSeiriken;
 
 // The window side of the ticket plug-in: the library calls that write into
-// controls, and the options dialog's loading of a plug-in, which fills the
-// property list and the comment there and sizes the control panel's
-// preview and fills its company list.
+// controls, and the loading of a plug-in, which fills the options dialog's
+// property list and comment and sizes the control panel's preview and
+// fills its company list.
 class PluginBinding
 {
 public:
@@ -27,22 +26,4 @@ public:
     // nothing was loaded, and then nothing on screen has changed.
     static qint32 SetPlgin(mdlSeiriken &library, const QString &pluginPath, QListWidget *List1,
         QWidget *txtPlginComment, QWidget *picSeirikenPrev, QComboBox *Combo1);
-
-    // The plug-in picker's steps once a file was chosen: the company list is
-    // emptied, the plug-in loaded, and its path kept, or the load error shown
-    // and the previous path kept. Returns true when the plug-in was loaded.
-    static bool pluginChosen(mdlSeiriken &library, const QString &pluginPath, QWidget *owner,
-        QLineEdit *txtSeiriPlgDir, QListWidget *List1, QWidget *txtPlginComment,
-        QWidget *picSeirikenPrev, QComboBox *Combo1);
-
-    // The clear button: no plug-in, no properties, no comment. The preview's
-    // size and the company list stay.
-    static void clearPlugin(
-        QLineEdit *txtSeiriPlgDir, QListWidget *List1, QWidget *txtPlginComment);
-
-    static QString loadErrorText()
-    {
-        return QStringLiteral("指定したファイルはプラグインでないか、内容が不正です");
-    }
-    static QString loadErrorTitle() { return QStringLiteral("プラグインロードエラー"); }
 };

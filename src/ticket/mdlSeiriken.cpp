@@ -18,7 +18,9 @@ const TicketPlugin *mdlSeiriken::plugin(const QString &pluginPath)
     ++m_fileReads;
     // The kept form belongs to the plug-in that was read before.
     m_painter.forget();
-    m_cache = Cached {pluginPath, size, modified, TicketPlugin::load(pluginPath).plugin};
+    TicketPlugin::ReadResult read = TicketPlugin::load(pluginPath);
+    m_cache = Cached {pluginPath, size, modified, std::move(read.plugin),
+        read.ok() ? QString() : read.error.text()};
     return m_cache->plugin ? &*m_cache->plugin : nullptr;
 }
 
@@ -41,6 +43,13 @@ QStringList mdlSeiriken::corpList(const QString &pluginPath)
 {
     const TicketPlugin *p = plugin(pluginPath);
     return p != nullptr ? p->companies : QStringList();
+}
+
+QString mdlSeiriken::loadError(const QString &pluginPath)
+{
+    if (pluginPath.isEmpty())
+        return QStringLiteral("プラグインのファイルが指定されていません");
+    return plugin(pluginPath) != nullptr ? QString() : m_cache->error;
 }
 
 void mdlSeiriken::Kirevo_DrawSeiriken(const QString &pluginPath, QImage &target,

@@ -26,6 +26,9 @@ public:
     // What the comment and company-list calls write into their controls.
     QString plgComment(const QString &pluginPath);
     QStringList corpList(const QString &pluginPath);
+    // Why the plug-in at this path is not usable, in the words and with the
+    // place the plug-in checker gives; empty for a usable one.
+    QString loadError(const QString &pluginPath);
 
     // Draws the ticket into the target from its top-left corner; an empty
     // path or an unusable plug-in draws nothing.
@@ -62,6 +65,7 @@ private:
         qint64 size = -1;
         QDateTime modified;
         std::optional<TicketPlugin> plugin;
+        QString error;
     };
     std::optional<Cached> m_cache;
     int m_fileReads = 0;

@@ -618,3 +618,95 @@ TEST_F(IniTest, ADamagedFileIsKeptBesideTheNewOne)
     EXPECT_EQ(readFile(), whole);
     EXPECT_FALSE(QFile::exists(file() + QStringLiteral(".damaged.3")));
 }
+
+TEST_F(IniTest, LateNightFareAndThePreviewPanelAreKeptApart)
+{
+    // Each saved alone, so that one stored in the other's place shows.
+    struct Case
+    {
+        const char *what;
+        bool lateNight;
+        bool preview;
+    };
+    const Case cases[] = {{"late-night fare only", true, false}, {"preview only", false, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(file());
+        auto a = newApp();
+        a->start();
+        frmCtl &panel = a->panel();
+        if (c.lateNight)
+            QTest::mouseClick(panel.Check2, Qt::LeftButton, {}, QPoint(5, 5));
+        if (c.preview)
+            QTest::mouseClick(panel.Check4, Qt::LeftButton);
+        ASSERT_EQ(panel.Check2->isChecked(), c.lateNight);
+        ASSERT_EQ(panel.Check4->isChecked(), c.preview);
+        a->ini().SaveIni(*a);
+        const Settings saved = IniRecords::decode(readFile()).settings;
+        EXPECT_EQ(saved.ctrl.Check2, c.lateNight ? 1 : 0);
+        EXPECT_EQ(saved.ctrl.Check4, c.preview ? 1 : 0);
+
+        auto again = newApp();
+        again->start();
+        ASSERT_TRUE(MessageBox::shownBoxes().isEmpty()) << shownText().toStdString();
+        EXPECT_EQ(again->panel().Check2->isChecked(), c.lateNight);
+        EXPECT_EQ(again->panel().Check4->isChecked(), c.preview);
+        EXPECT_EQ(
+            again->panel().width(), c.preview ? frmCtl::PreviewOpenWidth : frmCtl::InitialWidth);
+    }
+}
+
+TEST_F(IniTest, AnErrorAfterTheStopNameColoursKeepsThemAndTheBacklightPicture)
+{
+    // The loading stops at the information-number box, after the stop-name
+    // colours and the backlight picture of the file were applied.
+    QTemporaryDir dir;
+    const QString panelPath = dir.filePath(QStringLiteral("on2.png"));
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(Qt::darkMagenta);
+    ASSERT_TRUE(picture.save(panelPath));
+    Settings s = firstRunSettings();
+    s.panel.Option3 = {0, -1, -1, 0, 0, -1, -1, 0}; // per state; each takes the user panel
+    s.panel.txtSelectPanel = {panelPath, panelPath, panelPath};
+    s.chimei.Command9 = {0x00123456, 0x00654321};
+    s.degit.Combo4[0] = 32;
+    writeFile(IniRecords::encode(s));
+
+    app->start();
+    ASSERT_EQ(MessageBox::shownBoxes().size(), 1);
+    EXPECT_TRUE(shownText().startsWith(QStringLiteral("エラー Code:380\r\n")));
+    Form1 &board = app->board();
+    EXPECT_EQ(board.ChimeiCtl()->BackColor(), 0x00123456u);
+    EXPECT_EQ(board.ChimeiCtl()->ForeColor(), 0x00654321u);
+    EXPECT_EQ(board.picture().convertToFormat(QImage::Format_RGB32), picture);
+}
+
+TEST_F(IniTest, MessagesNameTheSettingsFileAndWhy)
+{
+    // A damaged file: its path and the reason come before where it was kept.
+    Settings s = firstRunSettings();
+    writeFile(IniRecords::encode(s).left(200));
+    auto a = newApp();
+    a->start();
+    ASSERT_EQ(MessageBox::shownBoxes().size(), 1);
+    const MessageBox::Shown &loaded = MessageBox::shownBoxes().front();
+    EXPECT_TRUE(loaded.text.startsWith(QStringLiteral("エラー Code:62\r\n")));
+    const QString path = QDir::toNativeSeparators(QFileInfo(file()).absoluteFilePath());
+    EXPECT_TRUE(loaded.detail.startsWith(QStringLiteral("設定ファイル：%1\n理由：").arg(path)))
+        << loaded.detail.toStdString();
+    EXPECT_TRUE(loaded.detail.contains(QStringLiteral("200 バイト")))
+        << loaded.detail.toStdString();
+    EXPECT_TRUE(
+        loaded.detail.contains(QDir::toNativeSeparators(file() + QStringLiteral(".damaged"))))
+        << loaded.detail.toStdString();
+
+    // A write that fails: the path and the system's words for it.
+    MessageBox::clearTestState();
+    a->ini().setSaveFileFactory(
+        [](const QString &p) { return std::make_unique<FailingSaveFile>(p, 10); });
+    a->ini().SaveIni(*a);
+    ASSERT_EQ(MessageBox::shownBoxes().size(), 1);
+    const MessageBox::Shown &saved = MessageBox::shownBoxes().front();
+    EXPECT_TRUE(saved.text.startsWith(QStringLiteral("エラー Code:"))) << saved.text.toStdString();
+    EXPECT_EQ(saved.detail, QStringLiteral("設定ファイル：%1\n理由：device full").arg(path));
+}

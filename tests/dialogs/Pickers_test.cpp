@@ -150,6 +150,67 @@ TEST_F(PickerTest, ACancelledFileDialogReturnsNothing)
     EXPECT_TRUE(chosen.isEmpty());
 }
 
+TEST_F(PickerTest, AFilePickerOpensInTheFolderOfItsFile)
+{
+    QTemporaryDir sounds, plugins;
+    ASSERT_TRUE(sounds.isValid() && plugins.isValid());
+    const QString chime = sounds.filePath(QStringLiteral("chime.wav"));
+    QFile(chime).open(QIODevice::WriteOnly);
+    const QString soundFilter = nul({QStringLiteral("Wave(*.wav)"), QStringLiteral("*.wav")});
+    const QString pluginFilter = nul({QStringLiteral("Plug-in(*.4SP)"), QStringLiteral("*.4SP")});
+    auto openedIn = [&](const QString &filter, const QString &current, bool accept) {
+        QString folder;
+        withDialog<QFileDialog>(
+            [&] { KirevoFileDlg(&owner, 0, filter, QString(), QStringLiteral("t"), current); },
+            [&](QFileDialog &d) {
+                folder = d.directory().absolutePath();
+                if (accept) {
+                    d.selectFile(chime);
+                    static_cast<QDialog &>(d).accept();
+                } else {
+                    d.reject();
+                }
+            });
+        return folder;
+    };
+    // The folder of the box's file, or of a file that is gone from a folder that is there.
+    EXPECT_EQ(QDir(openedIn(pluginFilter, plugins.filePath(QStringLiteral("gone.4SP")), false)),
+        QDir(plugins.path()));
+    // A sound picked from the sounds' folder ...
+    EXPECT_EQ(QDir(openedIn(soundFilter, chime, true)), QDir(sounds.path()));
+    // ... does not send the plug-in picker there.
+    EXPECT_NE(QDir(openedIn(pluginFilter, QString(), false)), QDir(sounds.path()));
+    EXPECT_EQ(QDir(openedIn(soundFilter, QString(), false)), QDir(sounds.path()));
+}
+
+TEST(PickerStartFolder, IsTheFoldersOwnOrTheFallback)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("a.wav"));
+    QFile(file).open(QIODevice::WriteOnly);
+    const QString fallback = QStringLiteral("/fallback");
+    EXPECT_EQ(QDir(pickerStartFolder(file, fallback)), QDir(dir.path()));
+    EXPECT_EQ(QDir(pickerStartFolder(dir.path(), fallback)), QDir(dir.path()));
+    EXPECT_EQ(QDir(pickerStartFolder(dir.filePath(QStringLiteral("new.wav")), fallback)),
+        QDir(dir.path()));
+    EXPECT_EQ(pickerStartFolder(dir.filePath(QStringLiteral("no/such/b.wav")), fallback), fallback);
+    EXPECT_EQ(pickerStartFolder(QString(), fallback), fallback);
+}
+
+TEST_F(PickerTest, TheFolderDialogOpensInTheFolderItIsGiven)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QString folder;
+    withDialog<QFileDialog>([&] { KirevoFolderDlg(&owner, QStringLiteral("t"), dir.path()); },
+        [&](QFileDialog &d) {
+            folder = d.directory().absolutePath();
+            d.reject();
+        });
+    EXPECT_EQ(QDir(folder), QDir(dir.path()));
+}
+
 TEST_F(PickerTest, TheFolderDialogReturnsTheChosenFolderOrNothing)
 {
     QTemporaryDir dir;

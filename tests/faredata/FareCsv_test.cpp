@@ -3,6 +3,7 @@
 #include "Hy3Bytes.h"
 
 #include "faredata/FareCsv.h"
+#include "platform/Cp932.h"
 
 #include <QStringList>
 
@@ -226,5 +227,97 @@ TEST(FareCsv, ExportThenImportGivesTheSameRecords)
         EXPECT_EQ(second.records[i].name, first.records[i].name);
         EXPECT_EQ(second.records[i].ticketNo, first.records[i].ticketNo);
         EXPECT_EQ(second.records[i].fares, first.records[i].fares);
+    }
+}
+
+TEST(FareCsvImport, ReadsShiftJisWhenTheFileIsNotUtf8)
+{
+    const QString text
+        = QStringLiteral("停留所名,整理券番号,運賃1\r\n緑橋,1,180\r\nｶﾀｶﾅ前,2,200\r\n");
+    const QByteArray sjis = Cp932::encode(text);
+    ASSERT_FALSE(QByteArrayView(sjis).isValidUtf8());
+    const FareCsv::ImportResult read = FareCsv::importCsv(sjis);
+    ASSERT_TRUE(read.ok) << read.error.message.toStdString();
+    EXPECT_EQ(read.encoding, FareCsv::Encoding::Cp932);
+    ASSERT_EQ(read.records.size(), 2u);
+    EXPECT_EQ(read.records[0].name, QStringLiteral("緑橋"));
+    EXPECT_EQ(read.records[1].name, QStringLiteral("ｶﾀｶﾅ前"));
+    EXPECT_EQ(read.records[1].fares[0], 200);
+    EXPECT_EQ(FareCsv::encodingName(read.encoding), QStringLiteral("Shift-JIS (CP932)"));
+
+    const FareCsv::ImportResult utf8 = FareCsv::importCsv(text.toUtf8());
+    ASSERT_TRUE(utf8.ok);
+    EXPECT_EQ(utf8.encoding, FareCsv::Encoding::Utf8);
+    EXPECT_EQ(utf8.records[0].name, QStringLiteral("緑橋"));
+
+    // An error in a Shift-JIS file names its line as in any other.
+    const FareCsv::ImportResult wrong = FareCsv::importCsv(sjis + Cp932::encode(u"青坂,3,x\n"));
+    EXPECT_FALSE(wrong.ok);
+    EXPECT_EQ(wrong.error.line, 4);
+}
+
+TEST(FareCsvImport, BytesNeitherUtf8NorShiftJisAreRefused)
+{
+    struct Case
+    {
+        const char *what;
+        QByteArray csv;
+        qsizetype line;
+    };
+    const Case cases[] = {
+        {"a byte no encoding has", QByteArray("A,1\nB\xFF,2\n"), 2},
+        {"a Shift-JIS lead byte at the end", QByteArray("A,1\nB,2\x82"), 2},
+        // Most lines are UTF-8: a damaged UTF-8 file, not a Shift-JIS one,
+        // though its bytes would pass as Shift-JIS.
+        {"UTF-8 with one damaged line",
+            QStringLiteral("アイ,1\nバス,2\n").toUtf8() + QByteArray("\x8a\xe4,3\n"), 3},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const FareCsv::ImportResult read = FareCsv::importCsv(c.csv);
+        EXPECT_FALSE(read.ok);
+        EXPECT_EQ(read.error.line, c.line);
+        EXPECT_TRUE(read.error.message.contains(QStringLiteral("UTF-8")))
+            << read.error.message.toStdString();
+    }
+}
+
+TEST(FareCsvImport, AFirstLineWithANumberIsAStopNotAHeader)
+{
+    struct Case
+    {
+        const char *what;
+        QByteArray csv;
+        bool ok;
+        qsizetype stops; // when ok
+        qsizetype line; // when not
+        const char *messagePart;
+    };
+    const Case cases[] = {
+        {"text only", "停留所名,整理券番号,運賃1\nA,1,180\n", true, 1, 0, ""},
+        {"fare columns headed by their ticket numbers", "停留所名,整理券番号,1,2,3\nA,1,180\n",
+            true, 1, 0, ""},
+        {"a first stop without its ticket number", "木霊台,,180\nB,2,200\n", false, 0, 1,
+            "整理券番号がありません"},
+        {"a blank ticket number", "木霊台, ,180\n", false, 0, 1, "整理券番号がありません"},
+        {"a ticket number in text", "A,一,180\n", false, 0, 1, "一"},
+        {"headings numbered but not in their columns", "停留所名,整理券番号,2,1\nA,1\n", false, 0,
+            1, "整理券番号"},
+        {"numbers make it a stop, whatever its name", "停留所名,1,2\nA,2\n", true, 2, 0, ""},
+        {"full-width digits", "A,x,１８０\n", false, 0, 1, "x"},
+        {"a decimal fare", "A,x,1.5\n", false, 0, 1, "x"},
+        {"a name that is a number", "12,x\n", false, 0, 1, "x"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const FareCsv::ImportResult read = FareCsv::importCsv(c.csv);
+        ASSERT_EQ(read.ok, c.ok) << read.error.message.toStdString();
+        if (c.ok) {
+            EXPECT_EQ(qsizetype(read.records.size()), c.stops);
+            continue;
+        }
+        EXPECT_EQ(read.error.line, c.line);
+        EXPECT_TRUE(read.error.message.contains(QString::fromUtf8(c.messagePart)))
+            << read.error.message.toStdString();
     }
 }

@@ -100,6 +100,13 @@ TEST(GtfsFares, FareKOfRowNIsTheRideFromStopKToStopN)
                 table({"fare_id,origin_id,destination_id", "in,A,A", "in,B,B", "across,A,B",
                     "toAny,A,"})),
             {{}, {170}, {250, 250}, {400, 400, 0}}, 1},
+        {"a rule with only an origin and one with only a destination",
+            withFares(withStops(line,
+                          table({"stop_id,stop_name,zone_id", "S1,停留所1,A", "S2,停留所2,B",
+                              "S3,停留所3,C", "S4,停留所4,B"})),
+                table({"fare_id,price,currency_type", "fromA,300,JPY", "toC,500,JPY"}),
+                table({"fare_id,origin_id,destination_id", "fromA,A,", "toC,,C"})),
+            {{}, {300}, {300, 500}, {300, 0, 0}}, 2},
         {"contains: every listed zone must be passed, ends included",
             withFares(withStops(line, fourZones),
                 table(
@@ -330,7 +337,14 @@ TEST(GtfsFares, ChoosesThePatternAskedFor)
     const auto none = GtfsFares::choosePattern(back, 0, 0);
     EXPECT_FALSE(none.pattern);
     ASSERT_TRUE(none.error);
-    EXPECT_TRUE(none.error->message.contains(QStringLiteral("方向 0")));
+    // A number in a sentence stands between spaces.
+    EXPECT_TRUE(none.error->message.endsWith(QStringLiteral("に方向 0 の便がありません")))
+        << none.error->message.toStdString();
+    const auto missing = GtfsFares::choosePattern(back, 1, 2);
+    ASSERT_TRUE(missing.error);
+    EXPECT_TRUE(
+        missing.error->message.contains(QStringLiteral("の方向 1 にパターン 2 はありません")))
+        << missing.error->message.toStdString();
 
     GtfsFeed::Route empty;
     EXPECT_TRUE(GtfsFares::choosePattern(empty, -1, 0).error);

@@ -1,4 +1,5 @@
 #include "OptionsFixture.h"
+#include "PluginFixture.h"
 
 #include "app/mdlIniIo.h"
 #include "board/Form1.h"
@@ -14,6 +15,7 @@
 #include "panel/PicturePane.h"
 #include "panel/frmCtl.h"
 #include "platform/OpenFolder.h"
+#include "ticket/TicketPlugin.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -35,18 +37,21 @@ struct FilePick
     QList<QString> filters;
     QList<QString> titles;
     QList<QWidget *> owners;
+    QList<QString> currents;
 
     void install()
     {
-        setKirevoFileDlgHandler([this](QWidget *owner, qint32 flags, const QString &filter,
-                                    const QString &initial, const QString &title) {
-            EXPECT_EQ(flags, 0);
-            EXPECT_TRUE(initial.isEmpty());
-            owners.append(owner);
-            filters.append(filter);
-            titles.append(title);
-            return answer;
-        });
+        setKirevoFileDlgHandler(
+            [this](QWidget *owner, qint32 flags, const QString &filter, const QString &initial,
+                const QString &title, const QString &current) {
+                EXPECT_EQ(flags, 0);
+                EXPECT_TRUE(initial.isEmpty());
+                owners.append(owner);
+                filters.append(filter);
+                titles.append(title);
+                currents.append(current);
+                return answer;
+            });
     }
 };
 
@@ -65,7 +70,7 @@ TEST_F(OptionsTest, FolderButtonsPutTheChosenFolderInTheirBox)
     frmOption &o = openOn(0);
     QList<QString> titles;
     QString answer;
-    setKirevoFolderDlgHandler([&](QWidget *owner, const QString &title) {
+    setKirevoFolderDlgHandler([&](QWidget *owner, const QString &title, const QString &) {
         EXPECT_EQ(owner, &o);
         titles.append(title);
         return answer;
@@ -192,11 +197,13 @@ TEST_F(OptionsTest, TheClearButtonForgetsThePluginButNotTheCompanies)
     o.List1->addItems(
         {QStringLiteral("日付の印字 ---> 可能"), QStringLiteral("時刻の印字 ---> 不可")});
     o.txtPlginComment->setPlainText(QStringLiteral("特記事項"));
+    panel.picSeirikenPrev->resize(200, 90);
     QTest::mouseClick(o.Command11, Qt::LeftButton);
     EXPECT_TRUE(o.txtSeiriPlgDir->text().isEmpty());
     EXPECT_EQ(o.List1->count(), 0);
     EXPECT_TRUE(o.txtPlginComment->toPlainText().isEmpty());
     EXPECT_EQ(panel.Combo1->count(), 1);
+    EXPECT_EQ(panel.picSeirikenPrev->size(), QSize(200, 90));
 }
 
 TEST_F(OptionsTest, APickedPluginIsListedAndPreparesThePreview)
@@ -389,4 +396,94 @@ TEST_F(OptionsTest, OnlyAnExistingFolderIsOpened)
     }
     EXPECT_TRUE(MessageBox::shownBoxes().isEmpty());
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("opened"))));
+}
+
+TEST_F(OptionsTest, EachPickerStartsFromWhatItsBoxHolds)
+{
+    frmOption &o = openOn(0);
+    QList<QString> folderCurrents;
+    setKirevoFolderDlgHandler([&](QWidget *, const QString &, const QString &current) {
+        folderCurrents.append(current);
+        return QString();
+    });
+    for (int i = 0; i < 2; ++i) {
+        o.Text2[i]->setText(QStringLiteral("/データ/フォルダー%1").arg(i));
+        QTest::mouseClick(o.Command3[i], Qt::LeftButton);
+    }
+    EXPECT_EQ(folderCurrents,
+        QList<QString>(
+            {QStringLiteral("/データ/フォルダー0"), QStringLiteral("/データ/フォルダー1")}));
+
+    FilePick pick;
+    pick.install();
+    QList<QString> expected;
+    QTest::mouseClick(o.Option1[4], Qt::LeftButton);
+    for (int i : {0, 1, 7, 8, 9, 10, 3, 4, 5, 6}) {
+        QTest::mouseClick(o.Option5[i >= 3 && i <= 6 ? 0 : 1], Qt::LeftButton);
+        o.txtSelectSound[i]->setText(QStringLiteral("/音/%1/チャイム.wav").arg(i));
+        expected.append(o.txtSelectSound[i]->text());
+        QTest::mouseClick(o.cmdSelectSound[i], Qt::LeftButton);
+    }
+    QTest::mouseClick(o.Option1[1], Qt::LeftButton);
+    QTest::mouseClick(o.Option3[1], Qt::LeftButton);
+    for (int i = 0; i < 3; ++i) {
+        o.txtSelectPanel[i]->setText(QStringLiteral("/絵/%1/panel.bmp").arg(i));
+        expected.append(o.txtSelectPanel[i]->text());
+        QTest::mouseClick(o.Command6[i], Qt::LeftButton);
+    }
+    QTest::mouseClick(o.Option1[5], Qt::LeftButton);
+    QTest::mouseClick(o.chkUseSeiriPrev, Qt::LeftButton);
+    o.txtSeiriPlgDir->setText(QStringLiteral("/券/ticket.4SP"));
+    expected.append(o.txtSeiriPlgDir->text());
+    QTest::mouseClick(o.Command1, Qt::LeftButton);
+    EXPECT_EQ(pick.currents, expected);
+}
+
+TEST_F(OptionsTest, ARejectedPluginsDetailNamesTheFileAndThePlaceInIt)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QJsonObject tooTall = PluginFixture::plain();
+    tooTall[QStringLiteral("height")] = 5000;
+    const QString path = dir.filePath(QStringLiteral("tall.4SP"));
+    ASSERT_TRUE(PluginFixture::write(path, PluginFixture::bytes(tooTall)));
+
+    frmOption &o = openOn(5);
+    QTest::mouseClick(o.chkUseSeiriPrev, Qt::LeftButton);
+    FilePick pick;
+    pick.answer = path;
+    pick.install();
+    QTest::mouseClick(o.Command1, Qt::LeftButton);
+    ASSERT_EQ(MessageBox::shownBoxes().size(), 1);
+    const MessageBox::Shown &box = MessageBox::shownBoxes().first();
+    EXPECT_EQ(box.text, QStringLiteral("指定したファイルはプラグインでないか、内容が不正です"));
+    EXPECT_TRUE(box.detail.contains(QDir::toNativeSeparators(path))) << box.detail.toStdString();
+    // The same place and words as the checker gives.
+    const TicketPlugin::ReadResult checked = TicketPlugin::load(path);
+    ASSERT_FALSE(checked.ok());
+    EXPECT_TRUE(checked.error.text().startsWith(QStringLiteral("$.height")))
+        << checked.error.text().toStdString();
+    EXPECT_TRUE(box.detail.contains(checked.error.text())) << box.detail.toStdString();
+}
+
+TEST_F(OptionsTest, AFolderThatNoFileManagerOpensIsReported)
+{
+    frmOption &o = openOn(0);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    bool manager = false;
+    setOpenFolderHandler([&](const QUrl &) { return manager; });
+    o.Text2[1]->setText(dir.path());
+    QTest::mouseClick(o.Command10[1], Qt::LeftButton);
+    ASSERT_EQ(MessageBox::shownBoxes().size(), 1);
+    const MessageBox::Shown &box = MessageBox::shownBoxes().first();
+    EXPECT_EQ(box.text, QStringLiteral("フォルダーを開けるファイルマネージャーが見つかりません。"));
+    EXPECT_TRUE(box.detail.contains(QDir::toNativeSeparators(dir.path())))
+        << box.detail.toStdString();
+
+    // With a file manager nothing is said.
+    MessageBox::clearTestState();
+    manager = true;
+    QTest::mouseClick(o.Command10[1], Qt::LeftButton);
+    EXPECT_TRUE(MessageBox::shownBoxes().isEmpty());
 }

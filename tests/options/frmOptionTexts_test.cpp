@@ -119,7 +119,8 @@ TEST_F(OptionsTest, OkNamesTheFirstOfSeveralTextsAndAChosenTextTooLong)
     frmOption &o = openOn(0);
     // The longest text a box takes is longer in the file than the file holds.
     const QString tooLong = QStringLiteral("/") + QString(32767, QChar(0x5185)); // 65535 bytes
-    setKirevoFolderDlgHandler([&](QWidget *, const QString &) { return tooLong + u'x'; });
+    setKirevoFolderDlgHandler(
+        [&](QWidget *, const QString &, const QString &) { return tooLong + u'x'; });
     QTest::mouseClick(o.Command3[1], Qt::LeftButton);
     ASSERT_EQ(o.Text2[1]->text().size(), tooLong.size() + 1);
     QTest::mouseClick(o.Option1[4], Qt::LeftButton);

@@ -1258,3 +1258,58 @@ TEST_F(PanelTest, InputMadeWhileARouteSettingShowsItsMessageRunsAfterTheBoxClose
     EXPECT_EQ(data().CurStopIndex, 2);
     EXPECT_EQ(shownName(), QStringLiteral("停留所3"));
 }
+
+TEST_F(PanelTest, ARefusedRouteSaysWhichFileAndFolderInItsDetail)
+{
+    writeRoute(QStringLiteral("2.hy3"), routeBytes(0));
+    const QString folder = QDir::toNativeSeparators(QDir(dir.path()).absolutePath());
+    struct Case
+    {
+        const char *route;
+        QString fareFolder;
+        QStringList detailParts;
+    };
+    const Case cases[] = {
+        {"9", dir.path(),
+            {QStringLiteral("探したファイル：%1")
+                    .arg(folder + QDir::separator() + QStringLiteral("9.hy3")),
+                QStringLiteral("探したフォルダー：%1").arg(folder)}},
+        {"2", dir.path(),
+            {QStringLiteral("運賃データファイル：%1")
+                    .arg(folder + QDir::separator() + QStringLiteral("2.hy3")),
+                QStringLiteral("停留所の件数：0")}},
+        {"9", QString(),
+            {QStringLiteral("探したフォルダー：%1")
+                    .arg(QDir::toNativeSeparators(QDir::current().absolutePath())),
+                QStringLiteral("作業フォルダー")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.route << " in " << c.fareFolder.toStdString());
+        options().Text2[0]->setText(c.fareFolder);
+        MessageBox::clearTestState();
+        setRoute(QString::fromLatin1(c.route), QStringLiteral("1"));
+        ASSERT_EQ(MessageBox::shownBoxes().size(), 1);
+        const QString &detail = MessageBox::shownBoxes().front().detail;
+        for (const QString &part : c.detailParts)
+            EXPECT_TRUE(detail.contains(part)) << detail.toStdString();
+    }
+}
+
+TEST_F(PanelTest, ABrokenPanelPictureIsNamedInTheDetail)
+{
+    const QString picture = dir.filePath(QStringLiteral("broken.bmp"));
+    writeRoute(QStringLiteral("broken.bmp"), "not a picture");
+    inOptions([&](frmOption &o) {
+        clickOption(o.Option3[1]);
+        clickOption(o.Option3[2]);
+        o.txtSelectPanel[1]->setText(picture);
+    });
+    MessageBox::clearTestState();
+    clickOption(panel().Option4[1]);
+    ASSERT_EQ(MessageBox::shownBoxes().size(), 1);
+    const MessageBox::Shown &box = MessageBox::shownBoxes().front();
+    EXPECT_TRUE(box.text.contains(QStringLiteral("エラーコード：481"))) << box.text.toStdString();
+    EXPECT_EQ(box.detail,
+        QStringLiteral("パネル画像：%1\n理由：ピクチャが不正です。")
+            .arg(QDir::toNativeSeparators(picture)));
+}

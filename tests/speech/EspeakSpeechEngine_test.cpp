@@ -72,6 +72,11 @@ private:
     std::shared_ptr<Record> m_record;
 };
 
+// How long a test waits for an utterance to be said to its end. It only
+// keeps a hung engine from hanging the suite: on a machine loaded by a build
+// the first utterance pages the dictionaries in and may take many seconds.
+constexpr int SpeechEndMs = 120000;
+
 // Waits, handling events, until the condition holds or the time is up.
 bool waitFor(const std::function<bool()> &condition, int timeoutMs)
 {
@@ -142,7 +147,7 @@ TEST_F(SpeechTest, SpeakingYieldsAudioOfAPlausibleLengthWithoutWaiting)
     EXPECT_TRUE(engine->speak(QStringLiteral("次は市役所前です")));
     // The call has returned; the speech goes on by itself.
     EXPECT_EQ(engine->status(), 1);
-    ASSERT_TRUE(engine->waitIdle(10000));
+    ASSERT_TRUE(engine->waitIdle(SpeechEndMs));
     EXPECT_EQ(engine->status(), 0);
 
     const std::lock_guard lock(record->mutex);
@@ -160,7 +165,7 @@ TEST_F(SpeechTest, AnEmptyTextSaysNothing)
     std::unique_ptr<EspeakSpeechEngine> engine = capturingEngine();
     ASSERT_NE(engine, nullptr);
     engine->speak(QString());
-    ASSERT_TRUE(engine->waitIdle(5000));
+    ASSERT_TRUE(engine->waitIdle(SpeechEndMs));
     const std::lock_guard lock(record->mutex);
     EXPECT_EQ(record->begun, 0);
 }
@@ -173,7 +178,7 @@ TEST_F(SpeechTest, SettingsChangeTheSpeechAndAreKeptInTheEnginesOwnFile)
         SpeechVoice v;
         v.rate = rate;
         engine->speakWith(QStringLiteral("次は市役所前です"), v);
-        EXPECT_TRUE(engine->waitIdle(10000));
+        EXPECT_TRUE(engine->waitIdle(SpeechEndMs));
         const std::lock_guard lock(record->mutex);
         return record->samples;
     };
@@ -251,7 +256,7 @@ TEST_F(SpeechTest, StopEndsTheSpeechAtOnceOnTheRealOutput)
     // A new utterance is heard after the stop.
     engine->speak(QStringLiteral("終点です"));
     EXPECT_TRUE(waitFor([&] { return out->deliveredNs() > atStop; }, 5000));
-    EXPECT_TRUE(engine->waitIdle(10000));
+    EXPECT_TRUE(engine->waitIdle(SpeechEndMs));
 }
 
 TEST_F(SpeechTest, ANewSpeechCutsOffTheOneBeingSaid)
@@ -261,7 +266,7 @@ TEST_F(SpeechTest, ANewSpeechCutsOffTheOneBeingSaid)
     for (int i = 0; i < 5; ++i)
         engine->speak(QStringLiteral("お降りの方はボタンでお知らせください。%1").arg(i));
     engine->speak(QStringLiteral("終点です"));
-    ASSERT_TRUE(engine->waitIdle(10000));
+    ASSERT_TRUE(engine->waitIdle(SpeechEndMs));
     const std::lock_guard lock(record->mutex);
     // Only the last one is said to its end.
     EXPECT_EQ(record->finished, 1);

@@ -30,12 +30,12 @@ void SeamedTest::SetUp()
     // A picker that a test did not expect would wait for a user for ever,
     // and a folder opened in a test would start a file manager: both fail
     // the test and give the cancelled answer instead.
-    setKirevoFileDlgHandler(
-        [](QWidget *, qint32, const QString &, const QString &, const QString &title) {
-            ADD_FAILURE() << "unexpected file picker: " << title.toStdString();
-            return QString();
-        });
-    setKirevoFolderDlgHandler([](QWidget *, const QString &title) {
+    setKirevoFileDlgHandler([](QWidget *, qint32, const QString &, const QString &,
+                                const QString &title, const QString &) {
+        ADD_FAILURE() << "unexpected file picker: " << title.toStdString();
+        return QString();
+    });
+    setKirevoFolderDlgHandler([](QWidget *, const QString &title, const QString &) {
         ADD_FAILURE() << "unexpected folder picker: " << title.toStdString();
         return QString();
     });

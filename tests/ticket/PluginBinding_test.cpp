@@ -1,13 +1,11 @@
 #include "PluginFixture.h"
 #include "TestSeams.h"
 
-#include "dialogs/MessageBox.h"
 #include "panel/PicturePane.h"
 #include "ticket/PluginBinding.h"
 #include "ticket/mdlSeiriken.h"
 
 #include <QComboBox>
-#include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
@@ -55,7 +53,6 @@ protected:
     QPlainTextEdit comment;
     PicturePane preview;
     QComboBox Combo1;
-    QLineEdit path;
 };
 
 } // namespace
@@ -124,41 +121,4 @@ TEST_F(PluginBindingTest, AFailedLoadChangesNothingOnScreen)
         EXPECT_EQ(preview.size(), QSize(200, 90));
         EXPECT_EQ(Combo1.count(), 2);
     }
-}
-
-TEST_F(PluginBindingTest, ThePickerKeepsAGoodPathAndReportsABadOne)
-{
-    const QString good = pluginFile(
-        QStringLiteral("good.4SP"), PluginFixture::bytes(PluginFixture::withBarcode()));
-    EXPECT_TRUE(PluginBinding::pluginChosen(
-        library, good, nullptr, &path, &List1, &comment, &preview, &Combo1));
-    EXPECT_EQ(path.text(), good);
-    EXPECT_TRUE(MessageBox::shownBoxes().isEmpty());
-
-    // The picker empties the company list before it tries a plug-in.
-    const QString bad = pluginFile(QStringLiteral("bad.4SP"), "{}");
-    EXPECT_FALSE(PluginBinding::pluginChosen(
-        library, bad, nullptr, &path, &List1, &comment, &preview, &Combo1));
-    EXPECT_EQ(path.text(), good);
-    EXPECT_EQ(Combo1.count(), 0);
-    ASSERT_EQ(MessageBox::shownBoxes().size(), 1);
-    const MessageBox::Shown &box = MessageBox::shownBoxes().front();
-    EXPECT_EQ(box.text, QStringLiteral("指定したファイルはプラグインでないか、内容が不正です"));
-    EXPECT_EQ(box.title, QStringLiteral("プラグインロードエラー"));
-    EXPECT_EQ(box.icon, MessageBox::Critical);
-    EXPECT_EQ(box.buttons, MessageBox::Buttons(MessageBox::Ok));
-}
-
-TEST_F(PluginBindingTest, ClearingEmptiesPathPropertiesAndCommentOnly)
-{
-    const QString good = pluginFile(
-        QStringLiteral("good.4SP"), PluginFixture::bytes(PluginFixture::withBarcode()));
-    ASSERT_TRUE(PluginBinding::pluginChosen(
-        library, good, nullptr, &path, &List1, &comment, &preview, &Combo1));
-    PluginBinding::clearPlugin(&path, &List1, &comment);
-    EXPECT_TRUE(path.text().isEmpty());
-    EXPECT_EQ(List1.count(), 0);
-    EXPECT_TRUE(comment.toPlainText().isEmpty());
-    EXPECT_EQ(Combo1.count(), 2);
-    EXPECT_EQ(preview.size(), QSize(200, 90));
 }

@@ -4,6 +4,9 @@
 #include "TestSeams.h"
 
 #include "app/KirevoApp.h"
+#include "app/mdlIniIo.h"
+#include "dialogs/KirevoFileDlg.h"
+#include "dialogs/MessageBox.h"
 #include "options/OptionCheck.h"
 #include "options/OptionChoice.h"
 #include "options/frmOption.h"
@@ -11,13 +14,15 @@
 #include "panel/frmCtl.h"
 #include "platform/Cp932.h"
 #include "platform/SystemClock.h"
+#include "settings/IniRecords.h"
+#include "settings/SettingsLocation.h"
 #include "sound/mdlSndAPI.h"
-#include "ticket/PluginBinding.h"
 #include "ticket/TicketPainter.h"
 #include "ticket/mdlSeiriken.h"
 
 #include <QClipboard>
 #include <QComboBox>
+#include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -63,14 +68,23 @@ protected:
         ASSERT_TRUE(PluginFixture::write(dir.filePath(QStringLiteral("12.hy3")), route));
     }
 
+    // Picks the plug-in with the options dialog's picker and closes it with OK.
     void choosePlugin(const QJsonObject &plugin)
     {
         const QString path = dir.filePath(QStringLiteral("ticket.4SP"));
         ASSERT_TRUE(PluginFixture::write(path, PluginFixture::bytes(plugin)));
-        ASSERT_TRUE(PluginBinding::pluginChosen(app->seiriken(), path, nullptr,
-            options().txtSeiriPlgDir, &List1, &comment, panel().picSeirikenPrev, panel().Combo1));
-        if (options().chkUseSeiriPrev->value() != 1)
-            options().chkUseSeiriPrev->click();
+        setKirevoFileDlgHandler([path](QWidget *, qint32, const QString &, const QString &,
+                                    const QString &, const QString &) { return path; });
+        frmOption &o = options();
+        o.show();
+        QTest::mouseClick(o.Option1[5], Qt::LeftButton);
+        if (o.chkUseSeiriPrev->value() != 1)
+            QTest::mouseClick(o.chkUseSeiriPrev, Qt::LeftButton);
+        ASSERT_EQ(o.chkUseSeiriPrev->value(), 1);
+        QTest::mouseClick(o.Command1, Qt::LeftButton);
+        ASSERT_TRUE(MessageBox::shownBoxes().isEmpty());
+        ASSERT_EQ(o.txtSeiriPlgDir->text(), path);
+        QTest::mouseClick(o.Command4, Qt::LeftButton);
     }
 
     void setRoute(const QString &section = QStringLiteral("2"))
@@ -95,8 +109,6 @@ protected:
 
     QTemporaryDir dir;
     std::unique_ptr<KirevoApp> app;
-    QListWidget List1;
-    QPlainTextEdit comment;
 };
 
 } // namespace
@@ -258,4 +270,95 @@ TEST_F(TicketPreviewTest, StepsReuseTheFormAndShowEachStopsTicket)
     const QImage &preview = panel().picSeirikenPrev->image();
     EXPECT_EQ(preview, freshTicket(path, lastDraw(), preview.size()));
     EXPECT_EQ(painter.formDraws(), 2);
+}
+
+TEST_F(TicketPreviewTest, TheTicketNumberAndTheStopNumberTakeTheirOwnPlaces)
+{
+    // Ticket numbers that are not the stops' numbers, as on a route whose
+    // first stops share the first ticket.
+    QByteArray route = Hy3Bytes::le16(4);
+    const qint16 tickets[] = {1, 1, 5, 9};
+    for (int n = 1; n <= 4; ++n)
+        route += Hy3Bytes::record(
+            Cp932::encode(QStringLiteral("停留所%1").arg(n)), tickets[n - 1], {100});
+    ASSERT_TRUE(PluginFixture::write(dir.filePath(QStringLiteral("12.hy3")), route));
+    choosePlugin(PluginFixture::withBarcode());
+    setRoute(QStringLiteral("3"));
+    EXPECT_EQ(lastDraw().ticketNo, 5);
+    EXPECT_EQ(lastDraw().stopNumber, 3);
+    click(panel().Command2[1]);
+    EXPECT_EQ(lastDraw().ticketNo, 9);
+    EXPECT_EQ(lastDraw().stopNumber, 4);
+}
+
+TEST_F(TicketPreviewTest, AChosenCompanyShowsOnTheTicketAtOnce)
+{
+    choosePlugin(PluginFixture::withForm());
+    QComboBox *companies = panel().Combo1;
+    ASSERT_GE(companies->count(), 2);
+    // Before a route is set there is no ticket to show.
+    QTest::keyClick(companies, Qt::Key_Down);
+    EXPECT_EQ(app->seiriken().draws, 0);
+
+    setRoute();
+    const int draws = app->seiriken().draws;
+    const QImage before = panel().picSeirikenPrev->image();
+    QTest::keyClick(companies, Qt::Key_Down);
+    ASSERT_EQ(companies->currentIndex(), 1);
+    EXPECT_EQ(app->seiriken().draws, draws + 1);
+    EXPECT_EQ(lastDraw().companyIndex, 1);
+    EXPECT_EQ(lastDraw().stopNumber, 2);
+    const QImage &preview = panel().picSeirikenPrev->image();
+    EXPECT_EQ(preview, freshTicket(options().txtSeiriPlgDir->text(), lastDraw(), preview.size()));
+    EXPECT_NE(preview, before);
+
+    // A cleared board shows no ticket, whatever company is chosen.
+    click(panel().Check1);
+    ASSERT_TRUE(panel().Check1->isChecked());
+    const int cleared = app->seiriken().draws;
+    QTest::keyClick(companies, Qt::Key_Up);
+    EXPECT_EQ(app->seiriken().draws, cleared);
+}
+
+TEST_F(TicketPreviewTest, APluginWithOneCompanyOffersIt)
+{
+    QJsonObject one = PluginFixture::plain();
+    one[QStringLiteral("companies")] = QJsonArray {QStringLiteral("丙バス")};
+    choosePlugin(one);
+    ASSERT_EQ(panel().Combo1->count(), 1);
+    EXPECT_EQ(panel().Combo1->itemText(0), QStringLiteral("丙バス"));
+    QListWidget *lines = options().List1;
+    ASSERT_GT(lines->count(), 0);
+    EXPECT_EQ(lines->item(lines->count() - 1)->text(), QStringLiteral("社名切り替え:---> 可能"));
+}
+
+TEST_F(TicketPreviewTest, APreviewCheckStoredAsTwoDrawsNothing)
+{
+    // A settings file may hold any number where a check box's 0 or 1 belongs.
+    const QString plugin = dir.filePath(QStringLiteral("ticket.4SP"));
+    ASSERT_TRUE(PluginFixture::write(plugin, PluginFixture::bytes(PluginFixture::withBarcode())));
+    app->ini().SaveIni(*app);
+    QFile file(SettingsLocation::current().write);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    IniRecords::Settings s = IniRecords::decode(file.readAll()).settings;
+    file.close();
+    s.folder.Text2[0] = dir.path();
+    s.seiriken.chkUseSeiriPrev = 2;
+    s.seiriken.txtSeiriPlgDir = plugin;
+    ASSERT_TRUE(PluginFixture::write(SettingsLocation::current().write, IniRecords::encode(s)));
+
+    app = std::make_unique<KirevoApp>(
+        std::make_unique<mdlSndAPI>(std::make_unique<SilentDevice>()));
+    app->setExitHandler([] {});
+    app->start();
+    ASSERT_TRUE(MessageBox::shownBoxes().isEmpty());
+    setRoute();
+    ASSERT_TRUE(panel().Command2[1]->isEnabled());
+    EXPECT_EQ(app->seiriken().draws, 0);
+
+    // The same once the options dialog holds the value.
+    ASSERT_EQ(options().chkUseSeiriPrev->value(), 2);
+    click(panel().Command2[1]);
+    EXPECT_EQ(app->seiriken().draws, 0);
+    EXPECT_EQ(darkPixels(panel().picSeirikenPrev->image(), panel().picSeirikenPrev->rect()), 0);
 }

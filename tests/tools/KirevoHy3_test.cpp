@@ -172,3 +172,55 @@ TEST_F(KirevoHy3Test, CommittedDemoRouteIsTheImportOfItsCsv)
     // Fourteen stops, so that the bundled route is worth stepping through.
     EXPECT_EQ(bytes.left(2), le16(14));
 }
+
+TEST_F(KirevoHy3Test, ImportSaysHowManyStopsWentWhereAndHowTheCsvWasRead)
+{
+    struct Case
+    {
+        const char *what;
+        QByteArray csv;
+        const char *encoding;
+    };
+    const Case cases[] = {
+        {"UTF-8", "停留所名,整理券番号\n緑橋,1,180\n青坂,2,200\n", "UTF-8"},
+        // "緑橋" and "青坂" as a spreadsheet saves them in Japan.
+        {"Shift-JIS",
+            "\x92\xe2\x97\xaf\x8f\x8a\x96\xbc,\x90\xae\x97\x9d\x8c\x94\x94\xd4\x8d\x86\n"
+            "\x97\xce\x8b\xb4,1,180\n\x90\xc2\x8d\xe2,2,200\n",
+            "Shift-JIS (CP932)"},
+    };
+    const QByteArray expected
+        = le16(2) + record("\x97\xce\x8b\xb4", 1, {180}) + record("\x90\xc2\x8d\xe2", 2, {200});
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(QStringLiteral("route.csv"), c.csv);
+        const ToolRun result
+            = run({QStringLiteral("import"), QStringLiteral("route.csv"), QStringLiteral("5.hy3")});
+        ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+        EXPECT_EQ(readFile(QStringLiteral("5.hy3")), expected);
+        EXPECT_EQ(QString::fromUtf8(result.out),
+            QStringLiteral(
+                "5.hy3: 停留所 2 件を書き込みました（route.csv を %1 として読みました）\n")
+                .arg(QString::fromUtf8(c.encoding)));
+        EXPECT_TRUE(result.err.isEmpty());
+
+        // With the fare data on standard output the line goes to standard error.
+        const ToolRun piped
+            = run({QStringLiteral("import"), QStringLiteral("route.csv"), QStringLiteral("-")});
+        ASSERT_EQ(piped.exitCode, 0) << piped.err.toStdString();
+        EXPECT_EQ(piped.out, expected);
+        EXPECT_TRUE(piped.err.contains("停留所 2 件")) << piped.err.toStdString();
+    }
+}
+
+TEST_F(KirevoHy3Test, AFirstStopWithoutItsTicketNumberIsReportedNotSkipped)
+{
+    writeFile(QStringLiteral("route.csv"), "緑橋,,180\n青坂,2,200\n");
+    writeFile(QStringLiteral("out.hy3"), "previous route");
+    const ToolRun result
+        = run({QStringLiteral("import"), QStringLiteral("route.csv"), QStringLiteral("out.hy3")});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(QString::fromUtf8(result.err),
+        QStringLiteral("kirevo-hy3: route.csv:1: 整理券番号がありません\n"));
+    EXPECT_EQ(readFile(QStringLiteral("out.hy3")), QByteArray("previous route"));
+}

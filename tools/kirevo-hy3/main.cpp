@@ -74,7 +74,20 @@ int importCommand(const QString &csvPath, const QString &outPath)
     const FareFile::WriteResult written = FareFile::write(imported.records);
     if (!written.ok())
         return Tool.fail(csvPath, written.error);
-    return Tool.writeWhole(outPath, written.bytes, {csvPath});
+    const bool toStdout = ToolOutput::isStandardOutput(outPath);
+    if (const int status = Tool.writeWhole(outPath, written.bytes, {csvPath}); status != 0)
+        return status;
+    const QString summary
+        = QStringLiteral("%1: 停留所 %2 件を書き込みました（%3 を %4 として読みました）")
+              .arg(outPath)
+              .arg(imported.records.size())
+              .arg(csvPath, FareCsv::encodingName(imported.encoding));
+    // With the fare data on standard output, the summary must not join it.
+    if (toStdout) {
+        ToolOutput::printLine(stderr, summary);
+        return 0;
+    }
+    return Tool.writeStdout((summary + u'\n').toUtf8());
 }
 
 int exportCommand(const QString &hy3Path)
