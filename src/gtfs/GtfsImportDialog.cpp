@@ -186,13 +186,14 @@ void GtfsImportDialog::buildWindow()
         const QString path = KirevoFileDlg(this, 0,
             QStringLiteral("GTFS-JP フィード(*.zip)") + QChar(0) + QStringLiteral("*.zip")
                 + QChar(0) + QChar(0),
-            QString(), QStringLiteral("GTFS-JP フィードの選択"));
+            QString(), QStringLiteral("GTFS-JP フィードの選択"), feedPath->text().trimmed());
         if (!path.isEmpty())
             openFeed(path);
     });
     connect(pickFolder, &QPushButton::clicked, this, [this] {
-        const QString path = KirevoFolderDlg(
-            this, QStringLiteral("GTFS-JP フィードのフォルダーを選択してください"));
+        const QString path = KirevoFolderDlg(this,
+            QStringLiteral("GTFS-JP フィードのフォルダーを選択してください"),
+            feedPath->text().trimmed());
         if (!path.isEmpty())
             openFeed(path);
     });

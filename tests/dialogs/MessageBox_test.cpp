@@ -4,7 +4,9 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 namespace {
@@ -54,4 +56,42 @@ TEST(MessageBox, ADetailTextIsShownBehindTheBoxAndRecorded)
     ASSERT_EQ(MessageBox::shownBoxes().size(), 1);
     EXPECT_EQ(MessageBox::shownBoxes().front().detail, detail);
     MessageBox::clearTestState();
+}
+
+TEST(MessageBox, EnterAnswersWithTheFirstButtonWhenTheBoxHasDetails)
+{
+    // The details button must not take Enter from the answer a keyboard
+    // user expects.
+    struct Case
+    {
+        MessageBox::Buttons buttons;
+        MessageBox::Button expected;
+    } cases[] = {
+        {MessageBox::Ok, MessageBox::Ok},
+        {MessageBox::Yes | MessageBox::No, MessageBox::Yes},
+        {MessageBox::Ok | MessageBox::Cancel, MessageBox::Ok},
+    };
+    for (const Case &c : cases) {
+        MessageBox::setTestMode(false);
+        bool opened = false;
+        QTimer::singleShot(0, [&opened] {
+            QWidget *box = QApplication::activeModalWidget();
+            if (!box)
+                return;
+            opened = true;
+            QWidget *focused = box->focusWidget() ? box->focusWidget() : box;
+            QTest::keyClick(focused, Qt::Key_Return);
+            // A box that did not close on Enter is closed so that the test ends.
+            QTimer::singleShot(0, [left = QPointer<QWidget>(box)] {
+                if (auto *still = qobject_cast<QMessageBox *>(left.data());
+                    still && still->isVisible())
+                    still->done(QMessageBox::Abort);
+            });
+        });
+        const MessageBox::Button answer = MessageBox::show(nullptr, QStringLiteral("エラー"), {},
+            c.buttons, MessageBox::Warning, MessageBox::NoButton, QStringLiteral("/tmp/x"));
+        MessageBox::setTestMode(true);
+        ASSERT_TRUE(opened);
+        EXPECT_EQ(answer, c.expected) << int(c.buttons);
+    }
 }

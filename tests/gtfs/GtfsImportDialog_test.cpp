@@ -142,11 +142,11 @@ TEST_F(GtfsImportDialogTest, ImportsTheChosenPatternFromAZipAndFromAFolder)
     ASSERT_TRUE(GtfsFeedFiles::writeFolder(folder, feed));
 
     // The zip through the picker, the folder typed.
-    setKirevoFileDlgHandler(
-        [&](QWidget *, qint32, const QString &filter, const QString &, const QString &) {
-            EXPECT_TRUE(filter.contains(QStringLiteral("*.zip")));
-            return zip;
-        });
+    setKirevoFileDlgHandler([&](QWidget *, qint32, const QString &filter, const QString &,
+                                const QString &, const QString &) {
+        EXPECT_TRUE(filter.contains(QStringLiteral("*.zip")));
+        return zip;
+    });
     const struct
     {
         const char *name;
@@ -214,7 +214,7 @@ TEST_F(GtfsImportDialogTest, EnterInTheFeedsBoxReadsItAndOpensNoPicker)
     ASSERT_TRUE(GtfsFeedFiles::writeFolder(folder, routeFeed()));
     int pickers = 0;
     setKirevoFileDlgHandler(
-        [&](QWidget *, qint32, const QString &, const QString &, const QString &) {
+        [&](QWidget *, qint32, const QString &, const QString &, const QString &, const QString &) {
             ++pickers;
             return QString();
         });
