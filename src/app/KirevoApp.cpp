@@ -179,6 +179,8 @@ frmCtl &KirevoApp::panel()
     if (!m_panel) {
         m_panel = std::make_unique<frmCtl>(*this);
         m_board->setControlPanel(m_panel.get());
+        // With one screen the driver drives from the full-screen view.
+        connect(m_board.get(), &Form1::boardViewCreated, m_panel.get(), &frmCtl::shareKeysWith);
     }
     return *m_panel;
 }

@@ -289,8 +289,10 @@ void Form1::addBoardViewEntry()
 
 void Form1::openBoardView()
 {
-    if (!m_view)
+    if (!m_view) {
         m_view = std::make_unique<BoardView>(this);
+        emit boardViewCreated(m_view.get());
+    }
     m_view->open();
 }
 
