@@ -279,6 +279,9 @@ void frmCtl::buildControls()
     connect(picSeirikenPrev, &PicturePane::menuRequested, MnuHide,
         [this](const QPoint &pos) { MnuHide->popup(pos); });
 
+    Frame1[0]->setToolTip(
+        QStringLiteral("リストの外をダブルクリックするとテンキーに切り替わります"));
+    Frame1[1]->setToolTip(QStringLiteral("背景をダブルクリックするとリストに切り替わります"));
     Frame1[1]->raise();
     // The panel at the back is covered whole; hidden, it takes neither the
     // keyboard focus nor a current row that would play a digit's sound.
