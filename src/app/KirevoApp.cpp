@@ -16,6 +16,7 @@
 #include "panel/frmCtl.h"
 #include "platform/SystemClock.h"
 #include "platform/TerminationSignals.h"
+#include "platform/WindowFrame.h"
 #include "settings/IniRecords.h"
 #include "sound/mdlSndAPI.h"
 #include "speech/mdlM_Tape.h"
@@ -210,6 +211,8 @@ frmCtl &KirevoApp::panel()
     if (!m_panel) {
         m_panel = std::make_unique<frmCtl>(*this);
         m_board->setControlPanel(m_panel.get());
+        // With one screen the driver drives from the full-screen view.
+        connect(m_board.get(), &Form1::boardViewCreated, m_panel.get(), &frmCtl::shareKeysWith);
     }
     return *m_panel;
 }
@@ -276,7 +279,8 @@ private:
         // Nothing clamps this: on a screen smaller than the panel it goes negative.
         const QRect area = screen->geometry();
         m_outer = m_panel->frameGeometry().size();
-        m_panel->move(area.right() + 1 - m_outer.width(), area.bottom() + 1 - m_outer.height());
+        WindowFrame::moveOuter(m_panel,
+            QPoint(area.right() + 1 - m_outer.width(), area.bottom() + 1 - m_outer.height()));
         m_placed = m_panel->pos();
     }
 

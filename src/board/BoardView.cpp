@@ -1,5 +1,7 @@
 #include "board/BoardView.h"
 
+#include "platform/WindowFrame.h"
+
 #include <QAction>
 #include <QActionGroup>
 #include <QChildEvent>
@@ -191,11 +193,7 @@ void BoardView::open()
     if (!isVisible())
         m_state = BoardViewSettings::load();
     if (m_state.fullScreen) {
-        if (QScreen *s = targetScreen()) {
-            setScreen(s);
-            setGeometry(s->geometry());
-        }
-        showFullScreen();
+        goFullScreen();
     } else {
         applyWindowMode();
         show();
@@ -204,15 +202,39 @@ void BoardView::open()
     updateMenu();
 }
 
-void BoardView::applyWindowMode()
+void BoardView::applyWindowMode(bool backAsItWas)
 {
-    if (isFullScreen())
+    const bool leaving = isFullScreen();
+    if (leaving)
         showNormal();
-    if (!m_state.fitWindow)
+    const bool restore = leaving && m_windowPlace.isValid();
+    if (restore && (backAsItWas || m_state.fitWindow))
+        resize(m_windowPlace.size());
+    else if (!m_state.fitWindow)
         resize(boardSize() * m_state.factor);
-    if (!m_placed)
+    // The window comes back where it stood before full screen; the frame
+    // is not drawn yet, so its corner is what is placed.
+    if (restore)
+        WindowFrame::moveOuter(this, m_windowPlace.topLeft());
+    else if (!m_placed)
         placeOn(targetScreen());
     update();
+}
+
+void BoardView::goFullScreen()
+{
+    if (isVisible() && !isFullScreen())
+        m_windowPlace = QRect(frameGeometry().topLeft(), size());
+    QScreen *s = targetScreen();
+    // A window goes full screen on the screen it stands on: moved only when
+    // it stands on another, so that the window's own place is kept.
+    if (s && s != screen()) {
+        if (isFullScreen())
+            showNormal();
+        setScreen(s);
+        setGeometry(s->geometry());
+    }
+    showFullScreen();
 }
 
 void BoardView::placeOn(QScreen *screen)
@@ -253,19 +275,10 @@ void BoardView::setFullScreenView(bool on)
 {
     m_state.fullScreen = on;
     if (isVisible()) {
-        if (on) {
-            QScreen *s = targetScreen();
-            // A window goes full screen on the screen it stands on.
-            if (isFullScreen() && s != screen())
-                showNormal();
-            if (s) {
-                setScreen(s);
-                setGeometry(s->geometry());
-            }
-            showFullScreen();
-        } else {
-            applyWindowMode();
-        }
+        if (on)
+            goFullScreen();
+        else
+            applyWindowMode(true);
     }
     saveState();
     updateMenu();

@@ -85,7 +85,10 @@ private:
     void scheduleFrame();
     void showFrame();
     void takeWhole();
-    void applyWindowMode();
+    // Window mode at the chosen size; leaving full screen, the window comes
+    // back where it was, and with its size when `backAsItWas`.
+    void applyWindowMode(bool backAsItWas = false);
+    void goFullScreen();
     void placeOn(QScreen *screen);
     void saveState();
     QSize boardSize() const;
@@ -101,6 +104,8 @@ private:
     bool m_taking = false;
     bool m_watching = false;
     bool m_placed = false;
+    // Outer top-left and inner size of the window before full screen.
+    QRect m_windowPlace;
     QTimer m_frame;
     QElapsedTimer m_sinceFrame;
     int m_frameInterval = 0;

@@ -537,6 +537,7 @@ void Form1::openBoardView()
     if (!m_view) {
         m_view = std::make_unique<BoardView>(this);
         connect(m_view.get(), &BoardView::routeListRequested, this, &Form1::routeListRequested);
+        emit boardViewCreated(m_view.get());
     }
     m_view->open();
 }

@@ -116,6 +116,11 @@ signals:
 public:
     BoardView *boardView() const { return m_view.get(); }
 
+signals:
+    // The large view exists now, so that the panel's keys can be shared with it.
+    void boardViewCreated(QWidget *view);
+
+public:
     // True when a directory search for path finds a file (not a folder).
     static bool FileExists(const QString &path);
     // The board's outline for a client rectangle and a corner ellipse.

@@ -1,6 +1,8 @@
 #include "dialogs/MessageBox.h"
 
+#include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QQueue>
 
@@ -113,7 +115,13 @@ MessageBox::Button MessageBox::show(QWidget *parent, const QString &text, const 
             break;
         }
     }
-    return fromQt(box.exec());
+    // The window manager may hand the keyboard to another of our windows
+    // when the box closes; the keys belong to the window that asked.
+    const QPointer<QWidget> asking = parent ? parent->window() : QApplication::activeWindow();
+    const Button answer = fromQt(box.exec());
+    if (asking && asking->isVisible() && !asking->isActiveWindow())
+        asking->activateWindow();
+    return answer;
 }
 
 void MessageBox::setTestMode(bool enabled)

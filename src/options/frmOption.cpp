@@ -102,6 +102,9 @@ frmOption::frmOption(KirevoApp &app, QWidget *parent)
     setFont(face);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));
+    // Disabled texts stay legible on the grey: a contrast of 4.9 to 1.
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        pal.setColor(QPalette::Disabled, role, QColor::fromRgb(DisabledText));
     setPalette(pal);
     setAutoFillBackground(true);
     buildWindow();

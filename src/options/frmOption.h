@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QRgb>
 
 #include <array>
 #include <vector>
@@ -41,6 +42,8 @@ public:
     static constexpr int FormHeight = 374;
     static constexpr int PageWidth = 533;
     static constexpr int PageHeight = 333;
+    // The colour of disabled texts on the dialog's grey.
+    static constexpr QRgb DisabledText = 0xFF4A4A4A;
 
     // The page buttons, the pages and OK.
     std::array<QPushButton *, 6> Option1 {};

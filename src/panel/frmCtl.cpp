@@ -127,8 +127,13 @@ bool frmCtl::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::MouseButtonDblClick) {
         const QPoint at = static_cast<QMouseEvent *>(event)->position().toPoint();
         for (int k = 0; k < 2; ++k) {
-            // Only the panel's own background swaps; labels pass clicks up.
-            if (watched == Frame1[k] && !Frame1[k]->childAt(at)) {
+            if (watched != Frame1[k] || !Frame1[k]->isEnabled())
+                continue;
+            // The lists take their own double-clicks, so on the list panel
+            // whatever reaches the panel swaps it: a heading, a gap, the
+            // background. On the keypad only the background does, so that a
+            // double-click on the display stays the display's.
+            if (k == 0 || !Frame1[k]->childAt(at)) {
                 Frame1_DblClick(k);
                 return true;
             }

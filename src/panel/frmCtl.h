@@ -1,10 +1,13 @@
 #pragma once
 
+#include <QKeySequence>
 #include <QWidget>
 
 #include <array>
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace IniRecords {
 struct CtrlDataInfo;
@@ -137,6 +140,10 @@ public:
     // the run-time error that stopped it.
     int SetCtrlDataInfo(const IniRecords::CtrlDataInfo &info);
 
+    // Gives another window (the large board view) the panel's keys, through
+    // the same controls, except the keys that window has for itself.
+    void shareKeysWith(QWidget *window);
+
     // The five lines of the version box.
     static QString versionText(int currentYear);
 
@@ -148,6 +155,7 @@ private:
     void buildControls();
     void buildDigitLists();
     void installShortcuts();
+    void addWindowKey(QWidget *window, const QKeySequence &key, const std::function<void()> &press);
     void load();
     void refreshCurrentStop();
     // The ticket preview of stop n: cleared, and drawn when the preview is on.
@@ -159,6 +167,8 @@ private:
     void keepWholeOnScreen(int width);
 
     KirevoApp &m_app;
+    // Every key of the panel and what it presses, to share with other windows.
+    std::vector<std::pair<QKeySequence, std::function<void()>>> m_keys;
     // Counts the refreshes and display clears, so that a refresh can tell
     // whether another one ran inside its yield.
     quint64 m_boardChanges = 0;

@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QSet>
 #include <QShortcut>
 
 namespace {
@@ -280,6 +281,9 @@ void frmCtl::buildControls()
     connect(picSeirikenPrev, &PicturePane::menuRequested, MnuHide,
         [this](const QPoint &pos) { MnuHide->popup(pos); });
 
+    Frame1[0]->setToolTip(
+        QStringLiteral("リストの外をダブルクリックするとテンキーに切り替わります"));
+    Frame1[1]->setToolTip(QStringLiteral("背景をダブルクリックするとリストに切り替わります"));
     Frame1[1]->raise();
     // The panel at the back is covered whole; hidden, it takes neither the
     // keyboard focus nor a current row that would play a digit's sound.
@@ -340,16 +344,14 @@ void frmCtl::installShortcuts()
     const auto bind
         = [this](const QList<QKeySequence> &keys, const QString &hint, QAbstractButton *shown,
               const std::function<QAbstractButton *()> &control) {
+              // click() does nothing on a disabled button, as the mouse does.
+              const auto press = [control] {
+                  if (QAbstractButton *button = control())
+                      button->click();
+              };
               for (const QKeySequence &key : keys) {
-                  auto *shortcut = new QShortcut(key, this);
-                  shortcut->setContext(Qt::WindowShortcut);
-                  // One press is one click, however long the key is held.
-                  shortcut->setAutoRepeat(false);
-                  // click() does nothing on a disabled button, as the mouse does.
-                  connect(shortcut, &QShortcut::activated, this, [control] {
-                      if (QAbstractButton *button = control())
-                          button->click();
-                  });
+                  addWindowKey(this, key, press);
+                  m_keys.push_back({key, press});
               }
               shown->setToolTip(QStringLiteral("キー：") + hint);
           };
@@ -361,9 +363,10 @@ void frmCtl::installShortcuts()
     };
 
     for (int i = 0; i <= 9; ++i) {
-        // The number pad's digits match these too.
-        bind({QKeySequence(Qt::Key_0 + i)}, QString::number(i), CommandButton1[i],
-            onKeypad(CommandButton1[i]));
+        // The number pad's digits have keys of their own, so that they still
+        // type where the main row's digits mean something else (the large view).
+        bind({QKeySequence(Qt::Key_0 + i), QKeySequence(Qt::KeypadModifier | (Qt::Key_0 + i))},
+            QString::number(i), CommandButton1[i], onKeypad(CommandButton1[i]));
     }
     bind({QKeySequence(Qt::Key_R)}, QStringLiteral("R"), CommandButton1[10],
         onKeypad(CommandButton1[10]));
@@ -395,6 +398,30 @@ void frmCtl::installShortcuts()
     routeList->setAutoRepeat(false);
     connect(routeList, &QShortcut::activated, this,
         [this] { whenFree([this] { m_app.openRouteList(); }); });
+}
+
+void frmCtl::addWindowKey(
+    QWidget *window, const QKeySequence &key, const std::function<void()> &press)
+{
+    auto *shortcut = new QShortcut(key, window);
+    shortcut->setContext(Qt::WindowShortcut);
+    // One press is one click, however long the key is held.
+    shortcut->setAutoRepeat(false);
+    connect(shortcut, &QShortcut::activated, this, press);
+}
+
+void frmCtl::shareKeysWith(QWidget *window)
+{
+    // The window's own keys keep their meaning there.
+    QSet<QKeySequence> own;
+    for (const QAction *action : window->actions()) {
+        for (const QKeySequence &key : action->shortcuts())
+            own.insert(key);
+    }
+    for (const auto &[key, press] : m_keys) {
+        if (!own.contains(key))
+            addWindowKey(window, key, press);
+    }
 }
 
 void frmCtl::load()

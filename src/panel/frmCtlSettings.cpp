@@ -3,6 +3,7 @@
 #include "panel/frmCtl.h"
 
 #include "platform/RunTimeError.h"
+#include "platform/WindowFrame.h"
 #include "platform/WindowPlacement.h"
 #include "settings/IniRecords.h"
 
@@ -24,7 +25,10 @@ void frmCtl::GetCtrlDataInfo(IniRecords::CtrlDataInfo &info) const
 int frmCtl::SetCtrlDataInfo(const IniRecords::CtrlDataInfo &info)
 {
     const QPoint wanted(WindowPlacement::toPixels(info.Left), WindowPlacement::toPixels(info.Top));
-    move(WindowPlacement::keepOnScreen(QRect(wanted, frameGeometry().size())));
+    // The saved point is the frame's corner, restored while the window
+    // manager may still be framing the panel shown a moment ago.
+    WindowFrame::moveOuter(
+        this, WindowPlacement::keepOnScreen(QRect(wanted, frameGeometry().size())));
 
     for (std::size_t i = 0; i < 2; ++i) {
         QScrollBar *slider = HScroll1[i];

@@ -18,7 +18,12 @@
 #include <QPushButton>
 #include <QSet>
 #include <QStackedWidget>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTimer>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -489,4 +494,59 @@ TEST_F(OptionsTest, TheDialogKeepsItsStateAndPageBetweenShowings)
     });
     EXPECT_EQ(shown, 2);
     EXPECT_EQ(o.currentPage(), 3);
+}
+
+namespace {
+
+// WCAG's relative luminance and contrast ratio.
+double luminance(const QColor &c)
+{
+    const auto channel = [](double v) {
+        v /= 255.0;
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c.red()) + 0.7152 * channel(c.green()) + 0.0722 * channel(c.blue());
+}
+
+double contrast(const QColor &a, const QColor &b)
+{
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+} // namespace
+
+TEST_F(OptionsTest, DisabledTextsAreLegibleOnTheGrey)
+{
+    frmOption &o = options();
+    const QColor grey = o.palette().color(QPalette::Window);
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+        SCOPED_TRACE(int(role));
+        EXPECT_GE(contrast(o.palette().color(QPalette::Disabled, role), grey), 4.5);
+    }
+
+    // "0から数える" as it is drawn while disabled, on its page: its darkest
+    // ink against the grey around it.
+    OptionCheck *zeroBased = o.Check3[4];
+    ASSERT_FALSE(zeroBased->isEnabled());
+    o.Option1[2]->click();
+    o.show();
+    // Only the caption: the check box's own square has ink of another kind.
+    QStyleOptionButton opt;
+    opt.initFrom(zeroBased);
+    opt.text = zeroBased->text();
+    const QRect caption
+        = zeroBased->style()->subElementRect(QStyle::SE_CheckBoxContents, &opt, zeroBased);
+    ASSERT_FALSE(caption.isEmpty());
+    const QImage drawn = zeroBased->grab(caption).toImage();
+    QColor darkest = grey;
+    for (int y = 0; y < drawn.height(); ++y) {
+        for (int x = 0; x < drawn.width(); ++x) {
+            const QColor c = drawn.pixelColor(x, y);
+            if (luminance(c) < luminance(darkest))
+                darkest = c;
+        }
+    }
+    EXPECT_GE(contrast(darkest, grey), 4.5) << darkest.name().toStdString();
+    o.hide();
 }

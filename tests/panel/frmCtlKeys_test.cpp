@@ -371,6 +371,69 @@ TEST_F(PanelKeysTest, F11OpensTheLargeBoardView)
     EXPECT_EQ(view->factor(), BoardViewSettings::DefaultFactor);
 }
 
+TEST_F(PanelKeysTest, TheLargeViewPassesThePanelsKeysToTheSameControls)
+{
+    struct
+    {
+        const char *name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        Preparation prepare;
+        Control control;
+    } const cases[] = {
+        {"N", Qt::Key_N, {}, RouteSet, [](frmCtl &p) { return p.Check2; }},
+        {"right arrow", Qt::Key_Right, {}, RouteSet, [](frmCtl &p) { return p.Command2[1]; }},
+        {"Page Up", Qt::Key_PageUp, {}, RouteSet, [](frmCtl &p) { return p.Command2[0]; }},
+        {"R", Qt::Key_R, {}, Fresh, [](frmCtl &p) { return p.CommandButton1[10]; }},
+        // The main row's 9 is no key of the view's.
+        {"9", Qt::Key_9, {}, Fresh, [](frmCtl &p) { return p.CommandButton1[9]; }},
+        {"1 on the number pad", Qt::Key_1, Qt::KeypadModifier, Fresh,
+            [](frmCtl &p) { return p.CommandButton1[1]; }},
+        {"Enter", Qt::Key_Return, {}, Fresh, [](frmCtl &p) { return p.Command1[1]; }},
+        {"F5", Qt::Key_F5, {}, TapeOn, [](frmCtl &p) { return p.cmdTapeNext; }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ProgramRun run(dir);
+        c.prepare(run);
+        focusOn(run, run.panel().Command4);
+        QTest::keyClick(run.panel().Command4, Qt::Key_F11);
+        BoardView *view = run.app->board().boardView();
+        ASSERT_NE(view, nullptr);
+        view->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(view));
+        QAbstractButton *control = c.control(run.panel());
+        QSignalSpy spy(control, &QAbstractButton::clicked);
+        const Outcome before = run.outcome(spy);
+        QTest::keyClick(view, c.key, c.modifiers);
+        const Outcome after = run.outcome(spy);
+        EXPECT_EQ(after.clicks, 1);
+        EXPECT_NE(after, before);
+    }
+}
+
+TEST_F(PanelKeysTest, TheLargeViewKeepsItsOwnKeys)
+{
+    ProgramRun run(dir);
+    focusOn(run, run.panel().Command4);
+    QTest::keyClick(run.panel().Command4, Qt::Key_F11);
+    BoardView *view = run.app->board().boardView();
+    ASSERT_NE(view, nullptr);
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view));
+    QSignalSpy three(run.panel().CommandButton1[3], &QAbstractButton::clicked);
+    QTest::keyClick(view, Qt::Key_3);
+    EXPECT_EQ(view->factor(), 3);
+    EXPECT_EQ(three.count(), 0);
+    EXPECT_TRUE(run.panel().Label2[2]->text().isEmpty());
+
+    // F11 is the view's full screen there, not the panel's "open the view".
+    QTest::keyClick(view, Qt::Key_F11);
+    EXPECT_TRUE(view->state().fullScreen);
+    QTest::keyClick(view, Qt::Key_Escape);
+    EXPECT_FALSE(view->state().fullScreen);
+}
+
 namespace {
 
 // A keyboard driver that sends presses faster than the panel handles them:

@@ -593,6 +593,30 @@ TEST_F(PanelTest, EntryPanelsSwapOnADoubleClick)
     EXPECT_EQ(frontAt(inside), p.Frame1[1]);
 }
 
+TEST_F(PanelTest, AnyDoubleClickOnTheListPanelThatNoListTakesSwapsBack)
+{
+    frmCtl &p = panel();
+    const auto toLists = [&p] {
+        QTest::mouseDClick(p.Frame1[1], Qt::LeftButton, {}, QPoint(129, 150));
+        ASSERT_EQ(p.EntryPanel, 1);
+    };
+    EXPECT_FALSE(p.Frame1[0]->toolTip().isEmpty());
+    for (QLabel *heading : {p.Label5, p.Label6, p.Label7}) {
+        SCOPED_TRACE(heading->text().toStdString());
+        toLists();
+        QTest::mouseDClick(heading, Qt::LeftButton, {}, heading->rect().center());
+        EXPECT_EQ(p.EntryPanel, 0);
+        EXPECT_TRUE(p.Frame1[1]->isVisible());
+    }
+    // A double-click on a list picks a digit and stays there.
+    toLists();
+    QListWidget *section = p.List3[0];
+    QTest::mouseDClick(section->viewport(), Qt::LeftButton, {},
+        section->visualItemRect(section->item(4)).center());
+    EXPECT_EQ(p.EntryPanel, 1);
+    EXPECT_EQ(section->currentRow(), 4);
+}
+
 TEST_F(PanelTest, PreviewToggleWidensThePanel)
 {
     frmCtl &p = panel();

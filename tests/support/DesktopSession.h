@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+// A real X desktop for the tests that windows, frames and focus need: an
+// Xvfb server on a free display with the openbox window manager, driven
+// with xdotool and read with xwininfo and xprop, all stopped at the end.
+class DesktopSession
+{
+public:
+    // The screen the server has.
+    static constexpr int ScreenWidth = 1280;
+    static constexpr int ScreenHeight = 800;
+
+    DesktopSession();
+    ~DesktopSession();
+    DesktopSession(const DesktopSession &) = delete;
+    DesktopSession &operator=(const DesktopSession &) = delete;
+
+    // Starts the server and the window manager and waits until the window
+    // manager runs. On failure, why the desktop cannot be had.
+    bool start(QString *whyNot);
+
+    // The environment a program on this desktop runs with.
+    QProcessEnvironment environment() const;
+    QString display() const { return m_display; }
+
+    // Runs an X tool on the desktop and returns what it printed; empty
+    // when it failed.
+    QByteArray tool(const QString &program, const QStringList &arguments) const;
+    // Presses keys (xdotool key names) in the window that has the focus.
+    void keys(const QStringList &names) const;
+
+    struct Window
+    {
+        QString id;
+        QRect inner; // the client area, in screen coordinates
+        QRect outer; // with the window manager's frame
+    };
+    // The visible window of the process whose title matches the pattern
+    // (a regular expression), once it exists; none after the time.
+    std::optional<QString> findWindow(
+        qint64 pid, const QString &title, int timeoutMs = 15000) const;
+    QString windowTitle(const QString &id) const;
+    // Whether any visible window's title matches.
+    bool anyWindowTitled(const QString &title) const;
+    Window geometry(const QString &id) const;
+    QString activeWindow() const;
+    void activate(const QString &id) const;
+
+    // Waits until the condition holds, handling nothing meanwhile.
+    static bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 10000);
+
+private:
+    void stop();
+
+    QTemporaryDir m_home;
+    std::unique_ptr<QProcess> m_server;
+    std::unique_ptr<QProcess> m_windowManager;
+    QString m_display;
+};
