@@ -25,6 +25,7 @@
 #include "ticket/mdlSeiriken.h"
 
 #include <QButtonGroup>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
@@ -447,6 +448,14 @@ void frmOption::Option3_Click()
         f->setEnabled(perState);
         f->setVisible(perState);
     }
+}
+
+void frmOption::closeEvent(QCloseEvent *event)
+{
+    event->ignore();
+    // The program's own closing of the dialog is never an answer.
+    if (event->spontaneous() && isVisible())
+        Command4->click();
 }
 
 void frmOption::Command4_Click()

@@ -168,12 +168,14 @@ public:
     // it is, brings it to the front and gives it the focus; false then.
     bool textsCanBeStored();
 public slots:
-    // OK is the only way out: Escape and the window manager's close do not
-    // close the dialog.
+    // OK is the only way out: Escape does not close the dialog.
     void reject() override { }
 
 protected:
     void showEvent(QShowEvent *event) override;
+    // Some window managers keep a close box whatever the dialog asks for;
+    // every option is in force as it is changed, so that box is OK.
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void buildWindow();

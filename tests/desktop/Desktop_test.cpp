@@ -218,4 +218,29 @@ TEST_F(DesktopTest, TheOptionsDialogAsksForNoCloseMinimiseOrMaximise)
     EXPECT_TRUE(program.stop());
 }
 
+TEST_F(DesktopTest, TheWindowManagersCloseBoxOfTheOptionsDialogDoesWhatOkDoes)
+{
+    DesktopProgram program(desktop());
+    ASSERT_TRUE(program.prepared());
+    const QString panel = program.start();
+    ASSERT_FALSE(panel.isEmpty()) << program.output().toStdString();
+    settled(panel);
+    desktop().tool(QStringLiteral("xdotool"),
+        {QStringLiteral("mousemove"), QStringLiteral("--window"), panel, QStringLiteral("260"),
+            QStringLiteral("149"), QStringLiteral("click"), QStringLiteral("1")});
+    const std::optional<QString> options
+        = desktop().findWindow(program.pid(), QStringLiteral("^オプション$"));
+    ASSERT_TRUE(options);
+    settled(*options);
+    // openbox keeps a close box on every window; Alt+F4 is its close.
+    desktop().activate(*options);
+    desktop().keys({QStringLiteral("alt+F4")});
+    EXPECT_TRUE(DesktopSession::waitUntil(
+        [&] { return !desktop().anyWindowTitled(QStringLiteral("^オプション$")); }));
+    // The panel works again, as after OK.
+    desktop().activate(panel);
+    EXPECT_TRUE(DesktopSession::waitUntil([&] { return desktop().activeWindow() == panel; }));
+    EXPECT_TRUE(program.stop());
+}
+
 } // namespace
