@@ -54,6 +54,21 @@ protected:
         return last;
     }
 
+    // Opens the options dialog with "設定..." at (231, 134), 58 x 30 on the
+    // panel, and waits until the window manager has framed it.
+    std::optional<QString> openOptions(const DesktopProgram &program, const QString &panel)
+    {
+        settled(panel);
+        desktop().tool(QStringLiteral("xdotool"),
+            {QStringLiteral("mousemove"), QStringLiteral("--window"), panel, QStringLiteral("260"),
+                QStringLiteral("149"), QStringLiteral("click"), QStringLiteral("1")});
+        const std::optional<QString> options
+            = desktop().findWindow(program.pid(), QStringLiteral("^オプション$"));
+        if (options)
+            settled(*options);
+        return options;
+    }
+
     static IniRecords::CtrlDataInfo panelRecord(const DesktopProgram &program)
     {
         const IniRecords::DecodeResult read = IniRecords::decode(program.settings());
@@ -192,15 +207,8 @@ TEST_F(DesktopTest, TheOptionsDialogAsksForNoCloseMinimiseOrMaximise)
     ASSERT_TRUE(program.prepared());
     const QString panel = program.start();
     ASSERT_FALSE(panel.isEmpty()) << program.output().toStdString();
-    settled(panel);
-    // "設定..." at (231, 134), 58 x 30 on the panel.
-    desktop().tool(QStringLiteral("xdotool"),
-        {QStringLiteral("mousemove"), QStringLiteral("--window"), panel, QStringLiteral("260"),
-            QStringLiteral("149"), QStringLiteral("click"), QStringLiteral("1")});
-    const std::optional<QString> options
-        = desktop().findWindow(program.pid(), QStringLiteral("^オプション$"));
+    const std::optional<QString> options = openOptions(program, panel);
     ASSERT_TRUE(options);
-    settled(*options);
     // flags, functions, ...: the functions are given, and none of them is
     // "all", minimise (0x8), maximise (0x10) or close (0x20).
     const QString hints = QString::fromLatin1(desktop().tool(QStringLiteral("xprop"),
@@ -224,14 +232,8 @@ TEST_F(DesktopTest, TheWindowManagersCloseBoxOfTheOptionsDialogDoesWhatOkDoes)
     ASSERT_TRUE(program.prepared());
     const QString panel = program.start();
     ASSERT_FALSE(panel.isEmpty()) << program.output().toStdString();
-    settled(panel);
-    desktop().tool(QStringLiteral("xdotool"),
-        {QStringLiteral("mousemove"), QStringLiteral("--window"), panel, QStringLiteral("260"),
-            QStringLiteral("149"), QStringLiteral("click"), QStringLiteral("1")});
-    const std::optional<QString> options
-        = desktop().findWindow(program.pid(), QStringLiteral("^オプション$"));
+    const std::optional<QString> options = openOptions(program, panel);
     ASSERT_TRUE(options);
-    settled(*options);
     // openbox keeps a close box on every window; Alt+F4 is its close.
     desktop().activate(*options);
     desktop().keys({QStringLiteral("alt+F4")});

@@ -33,20 +33,10 @@
 
 namespace {
 
-// A route of `stops` stops named "停留所n" whose fare for ticket k at stop
-// n is 100 n + k; `cut` bytes are taken off its end.
+// `cut` bytes are taken off the end of the numbered route.
 QByteArray routeBytes(int stops, int cut = 0)
 {
-    QByteArray out = Hy3Bytes::le16(stops);
-    for (int n = 1; n <= stops; ++n) {
-        QByteArray rec = Hy3Bytes::record(Cp932::encode(QStringLiteral("停留所%1").arg(n)), n, {});
-        const qsizetype fares = rec.size() - 300;
-        for (int k = 1; k <= 150; ++k)
-            rec.replace(fares + 2 * (k - 1), 2, Hy3Bytes::le16(100 * n + k));
-        out += rec;
-    }
-    out.chop(cut);
-    return out;
+    return Hy3Bytes::numberedRoute(stops, -1, cut);
 }
 
 // Hears which file each channel plays.

@@ -56,21 +56,9 @@
 
 namespace {
 
-// A route of `stops` stops whose fare for ticket k at stop n is 100 n + k,
-// named "停留所n", with ticket number n.
 QByteArray routeBytes(int stops, int declaredCount = -1, int cutBytes = 0)
 {
-    QByteArray out = Hy3Bytes::le16(declaredCount < 0 ? stops : declaredCount);
-    for (int n = 1; n <= stops; ++n) {
-        QByteArray rec = Hy3Bytes::record(Cp932::encode(QStringLiteral("停留所%1").arg(n)), n, {});
-        // The fares sit in the last 300 bytes: ticket k pays 100 n + k.
-        const qsizetype fares = rec.size() - 300;
-        for (int k = 1; k <= 150; ++k)
-            rec.replace(fares + 2 * (k - 1), 2, Hy3Bytes::le16(100 * n + k));
-        out += rec;
-    }
-    out.chop(cutBytes);
-    return out;
+    return Hy3Bytes::numberedRoute(stops, declaredCount, cutBytes);
 }
 
 // Hears every play: which file, on which channel, waiting or not.

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "platform/Cp932.h"
+
 #include <QByteArray>
+#include <QString>
 
 #include <initializer_list>
 
@@ -30,6 +33,24 @@ inline QByteArray record(
     }
     for (; written < 150; ++written)
         out += le16(0);
+    return out;
+}
+
+// A route of `stops` stops named "停留所n", with ticket number n, whose fare
+// for ticket k at stop n is 100 n + k; the count may say otherwise, and
+// `cutBytes` bytes may be taken off the end.
+inline QByteArray numberedRoute(int stops, int declaredCount = -1, int cutBytes = 0)
+{
+    QByteArray out = le16(declaredCount < 0 ? stops : declaredCount);
+    for (int n = 1; n <= stops; ++n) {
+        QByteArray rec = record(Cp932::encode(QStringLiteral("停留所%1").arg(n)), n, {});
+        // The fares sit in the last 300 bytes.
+        const qsizetype fares = rec.size() - 300;
+        for (int k = 1; k <= 150; ++k)
+            rec.replace(fares + 2 * (k - 1), 2, le16(100 * n + k));
+        out += rec;
+    }
+    out.chop(cutBytes);
     return out;
 }
 
