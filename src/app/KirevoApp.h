@@ -12,6 +12,7 @@ struct Settings;
 class DataIo;
 class Form1;
 class frmCtl;
+class LiveRecorder;
 class frmOption;
 class mdlIniIo;
 class mdlM_Tape;
@@ -77,6 +78,15 @@ public:
     // shuts down at once. Returns false when the user chose to go on.
     bool endSession(bool mayAsk);
 
+    // The live recording of the board, made on first use; the board's menus
+    // and the panel's key start and stop it, and every way the program ends
+    // finishes its file.
+    LiveRecorder &recorder();
+    bool hasRecorder() const { return m_recorder != nullptr; }
+    void toggleRecording();
+    // "画像として保存…": the board as a PNG file at a chosen scale.
+    void saveStillImage();
+
     // What ends the process; tests replace it to stay alive.
     void setExitHandler(std::function<void()> handler);
 
@@ -93,4 +103,6 @@ private:
     std::unique_ptr<frmOption> m_options;
     std::unique_ptr<frmCtl> m_panel;
     std::function<void()> m_exit;
+    // Last, so that it finishes its file while the board it takes still stands.
+    std::unique_ptr<LiveRecorder> m_recorder;
 };

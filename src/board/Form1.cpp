@@ -98,6 +98,7 @@ Form1::Form1(QWidget *parent)
     m_res[0] = BuiltInPanel::picture();
     redrawFace();
     addBoardViewEntry();
+    addRecordingEntries();
 }
 
 Form1::~Form1() = default;
@@ -287,10 +288,30 @@ void Form1::addBoardViewEntry()
     setContextMenuPolicy(Qt::ActionsContextMenu);
 }
 
+void Form1::addRecordingEntries()
+{
+    // The recording belongs to the application; the board only asks for it.
+    m_recordAction = new QAction(QStringLiteral("録画開始"), this);
+    m_recordAction->setObjectName(QStringLiteral("actRecord"));
+    connect(m_recordAction, &QAction::triggered, this, &Form1::recordToggleRequested);
+    addAction(m_recordAction);
+    m_stillAction = new QAction(QStringLiteral("画像として保存…"), this);
+    m_stillAction->setObjectName(QStringLiteral("actStillImage"));
+    connect(m_stillAction, &QAction::triggered, this, &Form1::stillImageRequested);
+    addAction(m_stillAction);
+}
+
+void Form1::setRecordingShown(bool recording)
+{
+    m_recordAction->setText(recording ? QStringLiteral("録画停止") : QStringLiteral("録画開始"));
+}
+
 void Form1::openBoardView()
 {
-    if (!m_view)
+    if (!m_view) {
         m_view = std::make_unique<BoardView>(this);
+        m_view->addMenuEntries({m_recordAction, m_stillAction});
+    }
     m_view->open();
 }
 

@@ -15,6 +15,7 @@ struct FormInfo;
 }
 
 class BoardView;
+class QAction;
 class ChimeiCtl_B;
 class M_Degit;
 class QMouseEvent;
@@ -84,10 +85,20 @@ public:
     void openBoardView();
     BoardView *boardView() const { return m_view.get(); }
 
+    // The recording entries of the board's menus: "録画開始" or "録画停止"
+    // as the recording stands, and "画像として保存…".
+    void setRecordingShown(bool recording);
+    QAction *recordAction() const { return m_recordAction; }
+    QAction *stillAction() const { return m_stillAction; }
+
     // True when a directory search for path finds a file (not a folder).
     static bool FileExists(const QString &path);
     // The board's outline for a client rectangle and a corner ellipse.
     static QRegion roundedRegion(const QRect &rect, int ellipseWidth, int ellipseHeight);
+
+signals:
+    void recordToggleRequested();
+    void stillImageRequested();
 
 protected:
     // The board has no close box; the program ends only through the panel.
@@ -100,6 +111,7 @@ protected:
 private:
     void redrawFace();
     void addBoardViewEntry();
+    void addRecordingEntries();
 
     std::array<M_Degit *, 33> m_degit {};
     std::array<QLabel *, 33> m_label {};
@@ -110,6 +122,8 @@ private:
     QImage m_face;
     std::array<QImage, 3> m_res;
     QPointer<QWidget> m_panel;
+    QAction *m_recordAction = nullptr;
+    QAction *m_stillAction = nullptr;
     // Last, so that it goes before the board's controls that it watches.
     std::unique_ptr<BoardView> m_view;
 };

@@ -386,6 +386,14 @@ void frmCtl::installShortcuts()
     boardView->setContext(Qt::WindowShortcut);
     boardView->setAutoRepeat(false);
     connect(boardView, &QShortcut::activated, this, [this] { m_app.board().openBoardView(); });
+
+    // Starts and stops the live recording of the board.
+    auto *record = new QShortcut(QKeySequence(Qt::Key_F9), this);
+    record->setObjectName(QStringLiteral("recordShortcut"));
+    record->setContext(Qt::WindowShortcut);
+    record->setAutoRepeat(false);
+    connect(record, &QShortcut::activated, this,
+        [this] { whenFree([this] { m_app.toggleRecording(); }); });
 }
 
 void frmCtl::load()
