@@ -26,5 +26,5 @@ qint64 RideTimeline::remainingMs(int lane) const
     const qint64 end = m_mix.endOf(lane);
     const qint64 now = nowFrame();
     // Rounded up, so that waiting that long leaves the lane silent.
-    return end > now ? (end - now) * 1000 / AudioMix::Rate + 1 : 0;
+    return end > now ? ((end - now) * 1000 + AudioMix::Rate - 1) / AudioMix::Rate : 0;
 }
