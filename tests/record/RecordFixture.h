@@ -3,18 +3,39 @@
 #include "Hy3Bytes.h"
 #include "TestSeams.h"
 #include "platform/Cp932.h"
+#include "app/KirevoApp.h"
+#include "board/Form1.h"
+#include "panel/frmCtl.h"
+#include "record/BoardFrame.h"
+#include "settings/IniRecords.h"
+#include "sound/SoundDevice.h"
 #include "sound/WavFile.h"
+#include "sound/mdlSndAPI.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QPushButton>
+#include <QTest>
 #include <QStringList>
 #include <QTemporaryDir>
 
 #include <cmath>
 #include <vector>
+
+class SilentDevice : public SoundDevice
+{
+public:
+    void close(const QString &) override { }
+    bool open(const QString &, const QString &, SoundType) override { return true; }
+    void play(const QString &, bool) override { }
+    void stop(const QString &) override { }
+    bool isOpen(const QString &) const override { return false; }
+    bool isPlaying(const QString &) override { return false; }
+    std::optional<qint64> lengthMs(const QString &) override { return 0; }
+};
 
 // A route of four stops in a folder of its own, a step sound of known
 // samples and a settings file that names them; the third stop's name is
@@ -48,12 +69,12 @@ protected:
         write(QStringLiteral("step.wav"), WavFile::pcm16Mono(stepSamples(), 48000));
     }
 
-    // A ramp that no other sound of the ride could make by chance.
+    // A 480 Hz tone, with no offset that a lossy encoder would smear.
     static std::vector<qint16> stepSamples()
     {
         std::vector<qint16> s(StepSoundFrames);
         for (int i = 0; i < StepSoundFrames; ++i)
-            s[std::size_t(i)] = qint16(1000 + (i % 200) * 50);
+            s[std::size_t(i)] = qint16(std::lround(8000 * std::sin(2 * M_PI * i / 100.0)));
         return s;
     }
 
@@ -80,6 +101,25 @@ protected:
         EXPECT_TRUE(p.waitForFinished(30000));
         EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
         return out;
+    }
+
+    // The board of a program driven by hand to stop n of the route.
+    QImage boardAt(int n)
+    {
+        KirevoApp app(std::make_unique<mdlSndAPI>(std::make_unique<SilentDevice>()));
+        app.setExitHandler([] {});
+        app.start();
+        IniRecords::Settings records = app.optionValues();
+        records.folder.Text2[0] = data.path();
+        app.SetOptionInfo(records);
+        frmCtl &panel = app.panel();
+        for (QPushButton *key : {panel.CommandButton1[10], panel.CommandButton1[7],
+                 panel.CommandButton1[11], panel.CommandButton1[1], panel.Command1[1]})
+            QTest::mouseClick(key, Qt::LeftButton, {}, QPoint(10, 10));
+        for (int i = 1; i < n; ++i)
+            QTest::mouseClick(panel.Command2[1], Qt::LeftButton, {}, QPoint(10, 10));
+        QCoreApplication::processEvents();
+        return BoardFrame::render(app.board(), 1);
     }
 
     QTemporaryDir data;

@@ -19,18 +19,6 @@
 
 namespace {
 
-class SilentDevice : public SoundDevice
-{
-public:
-    void close(const QString &) override { }
-    bool open(const QString &, const QString &, SoundType) override { return true; }
-    void play(const QString &, bool) override { }
-    void stop(const QString &) override { }
-    bool isOpen(const QString &) const override { return false; }
-    bool isPlaying(const QString &) override { return false; }
-    std::optional<qint64> lengthMs(const QString &) override { return 0; }
-};
-
 class RideRendererTest : public RecordFixture
 {
 protected:
@@ -79,24 +67,6 @@ protected:
         SpeechEngine::setFactory([] { return std::unique_ptr<SpeechEngine>(); });
     }
 
-    // The board of a program driven by hand to stop n of the route.
-    QImage boardAt(int n)
-    {
-        KirevoApp app(std::make_unique<mdlSndAPI>(std::make_unique<SilentDevice>()));
-        app.setExitHandler([] {});
-        app.start();
-        IniRecords::Settings records = app.optionValues();
-        records.folder.Text2[0] = data.path();
-        app.SetOptionInfo(records);
-        frmCtl &panel = app.panel();
-        for (QPushButton *key : {panel.CommandButton1[10], panel.CommandButton1[7],
-                 panel.CommandButton1[11], panel.CommandButton1[1], panel.Command1[1]})
-            QTest::mouseClick(key, Qt::LeftButton, {}, QPoint(10, 10));
-        for (int i = 1; i < n; ++i)
-            QTest::mouseClick(panel.Command2[1], Qt::LeftButton, {}, QPoint(10, 10));
-        QCoreApplication::processEvents();
-        return BoardFrame::render(app.board(), 1);
-    }
 };
 
 } // namespace
