@@ -88,10 +88,19 @@ private:
     int m_last = -1;
 };
 
+// The off-screen platform's notes (no window masks, no raising) say
+// nothing to the user of a tool; only real failures are shown.
+void quietMessages(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        ToolOutput::printLine(stderr, message);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    qInstallMessageHandler(quietMessages);
     // The board is drawn off screen: no window opens and no display is needed.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
