@@ -88,7 +88,8 @@ bool StreamedFile::commit(QString *reason)
         discard();
         return false;
     }
-    if (::rename(QFile::encodeName(m_writePath).constData(), QFile::encodeName(m_finalPath).constData())
+    if (::rename(
+            QFile::encodeName(m_writePath).constData(), QFile::encodeName(m_finalPath).constData())
         != 0) {
         if (reason)
             *reason = systemReason(errno);

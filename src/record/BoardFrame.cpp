@@ -7,7 +7,8 @@ QImage BoardFrame::render(QWidget &board, int factor)
     QImage picture(board.size(), QImage::Format_RGB32);
     // What the board leaves unpainted (outside its rounded outline) is black.
     picture.fill(Qt::black);
-    board.render(&picture, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    board.render(
+        &picture, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
     return enlarge(picture, factor);
 }
 

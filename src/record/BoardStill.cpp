@@ -33,7 +33,8 @@ QString BoardStill::saveAs(QWidget &board, QWidget *owner)
     const QString path = dialog.path();
     const WholeFile::Result written = WholeFile::write(path, png(board, dialog.scale()));
     if (!written.ok) {
-        MessageBox::show(owner, QStringLiteral("画像を保存できません：%1").arg(QDir::toNativeSeparators(path)),
+        MessageBox::show(owner,
+            QStringLiteral("画像を保存できません：%1").arg(QDir::toNativeSeparators(path)),
             QString(), MessageBox::Ok, MessageBox::Warning, MessageBox::NoButton, written.reason);
         return {};
     }

@@ -64,9 +64,8 @@ bool GstMediaEncoder::start(const Settings &settings, QString *reason)
     if (!canEncode(settings.container)) {
         *reason = settings.container == Container::WebM
             ? QStringLiteral("WebM の符号器がありません (no VP8/Opus/WebM encoder installed)")
-            : QStringLiteral(
-                "MP4 の符号器がありません (no H.264/AAC encoder installed: "
-                "gstreamer1.0-plugins-ugly and gstreamer1.0-plugins-bad)");
+            : QStringLiteral("MP4 の符号器がありません (no H.264/AAC encoder installed: "
+                             "gstreamer1.0-plugins-ugly and gstreamer1.0-plugins-bad)");
         return false;
     }
     const bool webm = settings.container == Container::WebM;
@@ -82,8 +81,8 @@ bool GstMediaEncoder::start(const Settings &settings, QString *reason)
     GstElement *audioEnc = make(webm ? "opusenc" : aacEncoder());
     GstElement *mux = make(webm ? "webmmux" : "mp4mux");
     GstElement *sink = make("filesink");
-    GstElement *all[] = {m_video, convert, videoQueue, videoEnc, m_audio, audioConvert,
-        audioQueue, audioEnc, mux, sink};
+    GstElement *all[] = {m_video, convert, videoQueue, videoEnc, m_audio, audioConvert, audioQueue,
+        audioEnc, mux, sink};
     for (GstElement *e : all) {
         if (!e) {
             *reason = QStringLiteral("GStreamer の部品を作れません (cannot make an element)");
@@ -97,10 +96,10 @@ bool GstMediaEncoder::start(const Settings &settings, QString *reason)
         gst_bin_add(GST_BIN(pipeline), e);
     }
 
-    GstHandles::CapsPtr videoCaps(gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING,
-        "BGRx", "width", G_TYPE_INT, settings.width, "height", G_TYPE_INT, settings.height,
-        "framerate", GST_TYPE_FRACTION, settings.fps, 1, "pixel-aspect-ratio",
-        GST_TYPE_FRACTION, 1, 1, nullptr));
+    GstHandles::CapsPtr videoCaps(
+        gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "BGRx", "width", G_TYPE_INT,
+            settings.width, "height", G_TYPE_INT, settings.height, "framerate", GST_TYPE_FRACTION,
+            settings.fps, 1, "pixel-aspect-ratio", GST_TYPE_FRACTION, 1, 1, nullptr));
     GstHandles::CapsPtr audioCaps(gst_caps_new_simple("audio/x-raw", "format", G_TYPE_STRING,
         "S16LE", "rate", G_TYPE_INT, SampleRate, "channels", G_TYPE_INT, Channels, "layout",
         G_TYPE_STRING, "interleaved", nullptr));
@@ -153,7 +152,8 @@ bool GstMediaEncoder::addFrame(const QImage &frame, qint64 index)
 {
     if (m_failed || !m_video)
         return false;
-    if (m_settings.live && gst_app_src_get_current_level_bytes(GST_APP_SRC(m_video)) > LiveQueueBytes) {
+    if (m_settings.live
+        && gst_app_src_get_current_level_bytes(GST_APP_SRC(m_video)) > LiveQueueBytes) {
         ++m_dropped;
         return true;
     }
@@ -161,8 +161,10 @@ bool GstMediaEncoder::addFrame(const QImage &frame, qint64 index)
     auto *kept = new QImage(frame.convertToFormat(QImage::Format_RGB32));
     GstBuffer *buffer = gst_buffer_new_wrapped_full(GST_MEMORY_FLAG_READONLY,
         const_cast<uchar *>(kept->constBits()), gsize(kept->sizeInBytes()), 0,
-        gsize(kept->sizeInBytes()), kept, [](gpointer image) { delete static_cast<QImage *>(image); });
-    GST_BUFFER_PTS(buffer) = gst_util_uint64_scale(guint64(index), GST_SECOND, guint64(m_settings.fps));
+        gsize(kept->sizeInBytes()), kept,
+        [](gpointer image) { delete static_cast<QImage *>(image); });
+    GST_BUFFER_PTS(buffer)
+        = gst_util_uint64_scale(guint64(index), GST_SECOND, guint64(m_settings.fps));
     GST_BUFFER_DURATION(buffer) = gst_util_uint64_scale(1, GST_SECOND, guint64(m_settings.fps));
     if (gst_app_src_push_buffer(GST_APP_SRC(m_video), buffer) != GST_FLOW_OK)
         m_failed = true;
@@ -196,8 +198,8 @@ bool GstMediaEncoder::finish(QString *reason)
     gst_app_src_end_of_stream(GST_APP_SRC(m_audio));
     bool ok = false;
     for (;;) {
-        GstHandles::MessagePtr message(gst_bus_timed_pop_filtered(m_bus.get(), 60 * GST_SECOND,
-            GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR)));
+        GstHandles::MessagePtr message(gst_bus_timed_pop_filtered(
+            m_bus.get(), 60 * GST_SECOND, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR)));
         if (!message) {
             *reason = QStringLiteral("書き終わりません (the encoder did not finish)");
             break;

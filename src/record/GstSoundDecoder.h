@@ -12,7 +12,8 @@ public:
         const QString &path, SoundType type, QString *reason) override;
 
     // The samples of any file GStreamer can decode, whatever it holds.
-    static std::optional<std::vector<qint16>> decodeFile(const QByteArray &location, QString *reason);
+    static std::optional<std::vector<qint16>> decodeFile(
+        const QByteArray &location, QString *reason);
 
 private:
     GstMidiSynthesiser m_synthesiser;

@@ -63,7 +63,8 @@ bool LiveRecorder::start(QString *reason)
     const QString dir = folder();
     if (!QDir().mkpath(dir)) {
         if (reason)
-            *reason = QStringLiteral("フォルダーを作れません：%1").arg(QDir::toNativeSeparators(dir));
+            *reason
+                = QStringLiteral("フォルダーを作れません：%1").arg(QDir::toNativeSeparators(dir));
         return false;
     }
     m_path = QDir(dir).filePath(RecordingName::fileName(
@@ -72,7 +73,8 @@ bool LiveRecorder::start(QString *reason)
     std::unique_ptr<MediaEncoder> encoder = RecordModule::makeEncoder();
     if (!encoder || !m_decoder) {
         if (reason)
-            *reason = QStringLiteral("録画の部品を読み込めません：%1").arg(QString::fromLatin1(RecordModule::fileName()));
+            *reason = QStringLiteral("録画の部品を読み込めません：%1")
+                          .arg(QString::fromLatin1(RecordModule::fileName()));
         m_decoder.reset();
         return false;
     }
@@ -136,7 +138,8 @@ void LiveRecorder::listen(bool on)
                 return;
             rate = m_utterance->rate;
         }
-        auto stereo = std::make_shared<const std::vector<qint16>>(AudioMix::fromMono(samples, rate));
+        auto stereo
+            = std::make_shared<const std::vector<qint16>>(AudioMix::fromMono(samples, rate));
         const std::lock_guard lock(m_mutex);
         if (!m_utterance)
             return;
@@ -168,7 +171,8 @@ void LiveRecorder::decodeLoop()
         MixEvent event {MixEvent::Kind::Stop, job.lane, job.frame, {}};
         if (!job.path.isEmpty()) {
             QString reason;
-            if (std::optional<std::vector<qint16>> samples = m_decoder->decode(job.path, job.type, &reason)) {
+            if (std::optional<std::vector<qint16>> samples
+                = m_decoder->decode(job.path, job.type, &reason)) {
                 event.kind = MixEvent::Kind::Play;
                 event.samples = std::make_shared<const std::vector<qint16>>(std::move(*samples));
             }
@@ -192,15 +196,9 @@ void LiveRecorder::drainEvents()
     }
     for (MixEvent &e : events) {
         switch (e.kind) {
-        case MixEvent::Kind::Play:
-            m_mix.play(e.lane, e.frame, std::move(e.samples));
-            break;
-        case MixEvent::Kind::Append:
-            m_mix.append(e.lane, e.frame, std::move(e.samples));
-            break;
-        case MixEvent::Kind::Stop:
-            m_mix.stop(e.lane, e.frame);
-            break;
+        case MixEvent::Kind::Play: m_mix.play(e.lane, e.frame, std::move(e.samples)); break;
+        case MixEvent::Kind::Append: m_mix.append(e.lane, e.frame, std::move(e.samples)); break;
+        case MixEvent::Kind::Stop: m_mix.stop(e.lane, e.frame); break;
         }
     }
 }

@@ -28,5 +28,6 @@ void RecordingMark::paintEvent(QPaintEvent *)
     font.setPixelSize(12);
     font.setBold(true);
     p.setFont(font);
-    p.drawText(rect().adjusted(18, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("録画"));
+    p.drawText(
+        rect().adjusted(18, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("録画"));
 }

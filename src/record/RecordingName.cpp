@@ -2,7 +2,8 @@
 
 QString RecordingName::fileName(const QDateTime &when, const QString &route, const QString &suffix)
 {
-    QString name = QStringLiteral("KirevoVoz4-") + when.toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss"));
+    QString name
+        = QStringLiteral("KirevoVoz4-") + when.toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss"));
     QString cleaned;
     for (const QChar c : route.trimmed()) {
         const bool bad = c == QLatin1Char('/') || c == QLatin1Char('\\') || c.unicode() < 0x20

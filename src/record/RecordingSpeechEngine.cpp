@@ -39,7 +39,8 @@ bool RecordingSpeechEngine::speak(const QString &text)
         }))
         return false;
     m_timeline.play(AudioMix::SpeechLane,
-        std::make_shared<const std::vector<qint16>>(AudioMix::fromMono(mono, m_voice.sampleRate())));
+        std::make_shared<const std::vector<qint16>>(
+            AudioMix::fromMono(mono, m_voice.sampleRate())));
     return true;
 }
 

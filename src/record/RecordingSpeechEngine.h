@@ -26,8 +26,8 @@ public:
     bool showSettings(QWidget *owner, const QString &title) override;
 
 private:
-    RecordingSpeechEngine(RideTimeline &timeline, EspeakVoice &voice,
-        std::unique_ptr<MecabTagger> tagger);
+    RecordingSpeechEngine(
+        RideTimeline &timeline, EspeakVoice &voice, std::unique_ptr<MecabTagger> tagger);
 
     RideTimeline &m_timeline;
     EspeakVoice &m_voice;

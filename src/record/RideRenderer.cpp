@@ -56,11 +56,12 @@ QString programSettings()
     const QString name = QStringLiteral("KirevoVoz4.in4");
     const QString besideFolder = AppInfo::executableDir();
     const QString beside = QDir(besideFolder).filePath(name);
-    const QString userFolder = QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
-                                   .filePath(QStringLiteral("KirevoVoz4"));
+    const QString userFolder
+        = QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
+              .filePath(QStringLiteral("KirevoVoz4"));
     const QString user = QDir(userFolder).filePath(name);
-    return SettingsLocation::choose(beside, QFileInfo(besideFolder).isWritable(), user,
-        QFileInfo(user).isFile())
+    return SettingsLocation::choose(
+        beside, QFileInfo(besideFolder).isWritable(), user, QFileInfo(user).isFile())
         .read;
 }
 
@@ -86,12 +87,15 @@ RideRenderer::Outcome RideRenderer::render(const Options &o)
     // The program's settings, copied where this process reads its own.
     QTemporaryDir settingsDir;
     if (!settingsDir.isValid())
-        return fail(QDir::tempPath(), QStringLiteral("一時フォルダーを作れません (cannot make a temporary folder)"));
+        return fail(QDir::tempPath(),
+            QStringLiteral("一時フォルダーを作れません (cannot make a temporary folder)"));
     const QString settings = o.settingsPath.isEmpty() ? programSettings() : o.settingsPath;
     if (QFileInfo(settings).exists()) {
         if (!QFileInfo(settings).isFile())
-            return fail(settings, QStringLiteral("通常のファイルではありません (not a regular file)"));
-        const QString copy = QDir(settingsDir.path()).filePath(AppInfo::executableBaseName() + QStringLiteral(".in4"));
+            return fail(
+                settings, QStringLiteral("通常のファイルではありません (not a regular file)"));
+        const QString copy = QDir(settingsDir.path())
+                                 .filePath(AppInfo::executableBaseName() + QStringLiteral(".in4"));
         if (!QFile::copy(settings, copy))
             return fail(settings, QStringLiteral("読み込めません (cannot read)"));
     } else if (!o.settingsPath.isEmpty()) {
@@ -109,9 +113,11 @@ RideRenderer::Outcome RideRenderer::render(const Options &o)
     SystemClock::setElapsedSource([&timeline] { return timeline.nowMs(); });
     SystemClock::setFixedNow(start);
     SystemClock::setSleepHandler([&timeline](int ms) { timeline.wait(ms); });
-    SpeechEngine::setFactory([&timeline]() -> std::unique_ptr<SpeechEngine> {
-        return RecordingSpeechEngine::create(timeline);
-    }, [] { return EspeakSpeechEngine::installed(); });
+    SpeechEngine::setFactory(
+        [&timeline]() -> std::unique_ptr<SpeechEngine> {
+            return RecordingSpeechEngine::create(timeline);
+        },
+        [] { return EspeakSpeechEngine::installed(); });
     MessageBox::setTestMode(true);
 
     auto device = std::make_unique<RecordingSoundDevice>(timeline, *decoder);
@@ -211,52 +217,34 @@ RideRenderer::Outcome RideRenderer::render(const Options &o)
     panel.Command1[1]->click();
     QCoreApplication::processEvents();
     if (!MessageBox::shownBoxes().isEmpty())
-        return fail(QStringLiteral("系統 %1").arg(o.route),
-            MessageBox::shownBoxes().constFirst().text);
+        return fail(
+            QStringLiteral("系統 %1").arg(o.route), MessageBox::shownBoxes().constFirst().text);
     if (!panel.Command2[1]->isEnabled())
         return fail(QStringLiteral("系統 %1").arg(o.route),
             QStringLiteral("系統を設定できません (the route could not be set)"));
 
     const QList<RideScript::Action> plan = o.script
         ? *o.script
-        : RideScript::automatic(o.autoStopMs, app.dataIo().CurStopIndex + 1,
-            app.dataIo().StopCount, app.tape().GetTapeCount());
+        : RideScript::automatic(o.autoStopMs, app.dataIo().CurStopIndex + 1, app.dataIo().StopCount,
+            app.tape().GetTapeCount());
     planned = timeline.nowMs() + RideScript::plannedMs(plan);
 
     for (const RideScript::Action &a : plan) {
         if (broken)
             break;
         switch (a.kind) {
-        case Kind::Wait:
-            advance(timeline.nowMs() + a.ms, false);
-            break;
+        case Kind::Wait: advance(timeline.nowMs() + a.ms, false); break;
         case Kind::WaitSpeech:
             advance(timeline.nowMs() + timeline.remainingMs(AudioMix::SpeechLane), false);
             break;
-        case Kind::Forward:
-            panel.Command2[1]->click();
-            break;
-        case Kind::Back:
-            panel.Command2[0]->click();
-            break;
-        case Kind::TapeNext:
-            panel.cmdTapeNext->click();
-            break;
-        case Kind::TapeBack:
-            panel.cmdTapeBack->click();
-            break;
-        case Kind::TapeStop:
-            panel.cmdTapeStop->click();
-            break;
-        case Kind::LateNight:
-            setChecked(panel.Check2, a.value != 0);
-            break;
-        case Kind::Clear:
-            setChecked(panel.Check1, a.value != 0);
-            break;
-        case Kind::Backlight:
-            panel.Option4[std::size_t(a.value)]->click();
-            break;
+        case Kind::Forward: panel.Command2[1]->click(); break;
+        case Kind::Back: panel.Command2[0]->click(); break;
+        case Kind::TapeNext: panel.cmdTapeNext->click(); break;
+        case Kind::TapeBack: panel.cmdTapeBack->click(); break;
+        case Kind::TapeStop: panel.cmdTapeStop->click(); break;
+        case Kind::LateNight: setChecked(panel.Check2, a.value != 0); break;
+        case Kind::Clear: setChecked(panel.Check1, a.value != 0); break;
+        case Kind::Backlight: panel.Option4[std::size_t(a.value)]->click(); break;
         }
         QCoreApplication::processEvents();
     }

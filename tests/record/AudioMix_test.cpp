@@ -25,8 +25,8 @@ TEST(AudioMixTest, SoundsLandAtTheirFramesAndAddUpSaturating)
     AudioMix mix;
     mix.play(0, 2, stereo({100, -100, 3000, -3000}));
     mix.play(1, 3, stereo({30000, -30000, 5, 5}));
-    EXPECT_EQ(mixed(mix, 0, 6),
-        (std::vector<qint16> {0, 0, 0, 0, 100, -100, 32767, -32768, 5, 5, 0, 0}));
+    EXPECT_EQ(
+        mixed(mix, 0, 6), (std::vector<qint16> {0, 0, 0, 0, 100, -100, 32767, -32768, 5, 5, 0, 0}));
     // A window that starts inside a sound reads from the right sample.
     EXPECT_EQ(mixed(mix, 3, 1), (std::vector<qint16> {32767, -32768}));
 }

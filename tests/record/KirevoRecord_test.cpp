@@ -114,7 +114,6 @@ TEST_F(KirevoRecordTest, TheVideoPlaysWithTheStopsFramesAndTheStepSound)
     EXPECT_LT(farthest(video.at.at(4500), two), 5);
     EXPECT_GT(farthest(video.at.at(4500), one), 6);
 
-
     // The step sound at 4 s, silence before it and after it.
     const std::size_t step = 4 * 48000;
     ASSERT_GE(video.audio.size(), std::size_t(5 * 48000 * 2 - 2000));
@@ -141,11 +140,13 @@ TEST_F(KirevoRecordTest, TheCommandLineIsCheckedBeforeAnythingRuns)
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_TRUE(help.out.contains(QStringLiteral("使い方")));
     EXPECT_TRUE(help.out.contains(QStringLiteral("Usage")));
-    const QList<QStringList> wrong {{},
-        {QStringLiteral("7")},
-        {QStringLiteral("--scale"), QStringLiteral("9"), QStringLiteral("7"), QStringLiteral("o.webm")},
-        {QStringLiteral("--fps"), QStringLiteral("25"), QStringLiteral("7"), QStringLiteral("o.webm")},
-        {QStringLiteral("--stop"), QStringLiteral("0"), QStringLiteral("7"), QStringLiteral("o.webm")},
+    const QList<QStringList> wrong {{}, {QStringLiteral("7")},
+        {QStringLiteral("--scale"), QStringLiteral("9"), QStringLiteral("7"),
+            QStringLiteral("o.webm")},
+        {QStringLiteral("--fps"), QStringLiteral("25"), QStringLiteral("7"),
+            QStringLiteral("o.webm")},
+        {QStringLiteral("--stop"), QStringLiteral("0"), QStringLiteral("7"),
+            QStringLiteral("o.webm")},
         {QStringLiteral("12a"), QStringLiteral("o.webm")},
         {QStringLiteral("--what"), QStringLiteral("7"), QStringLiteral("o.webm")}};
     for (const QStringList &args : wrong) {

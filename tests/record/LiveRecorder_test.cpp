@@ -10,8 +10,8 @@
 #include <QElapsedTimer>
 #include <QTest>
 
-#include <csignal>
 #include <cmath>
+#include <csignal>
 
 namespace {
 
@@ -22,7 +22,8 @@ protected:
     {
         RecordFixture::SetUp();
         ASSERT_TRUE(videos.isValid());
-        app = std::make_unique<KirevoApp>(std::make_unique<mdlSndAPI>(std::make_unique<SilentDevice>()));
+        app = std::make_unique<KirevoApp>(
+            std::make_unique<mdlSndAPI>(std::make_unique<SilentDevice>()));
         app->setExitHandler([this] { ++exits; });
         app->start();
         IniRecords::Settings records = app->optionValues();

@@ -2,10 +2,10 @@
 
 #include "Hy3Bytes.h"
 #include "TestSeams.h"
-#include "platform/Cp932.h"
 #include "app/KirevoApp.h"
 #include "board/Form1.h"
 #include "panel/frmCtl.h"
+#include "platform/Cp932.h"
 #include "record/BoardFrame.h"
 #include "settings/IniRecords.h"
 #include "sound/SoundDevice.h"
@@ -18,9 +18,9 @@
 #include <QFile>
 #include <QProcess>
 #include <QPushButton>
-#include <QTest>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <cmath>
 #include <vector>

@@ -51,7 +51,8 @@ protected:
                     r.frames[w] = frame;
             }
         };
-        o.audioHook = [&](std::span<const qint16> s) { r.audio.insert(r.audio.end(), s.begin(), s.end()); };
+        o.audioHook
+            = [&](std::span<const qint16> s) { r.audio.insert(r.audio.end(), s.begin(), s.end()); };
         r.outcome = RideRenderer::render(o);
         restoreSeams();
         return r;
@@ -66,7 +67,6 @@ protected:
         SettingsLocation::setFolderOverride(settingsDir->path());
         SpeechEngine::setFactory([] { return std::unique_ptr<SpeechEngine>(); });
     }
-
 };
 
 } // namespace

@@ -56,8 +56,8 @@ TEST(RideScriptTest, TheAutomaticRideVisitsEachStopOrEachAnnouncement)
 {
     const Action wait {Kind::Wait, 4000, 0, 0};
     const Action forward {Kind::Forward, 0, 0, 0};
-    EXPECT_EQ(RideScript::automatic(4000, 2, 4, 0),
-        (QList<Action> {wait, forward, wait, forward, wait}));
+    EXPECT_EQ(
+        RideScript::automatic(4000, 2, 4, 0), (QList<Action> {wait, forward, wait, forward, wait}));
     EXPECT_EQ(RideScript::automatic(4000, 4, 4, 0), (QList<Action> {wait}));
     const Action next {Kind::TapeNext, 0, 0, 0};
     const Action speech {Kind::WaitSpeech, 0, 0, 0};

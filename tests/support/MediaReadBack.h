@@ -41,7 +41,8 @@ struct MediaReadBack
         GstElement *asink = gst_element_factory_make("appsink", nullptr);
         gst_bin_add_many(GST_BIN(pipeline), src, decode, vconv, vsink, aconv, ares, asink, nullptr);
         g_object_set(src, "location", QFile::encodeName(path).constData(), nullptr);
-        GstCaps *vcaps = gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "BGRx", nullptr);
+        GstCaps *vcaps
+            = gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "BGRx", nullptr);
         GstCaps *acaps = gst_caps_new_simple("audio/x-raw", "format", G_TYPE_STRING, "S16LE",
             "rate", G_TYPE_INT, 48000, "channels", G_TYPE_INT, 2, nullptr);
         g_object_set(vsink, "caps", vcaps, "sync", FALSE, nullptr);
@@ -76,7 +77,8 @@ struct MediaReadBack
         while (!(videoDone && audioDone) && idle < 300) {
             bool got = false;
             if (!videoDone) {
-                if (GstSample *s = gst_app_sink_try_pull_sample(GST_APP_SINK(vsink), 5 * GST_MSECOND)) {
+                if (GstSample *s
+                    = gst_app_sink_try_pull_sample(GST_APP_SINK(vsink), 5 * GST_MSECOND)) {
                     got = true;
                     GstBuffer *b = gst_sample_get_buffer(s);
                     GstStructure *st = gst_caps_get_structure(gst_sample_get_caps(s), 0);
@@ -101,7 +103,8 @@ struct MediaReadBack
                 }
             }
             if (!audioDone) {
-                if (GstSample *s = gst_app_sink_try_pull_sample(GST_APP_SINK(asink), 5 * GST_MSECOND)) {
+                if (GstSample *s
+                    = gst_app_sink_try_pull_sample(GST_APP_SINK(asink), 5 * GST_MSECOND)) {
                     got = true;
                     GstBuffer *b = gst_sample_get_buffer(s);
                     GstMapInfo map;

@@ -2,11 +2,11 @@
 //
 // Exit codes: 0 done, 1 the input or output failed (one line on stderr),
 // 2 the command line was wrong (usage on stderr).
+#include "ToolOutput.h"
 #include "platform/Fonts.h"
 #include "record/RecordModule.h"
 #include "record/RideRenderer.h"
 #include "record/RideScript.h"
-#include "ToolOutput.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -137,7 +137,8 @@ int main(int argc, char **argv)
             bool ok = false;
             const double seconds = value().toDouble(&ok);
             if (!ok || !(seconds > 0 && seconds <= 3600))
-                return Tool.usage(QStringLiteral("--auto は 0 より大きく 3600 以下の秒数です (--auto takes seconds, up to 3600)"));
+                return Tool.usage(QStringLiteral("--auto は 0 より大きく 3600 以下の秒数です "
+                                                 "(--auto takes seconds, up to 3600)"));
             o.autoStopMs = qint64(seconds * 1000);
         } else if (a == QLatin1String("--script")) {
             scriptPath = value();
@@ -157,12 +158,15 @@ int main(int argc, char **argv)
         } else if (a == QLatin1String("--format")) {
             format = value().toLower();
             if (format != QLatin1String("webm") && format != QLatin1String("mp4"))
-                return Tool.usage(QStringLiteral("--format は webm か mp4 です (--format takes webm or mp4)"));
+                return Tool.usage(
+                    QStringLiteral("--format は webm か mp4 です (--format takes webm or mp4)"));
         } else if (a == QLatin1String("--start")) {
             const QString text = value();
             o.startTime = QDateTime::fromString(text, Qt::ISODate);
             if (!o.startTime.isValid())
-                return Tool.usage(QStringLiteral("--start が読めません (--start takes a date and time like 2026-04-01T08:30): %1").arg(text));
+                return Tool.usage(QStringLiteral("--start が読めません (--start takes a date and "
+                                                 "time like 2026-04-01T08:30): %1")
+                                      .arg(text));
         } else {
             return Tool.usage(QStringLiteral("知らないオプションです (unknown option): %1").arg(a));
         }
@@ -170,27 +174,38 @@ int main(int argc, char **argv)
     if (positional.size() != 2)
         return Tool.usage();
     o.route = positional[0];
-    o.outputPath = ToolOutput::isStandardOutput(positional[1]) ? QStringLiteral("/dev/stdout") : positional[1];
+    o.outputPath = ToolOutput::isStandardOutput(positional[1]) ? QStringLiteral("/dev/stdout")
+                                                               : positional[1];
     static const QRegularExpression routeDigits(QStringLiteral("^[0-9]{1,5}$"));
     if (!routeDigits.match(o.route).hasMatch())
-        return Tool.usage(QStringLiteral("系統番号は 1〜5 桁の数字です (the route is 1 to 5 digits): %1").arg(o.route));
+        return Tool.usage(
+            QStringLiteral("系統番号は 1〜5 桁の数字です (the route is 1 to 5 digits): %1")
+                .arg(o.route));
     if (format.isEmpty())
-        format = o.outputPath.endsWith(QLatin1String(".mp4"), Qt::CaseInsensitive) ? QStringLiteral("mp4") : QStringLiteral("webm");
-    o.container = format == QLatin1String("mp4") ? MediaEncoder::Container::Mp4 : MediaEncoder::Container::WebM;
+        format = o.outputPath.endsWith(QLatin1String(".mp4"), Qt::CaseInsensitive)
+            ? QStringLiteral("mp4")
+            : QStringLiteral("webm");
+    o.container = format == QLatin1String("mp4") ? MediaEncoder::Container::Mp4
+                                                 : MediaEncoder::Container::WebM;
 
     if (!scriptPath.isEmpty()) {
         QByteArray bytes;
-        if (const int status = Tool.readFile(scriptPath, bytes, RideScript::MaxBytes + 1); status != 0)
+        if (const int status = Tool.readFile(scriptPath, bytes, RideScript::MaxBytes + 1);
+            status != 0)
             return status;
         const RideScript::Result script = RideScript::parse(bytes);
         if (!script.ok())
-            return Tool.fail(script.errorLine > 0 ? QStringLiteral("%1:%2").arg(scriptPath).arg(script.errorLine) : scriptPath,
+            return Tool.fail(script.errorLine > 0
+                    ? QStringLiteral("%1:%2").arg(scriptPath).arg(script.errorLine)
+                    : scriptPath,
                 script.error);
         o.script = script.actions;
     }
     for (const QString &input : {scriptPath, o.settingsPath}) {
-        if (!input.isEmpty() && QFileInfo(input).absoluteFilePath() == QFileInfo(o.outputPath).absoluteFilePath())
-            return Tool.fail(o.outputPath, QStringLiteral("入力と同じファイルです (the output is one of the inputs)"));
+        if (!input.isEmpty()
+            && QFileInfo(input).absoluteFilePath() == QFileInfo(o.outputPath).absoluteFilePath())
+            return Tool.fail(o.outputPath,
+                QStringLiteral("入力と同じファイルです (the output is one of the inputs)"));
     }
     if (o.container == MediaEncoder::Container::Mp4 && !RecordModule::canEncode(o.container))
         return Tool.fail(o.outputPath,
@@ -204,7 +219,9 @@ int main(int argc, char **argv)
     const RideRenderer::Outcome outcome = RideRenderer::render(o);
     progress.end();
     for (const QString &warning : outcome.warnings)
-        Tool.error(QStringLiteral("警告 (warning): 鳴らせない音 (a sound that cannot be decoded): %1").arg(warning));
+        Tool.error(
+            QStringLiteral("警告 (warning): 鳴らせない音 (a sound that cannot be decoded): %1")
+                .arg(warning));
     if (!outcome.ok)
         return Tool.fail(outcome.place, outcome.message);
     if (o.outputPath != QLatin1String("/dev/stdout"))
