@@ -115,12 +115,14 @@ bool GstMediaEncoder::start(const Settings &settings, QString *reason)
         g_object_set(q, "max-size-buffers", 0u, "max-size-bytes", 0u, "max-size-time",
             guint64(2 * GST_SECOND), nullptr);
     const int threads = int(std::max(1u, std::min(8u, std::thread::hardware_concurrency())));
+    g_object_set(convert, "n-threads", guint(threads), nullptr);
     if (webm) {
-        // Good quality at real-time speed: the board is mostly still, so
-        // a high bit rate costs little and keeps the segments sharp.
-        g_object_set(videoEnc, "deadline", gint64(1), "cpu-used", 8, "threads", threads,
-            "target-bitrate", 8000000, "end-usage", 1, "keyframe-max-dist", settings.fps * 2,
-            nullptr);
+        // The fastest real-time setting at a constant quality: the board is
+        // mostly still, so the segments stay sharp at little cost, and a
+        // slower setting made rendering slower than real time.
+        g_object_set(videoEnc, "deadline", gint64(1), "cpu-used", 16, "threads", threads,
+            "end-usage", 2, "cq-level", 10, "target-bitrate", 8000000, "keyframe-max-dist",
+            settings.fps * 2, nullptr);
         g_object_set(audioEnc, "bitrate", 128000, nullptr);
     } else {
         gst_util_set_object_arg(G_OBJECT(videoEnc), "speed-preset", "veryfast");
