@@ -34,8 +34,9 @@ bool syncPath(const QString &path, int flags, QString *reason)
 
 } // namespace
 
-StreamedFile::StreamedFile(QString finalPath)
+StreamedFile::StreamedFile(QString finalPath, Mode mode)
     : m_finalPath(std::move(finalPath))
+    , m_direct(mode == Mode::Straight)
 { }
 
 StreamedFile::~StreamedFile()
@@ -45,6 +46,14 @@ StreamedFile::~StreamedFile()
 
 bool StreamedFile::open(QString *reason)
 {
+    if (m_direct) {
+        m_writePath = m_finalPath;
+        return true;
+    }
+    // A link is kept: the file it names is the one replaced.
+    const QFileInfo linked(m_finalPath);
+    if (linked.isSymLink() && linked.exists())
+        m_finalPath = linked.canonicalFilePath();
     struct stat st
     { };
     const QByteArray final = QFile::encodeName(m_finalPath);

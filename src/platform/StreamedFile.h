@@ -10,7 +10,11 @@
 class StreamedFile
 {
 public:
-    explicit StreamedFile(QString finalPath);
+    // Straight: the writer writes into the output itself, as it must into
+    // standard output, whatever that is (a file replaced behind the shell's
+    // back would lose the output).
+    enum class Mode { Replace, Straight };
+    explicit StreamedFile(QString finalPath, Mode mode = Mode::Replace);
     ~StreamedFile();
     StreamedFile(const StreamedFile &) = delete;
     StreamedFile &operator=(const StreamedFile &) = delete;
@@ -29,6 +33,6 @@ public:
 private:
     QString m_finalPath;
     QString m_writePath;
-    bool m_direct = false;
+    bool m_direct;
     bool m_done = false;
 };

@@ -1,7 +1,10 @@
 #include "record/GstMediaEncoder.h"
 
+#include <QFileInfo>
+
 #include <gst/app/gstappsrc.h>
 
+#include <chrono>
 #include <thread>
 
 namespace {
@@ -26,6 +29,16 @@ bool hasElement(const char *name)
         return false;
     unref(factory);
     return true;
+}
+
+// x264enc (the "ugly" plug-ins) where installed, else OpenH264 (the "bad" ones).
+const char *h264Encoder()
+{
+    for (const char *name : {"x264enc", "openh264enc"}) {
+        if (hasElement(name))
+            return name;
+    }
+    return nullptr;
 }
 
 const char *aacEncoder()
@@ -55,7 +68,7 @@ bool GstMediaEncoder::canEncode(Container container)
         return false;
     if (container == Container::WebM)
         return hasElement("vp8enc") && hasElement("opusenc") && hasElement("webmmux");
-    return hasElement("x264enc") && aacEncoder() && hasElement("mp4mux");
+    return h264Encoder() && hasElement("h264parse") && aacEncoder() && hasElement("mp4mux");
 }
 
 bool GstMediaEncoder::start(const Settings &settings, QString *reason)
@@ -69,20 +82,27 @@ bool GstMediaEncoder::start(const Settings &settings, QString *reason)
         return false;
     }
     const bool webm = settings.container == Container::WebM;
+    // H.264 keeps colour for pairs of pixels: an odd size gets a black edge.
+    if (!webm) {
+        m_settings.width += m_settings.width % 2;
+        m_settings.height += m_settings.height % 2;
+    }
     m_pipeline.reset(gst_pipeline_new("kirevo-record"));
     GstElement *pipeline = m_pipeline.get();
     m_video = make("appsrc");
     GstElement *convert = make("videoconvert");
     GstElement *videoQueue = make("queue");
-    GstElement *videoEnc = make(webm ? "vp8enc" : "x264enc");
+    GstElement *videoEnc = make(webm ? "vp8enc" : h264Encoder());
+    // MP4 wants H.264 in its own packaging, which the parser gives.
+    GstElement *videoParse = make(webm ? "identity" : "h264parse");
     m_audio = make("appsrc");
     GstElement *audioConvert = make("audioconvert");
     GstElement *audioQueue = make("queue");
     GstElement *audioEnc = make(webm ? "opusenc" : aacEncoder());
     GstElement *mux = make(webm ? "webmmux" : "mp4mux");
     GstElement *sink = make("filesink");
-    GstElement *all[] = {m_video, convert, videoQueue, videoEnc, m_audio, audioConvert, audioQueue,
-        audioEnc, mux, sink};
+    GstElement *all[] = {m_video, convert, videoQueue, videoEnc, videoParse, m_audio, audioConvert,
+        audioQueue, audioEnc, mux, sink};
     for (GstElement *e : all) {
         if (!e) {
             *reason = QStringLiteral("GStreamer の部品を作れません (cannot make an element)");
@@ -96,17 +116,23 @@ bool GstMediaEncoder::start(const Settings &settings, QString *reason)
         gst_bin_add(GST_BIN(pipeline), e);
     }
 
-    GstHandles::CapsPtr videoCaps(
-        gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "BGRx", "width", G_TYPE_INT,
-            settings.width, "height", G_TYPE_INT, settings.height, "framerate", GST_TYPE_FRACTION,
-            settings.fps, 1, "pixel-aspect-ratio", GST_TYPE_FRACTION, 1, 1, nullptr));
+    GstHandles::CapsPtr videoCaps(gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING,
+        "BGRx", "width", G_TYPE_INT, m_settings.width, "height", G_TYPE_INT, m_settings.height,
+        "framerate", GST_TYPE_FRACTION, settings.fps, 1, "pixel-aspect-ratio", GST_TYPE_FRACTION, 1,
+        1, nullptr));
     GstHandles::CapsPtr audioCaps(gst_caps_new_simple("audio/x-raw", "format", G_TYPE_STRING,
         "S16LE", "rate", G_TYPE_INT, SampleRate, "channels", G_TYPE_INT, Channels, "layout",
         G_TYPE_STRING, "interleaved", nullptr));
+    // The baseline profile plays everywhere, every H.264 decoder included.
+    GstHandles::CapsPtr encodedCaps(webm ? gst_caps_new_any()
+                                         : gst_caps_new_simple("video/x-h264", "profile",
+                                             G_TYPE_STRING, "constrained-baseline", nullptr));
     const guint64 queueBytes = settings.live ? LiveQueueBytes : RenderQueueBytes;
     for (GstElement *src : {m_video, m_audio}) {
-        g_object_set(src, "format", GST_FORMAT_TIME, "is-live", FALSE, "block",
-            settings.live ? FALSE : TRUE, "max-bytes", queueBytes, nullptr);
+        // Never blocking: a rendering waits for room itself, so that a
+        // pipeline that failed cannot hold it for ever.
+        g_object_set(src, "format", GST_FORMAT_TIME, "is-live", FALSE, "block", FALSE, "max-bytes",
+            queueBytes, nullptr);
     }
     g_object_set(m_video, "caps", videoCaps.get(), nullptr);
     g_object_set(m_audio, "caps", audioCaps.get(), nullptr);
@@ -124,14 +150,23 @@ bool GstMediaEncoder::start(const Settings &settings, QString *reason)
             "end-usage", 2, "cq-level", 10, "target-bitrate", 8000000, "keyframe-max-dist",
             settings.fps * 2, nullptr);
         g_object_set(audioEnc, "bitrate", 128000, nullptr);
-    } else {
+    } else if (g_str_equal(h264Encoder(), "x264enc")) {
         gst_util_set_object_arg(G_OBJECT(videoEnc), "speed-preset", "veryfast");
         gst_util_set_object_arg(G_OBJECT(videoEnc), "tune", "stillimage");
         g_object_set(videoEnc, "key-int-max", guint(settings.fps * 2), nullptr);
+    } else {
+        g_object_set(
+            videoEnc, "bitrate", guint(8000000), "gop-size", guint(settings.fps * 2), nullptr);
     }
+    // A pipe cannot be gone back over: the muxer then writes as it goes.
+    const QFileInfo out(settings.path);
+    if (webm && out.exists() && !out.isFile())
+        g_object_set(mux, "streamable", TRUE, nullptr);
     g_object_set(sink, "location", settings.path.toUtf8().constData(), nullptr);
 
-    const bool linked = gst_element_link_many(m_video, convert, videoQueue, videoEnc, mux, nullptr)
+    const bool linked = gst_element_link_many(m_video, convert, videoQueue, videoEnc, nullptr)
+        && gst_element_link_filtered(videoEnc, videoParse, encodedCaps.get())
+        && gst_element_link(videoParse, mux)
         && gst_element_link_many(m_audio, audioConvert, audioQueue, audioEnc, mux, nullptr)
         && gst_element_link(mux, sink);
     m_bus.reset(gst_element_get_bus(pipeline));
@@ -159,8 +194,13 @@ bool GstMediaEncoder::addFrame(const QImage &frame, qint64 index)
         ++m_dropped;
         return true;
     }
+    if (!waitForRoom(m_video))
+        return false;
     // The buffer keeps the frame's pixels alive rather than copying them.
-    auto *kept = new QImage(frame.convertToFormat(QImage::Format_RGB32));
+    const QSize size(m_settings.width, m_settings.height);
+    auto *kept = new QImage(frame.size() == size
+            ? frame.convertToFormat(QImage::Format_RGB32)
+            : frame.convertToFormat(QImage::Format_RGB32).copy(QRect(QPoint(0, 0), size)));
     GstBuffer *buffer = gst_buffer_new_wrapped_full(GST_MEMORY_FLAG_READONLY,
         const_cast<uchar *>(kept->constBits()), gsize(kept->sizeInBytes()), 0,
         gsize(kept->sizeInBytes()), kept,
@@ -179,6 +219,8 @@ bool GstMediaEncoder::addAudio(std::span<const qint16> samples)
         return false;
     if (samples.empty())
         return true;
+    if (!waitForRoom(m_audio))
+        return false;
     const gsize bytes = samples.size_bytes();
     GstBuffer *buffer = gst_buffer_new_allocate(nullptr, bytes, nullptr);
     gst_buffer_fill(buffer, 0, samples.data(), bytes);
@@ -196,6 +238,11 @@ bool GstMediaEncoder::finish(QString *reason)
     if (!m_pipeline || m_finished)
         return false;
     m_finished = true;
+    if (m_failed && !m_error.isEmpty()) {
+        *reason = m_error;
+        stopPipeline();
+        return false;
+    }
     gst_app_src_end_of_stream(GST_APP_SRC(m_video));
     gst_app_src_end_of_stream(GST_APP_SRC(m_audio));
     bool ok = false;
@@ -218,6 +265,22 @@ bool GstMediaEncoder::finish(QString *reason)
     }
     stopPipeline();
     return ok;
+}
+
+bool GstMediaEncoder::waitForRoom(GstElement *source)
+{
+    if (m_settings.live)
+        return true;
+    while (gst_app_src_get_current_level_bytes(GST_APP_SRC(source)) > RenderQueueBytes) {
+        const QString error = busError();
+        if (!error.isEmpty()) {
+            m_error = error;
+            m_failed = true;
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
 }
 
 QString GstMediaEncoder::busError()

@@ -26,6 +26,8 @@ public:
 
 private:
     QString busError();
+    // Waits while the source holds a full queue; false once the pipeline failed.
+    bool waitForRoom(GstElement *source);
     void stopPipeline();
 
     Settings m_settings;
@@ -36,5 +38,6 @@ private:
     quint64 m_audioSamples = 0; // per channel, pushed so far
     std::atomic<qint64> m_dropped = 0;
     bool m_failed = false;
+    QString m_error; // the pipeline's own words for its failure
     bool m_finished = false;
 };

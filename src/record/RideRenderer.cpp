@@ -155,7 +155,8 @@ RideRenderer::Outcome RideRenderer::render(const Options &o)
         if (!encoder)
             return fail(QString::fromLatin1(RecordModule::fileName()),
                 QStringLiteral("録画の部品を読み込めません (cannot load the recording module)"));
-        file.emplace(o.outputPath);
+        file.emplace(o.outputPath,
+            o.outputIsStandardOutput ? StreamedFile::Mode::Straight : StreamedFile::Mode::Replace);
         QString reason;
         if (!file->open(&reason))
             return fail(o.outputPath, reason);

@@ -31,6 +31,7 @@ public:
         int fps = 30; // 30 or 60
         MediaEncoder::Container container = MediaEncoder::Container::WebM;
         QString outputPath; // empty: frames and sound go to the hooks alone
+        bool outputIsStandardOutput = false; // written straight into, never replaced
         std::optional<QList<RideScript::Action>> script; // none: the automatic ride
         qint64 autoStopMs = 5000;
         QDateTime startTime; // the board's clock at the first frame

@@ -2,6 +2,7 @@
 #include "MediaReadBack.h"
 #include "RecordFixture.h"
 #include "board/BuiltInPanel.h"
+#include "record/RecordModule.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -19,9 +20,11 @@ protected:
         QString out, err;
     };
 
-    Run run(const QStringList &args)
+    Run run(const QStringList &args, const QString &stdoutFile = {})
     {
         QProcess p;
+        if (!stdoutFile.isEmpty())
+            p.setStandardOutputFile(stdoutFile);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         // The user's own voice and folders stay out of reach.
         env.insert(QStringLiteral("HOME"), data.path());
@@ -120,6 +123,45 @@ TEST_F(KirevoRecordTest, TheVideoPlaysWithTheStopsFramesAndTheStepSound)
     EXPECT_LT(loudness(video.audio, 0, step - 2400), 30);
     EXPECT_GT(loudness(video.audio, step, step + StepSoundFrames), 1500);
     EXPECT_LT(loudness(video.audio, step + StepSoundFrames + 4800, 5 * 48000 - 2400), 30);
+}
+
+TEST_F(KirevoRecordTest, AnMp4NameGivesAnMp4WhereItsEncodersAreInstalled)
+{
+    const QString out = data.filePath(QStringLiteral("ride.mp4"));
+    const Run r = run(common(script("wait 1\nforward\nwait 1\n")) << out);
+    if (!RecordModule::canEncode(MediaEncoder::Container::Mp4)) {
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_TRUE(r.err.contains(QStringLiteral("gstreamer1.0-plugins-ugly")))
+            << r.err.toStdString();
+        EXPECT_FALSE(QFile::exists(out));
+        GTEST_SKIP() << "no H.264 and AAC encoders here";
+    }
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    QFile file(out);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.read(12).mid(4, 4), QByteArray("ftyp"));
+    const MediaReadBack video = MediaReadBack::read(out, {4500});
+    ASSERT_TRUE(video.ok) << video.error.toStdString();
+    EXPECT_EQ(video.frames, 150);
+    ASSERT_EQ(video.at.size(), 1u);
+    EXPECT_LT(farthest(video.at.at(4500), boardAt(2)), 5);
+    EXPECT_GT(loudness(video.audio, 4 * 48000, 4 * 48000 + StepSoundFrames), 1500);
+}
+
+TEST_F(KirevoRecordTest, StandardOutputIsWrittenStraightInto)
+{
+    const QString out = data.filePath(QStringLiteral("piped.webm"));
+    const Run r = run(common(script("wait 1\n")) << QStringLiteral("-"), out);
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const MediaReadBack video = MediaReadBack::read(out);
+    ASSERT_TRUE(video.ok) << video.error.toStdString();
+    EXPECT_EQ(video.frames, 120);
+    // Standard output is the process's own; nothing took its name's place.
+    EXPECT_TRUE(QFileInfo(QStringLiteral("/dev/stdout")).isSymLink());
+    const Run mp4 = run(common(script("wait 1\n"))
+            << QStringLiteral("--format") << QStringLiteral("mp4") << QStringLiteral("-"),
+        data.filePath(QStringLiteral("piped.mp4")));
+    EXPECT_EQ(mp4.exitCode, 2);
 }
 
 TEST_F(KirevoRecordTest, AFaultyScriptNamesItsLineAndWritesNothing)

@@ -174,8 +174,8 @@ int main(int argc, char **argv)
     if (positional.size() != 2)
         return Tool.usage();
     o.route = positional[0];
-    o.outputPath = ToolOutput::isStandardOutput(positional[1]) ? QStringLiteral("/dev/stdout")
-                                                               : positional[1];
+    o.outputIsStandardOutput = ToolOutput::isStandardOutput(positional[1]);
+    o.outputPath = o.outputIsStandardOutput ? QStringLiteral("/proc/self/fd/1") : positional[1];
     static const QRegularExpression routeDigits(QStringLiteral("^[0-9]{1,5}$"));
     if (!routeDigits.match(o.route).hasMatch())
         return Tool.usage(
@@ -187,6 +187,12 @@ int main(int argc, char **argv)
             : QStringLiteral("webm");
     o.container = format == QLatin1String("mp4") ? MediaEncoder::Container::Mp4
                                                  : MediaEncoder::Container::WebM;
+    // MP4 writes its index over the file's start when it ends: only a file can take that.
+    if (o.container == MediaEncoder::Container::Mp4
+        && (o.outputIsStandardOutput
+            || (QFileInfo::exists(o.outputPath) && !QFileInfo(o.outputPath).isFile())))
+        return Tool.usage(QStringLiteral("MP4 は通常のファイルにだけ書けます。パイプには WebM を "
+                                         "(MP4 needs a regular file; use WebM for a pipe)"));
 
     if (!scriptPath.isEmpty()) {
         QByteArray bytes;
@@ -224,7 +230,7 @@ int main(int argc, char **argv)
                 .arg(warning));
     if (!outcome.ok)
         return Tool.fail(outcome.place, outcome.message);
-    if (o.outputPath != QLatin1String("/dev/stdout"))
+    if (!o.outputIsStandardOutput)
         ToolOutput::printLine(stdout,
             QStringLiteral("%1: %2 コマ、%3 秒 (%2 frames, %3 s)")
                 .arg(o.outputPath)
