@@ -43,8 +43,9 @@ const char Usage[]
       "  --help            この説明 (this text)\n"
       "\n"
       "WebM (VP8 + Opus) はいつでも、MP4 (H.264 + AAC) は符号器があるとき書けます\n"
-      "(gstreamer1.0-plugins-ugly と gstreamer1.0-plugins-bad)。\n"
-      "(WebM always; MP4 when gstreamer1.0-plugins-ugly and -bad are installed)\n"
+      "(gstreamer1.0-plugins-bad、x264enc は gstreamer1.0-plugins-ugly)。\n"
+      "(WebM always; MP4 with gstreamer1.0-plugins-bad, or -ugly for x264enc)\n"
+      "出力に - と書くと標準出力へ (WebM のみ)。(an output of - is standard output, WebM only)\n"
       "出力は全部書けたときだけ置かれます。(the output appears only when written whole)\n";
 
 constexpr ToolOutput Tool(
@@ -215,9 +216,11 @@ int main(int argc, char **argv)
     }
     if (o.container == MediaEncoder::Container::Mp4 && !RecordModule::canEncode(o.container))
         return Tool.fail(o.outputPath,
-            QStringLiteral("MP4 の符号器がありません。gstreamer1.0-plugins-ugly (x264enc) と "
-                           "gstreamer1.0-plugins-bad (voaacenc) を入れてください "
-                           "(no H.264/AAC encoder: install gstreamer1.0-plugins-ugly and -bad)"));
+            QStringLiteral(
+                "MP4 の符号器がありません。gstreamer1.0-plugins-bad (openh264enc, voaacenc) "
+                "と、あれば gstreamer1.0-plugins-ugly (x264enc) を入れてください "
+                "(no H.264/AAC encoder: install gstreamer1.0-plugins-bad, and "
+                "gstreamer1.0-plugins-ugly for x264enc)"));
 
     Fonts::installSubstitutions();
     Progress progress;
