@@ -78,8 +78,10 @@ public:
             30 - filled, "                              ", percent);
         std::fflush(stderr);
     }
-    void end()
+    void end(bool done)
     {
+        if (done && m_last >= 0)
+            show(1, 1);
         if (m_shown && m_last >= 0)
             std::fputs("\n", stderr);
     }
@@ -226,7 +228,7 @@ int main(int argc, char **argv)
     Progress progress;
     o.progress = [&progress](qint64 done, qint64 planned) { progress.show(done, planned); };
     const RideRenderer::Outcome outcome = RideRenderer::render(o);
-    progress.end();
+    progress.end(outcome.ok);
     for (const QString &warning : outcome.warnings)
         Tool.error(
             QStringLiteral("警告 (warning): 鳴らせない音 (a sound that cannot be decoded): %1")
