@@ -17,6 +17,8 @@
 #include "platform/SystemClock.h"
 #include "platform/TerminationSignals.h"
 #include "platform/WindowFrame.h"
+#include "record/BoardStill.h"
+#include "record/LiveRecorder.h"
 #include "settings/IniRecords.h"
 #include "sound/mdlSndAPI.h"
 #include "speech/mdlM_Tape.h"
@@ -62,6 +64,34 @@ KirevoApp::KirevoApp(std::unique_ptr<mdlSndAPI> sound)
         return sounds;
     });
     connect(m_board.get(), &Form1::routeListRequested, this, &KirevoApp::openRouteList);
+    connect(m_board.get(), &Form1::recordToggleRequested, this, &KirevoApp::toggleRecording);
+    connect(m_board.get(), &Form1::stillImageRequested, this, &KirevoApp::saveStillImage);
+}
+
+LiveRecorder &KirevoApp::recorder()
+{
+    if (!m_recorder) {
+        m_recorder = std::make_unique<LiveRecorder>(
+            *m_board, *m_sound, [this] { return m_dataIo->RouteNoText; });
+        connect(m_recorder.get(), &LiveRecorder::recordingChanged, m_board.get(),
+            &Form1::setRecordingShown);
+    }
+    return *m_recorder;
+}
+
+void KirevoApp::toggleRecording()
+{
+    LiveRecorder &live = recorder();
+    QString reason;
+    const bool ok = live.isRecording() ? live.stop(&reason) : live.start(&reason);
+    if (!ok)
+        MessageBox::show(m_board.get(), QStringLiteral("録画できません"), QString(), MessageBox::Ok,
+            MessageBox::Warning, MessageBox::NoButton, reason);
+}
+
+void KirevoApp::saveStillImage()
+{
+    BoardStill::saveAs(*m_board, m_board.get());
 }
 
 KirevoApp::~KirevoApp()
@@ -364,6 +394,9 @@ bool KirevoApp::confirmShutdown()
 
 void KirevoApp::shutdown()
 {
+    // The recording's file is finished first, so that it plays.
+    if (m_recorder && m_recorder->isRecording())
+        m_recorder->stop(nullptr);
     m_board->ChimeiCtl()->SetChimei(QString());
     m_board->DeleteRgn();
     m_sound->CloseAllSnd();

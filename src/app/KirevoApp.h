@@ -12,6 +12,7 @@ struct Settings;
 class DataIo;
 class Form1;
 class frmCtl;
+class LiveRecorder;
 class frmOption;
 class GtfsImportDialog;
 class mdlIniIo;
@@ -87,6 +88,14 @@ public:
     // options dialog) it is modal too, so that it can be worked.
     void openGtfsImport();
     GtfsImportDialog *gtfsImport() const { return m_gtfsImport.get(); }
+    // The live recording of the board, made on first use; the board's menus
+    // and the panel's key start and stop it, and every way the program ends
+    // finishes its file.
+    LiveRecorder &recorder();
+    bool hasRecorder() const { return m_recorder != nullptr; }
+    void toggleRecording();
+    // "画像として保存…": the board as a PNG file at a chosen scale.
+    void saveStillImage();
 
     // What ends the process; tests replace it to stay alive.
     void setExitHandler(std::function<void()> handler);
@@ -106,4 +115,6 @@ private:
     std::unique_ptr<RouteListWindow> m_routeList;
     std::unique_ptr<GtfsImportDialog> m_gtfsImport;
     std::function<void()> m_exit;
+    // Last, so that it finishes its file while the board it takes still stands.
+    std::unique_ptr<LiveRecorder> m_recorder;
 };

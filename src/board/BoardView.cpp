@@ -141,6 +141,13 @@ void BoardView::buildMenu()
     updateMenu();
 }
 
+void BoardView::addMenuEntries(const QList<QAction *> &actions)
+{
+    QAction *closeEntry = m_menu->actions().constLast();
+    m_menu->insertActions(closeEntry, actions);
+    m_menu->insertSeparator(closeEntry);
+}
+
 void BoardView::updateMenu()
 {
     // Showing the state is no choice of the user's; nothing may fire.

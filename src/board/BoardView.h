@@ -33,6 +33,9 @@ public:
 
     // Shows the view as it was left last time, or brings it to the front.
     void open();
+    // Entries of the board's own menu that the view's menu offers as well,
+    // above its closing entry.
+    void addMenuEntries(const QList<QAction *> &actions);
 
     // The whole factor the picture is drawn at now.
     int factor() const;

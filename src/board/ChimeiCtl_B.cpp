@@ -1,6 +1,7 @@
 #include "board/ChimeiCtl_B.h"
 
 #include "platform/ColorRef.h"
+#include "platform/SystemClock.h"
 
 #include <QCoreApplication>
 #include <QPaintEvent>
@@ -41,7 +42,6 @@ ChimeiCtl_B::ChimeiCtl_B(const std::optional<QVariantMap> &propertySet, QWidget 
     m_frame.setSingleShot(true);
     m_frame.setTimerType(Qt::PreciseTimer);
     connect(&m_frame, &QTimer::timeout, this, &ChimeiCtl_B::frame);
-    m_elapsed.start();
 }
 
 void ChimeiCtl_B::InitProperties()
@@ -224,7 +224,7 @@ void ChimeiCtl_B::setClock(std::function<qint64()> clock)
 
 qint64 ChimeiCtl_B::now() const
 {
-    return m_clock ? m_clock() : m_elapsed.elapsed();
+    return m_clock ? m_clock() : SystemClock::elapsedMs();
 }
 
 void ChimeiCtl_B::startScroll()
@@ -263,6 +263,9 @@ void ChimeiCtl_B::scheduleFrame()
     const qint64 pause = m_scroll.msUntilNextMove(t);
     const int wait = pause > 0 ? int(std::min<qint64>(pause, INT_MAX)) : frameIntervalMs();
     m_frameDue = t + wait;
+    // A driven clock steps the column frame by frame itself.
+    if (SystemClock::elapsedIsDriven())
+        return;
     m_frame.start(wait);
 }
 

@@ -5,7 +5,6 @@
 #include "board/ChimeiScroll.h"
 #include "platform/DotFonts.h"
 
-#include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
 #include <QRect>
@@ -131,7 +130,6 @@ private:
     ChimeiScroll m_scroll;
     QTimer m_frame;
     qint64 m_frameDue = 0; // when the frame timer's next frame is due, by now()
-    QElapsedTimer m_elapsed;
     std::function<qint64()> m_clock;
     quint64 m_generation = 0;
     QString m_shownName;

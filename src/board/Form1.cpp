@@ -128,6 +128,7 @@ Form1::Form1(QWidget *parent)
     redrawFace();
     addBoardViewEntry();
     addBoardModelEntries();
+    addRecordingEntries();
 }
 
 M_Degit *Form1::makeBox(int i)
@@ -532,11 +533,30 @@ void Form1::showModelChoice(BoardModel::Id id, bool pages)
     m_pagesAction->setChecked(pages);
 }
 
+void Form1::addRecordingEntries()
+{
+    // The recording belongs to the application; the board only asks for it.
+    m_recordAction = new QAction(QStringLiteral("録画開始"), this);
+    m_recordAction->setObjectName(QStringLiteral("actRecord"));
+    connect(m_recordAction, &QAction::triggered, this, &Form1::recordToggleRequested);
+    addAction(m_recordAction);
+    m_stillAction = new QAction(QStringLiteral("画像として保存…"), this);
+    m_stillAction->setObjectName(QStringLiteral("actStillImage"));
+    connect(m_stillAction, &QAction::triggered, this, &Form1::stillImageRequested);
+    addAction(m_stillAction);
+}
+
+void Form1::setRecordingShown(bool recording)
+{
+    m_recordAction->setText(recording ? QStringLiteral("録画停止") : QStringLiteral("録画開始"));
+}
+
 void Form1::openBoardView()
 {
     if (!m_view) {
         m_view = std::make_unique<BoardView>(this);
         connect(m_view.get(), &BoardView::routeListRequested, this, &Form1::routeListRequested);
+        m_view->addMenuEntries({m_recordAction, m_stillAction});
         emit boardViewCreated(m_view.get());
     }
     m_view->open();

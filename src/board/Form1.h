@@ -20,6 +20,7 @@ struct FormInfo;
 }
 
 class BoardView;
+class QAction;
 class QActionGroup;
 class ChimeiCtl_B;
 class M_Degit;
@@ -121,6 +122,12 @@ signals:
     void boardViewCreated(QWidget *view);
 
 public:
+    // The recording entries of the board's menus: "録画開始" or "録画停止"
+    // as the recording stands, and "画像として保存…".
+    void setRecordingShown(bool recording);
+    QAction *recordAction() const { return m_recordAction; }
+    QAction *stillAction() const { return m_stillAction; }
+
     // True when a directory search for path finds a file (not a folder).
     static bool FileExists(const QString &path);
     // The board's outline for a client rectangle and a corner ellipse.
@@ -129,6 +136,8 @@ public:
 signals:
     // "路線一覧…" of the right-button menu, on the board or its large view.
     void routeListRequested();
+    void recordToggleRequested();
+    void stillImageRequested();
 
 protected:
     // The board has no close box; the program ends only through the panel.
@@ -148,6 +157,7 @@ private:
     void writeLabels();
     void nameBox(int i);
     QImage modelPicture(BoardModel::Id id);
+    void addRecordingEntries();
 
     BoardModel::Id m_modelId = BoardModel::Id::Standard32;
     std::vector<M_Degit *> m_degit;
@@ -169,6 +179,8 @@ private:
     QImage m_face;
     std::array<QImage, 3> m_res;
     QPointer<QWidget> m_panel;
+    QAction *m_recordAction = nullptr;
+    QAction *m_stillAction = nullptr;
     // Last, so that it goes before the board's controls that it watches.
     std::unique_ptr<BoardView> m_view;
 };

@@ -398,6 +398,14 @@ void frmCtl::installShortcuts()
     routeList->setAutoRepeat(false);
     connect(routeList, &QShortcut::activated, this,
         [this] { whenFree([this] { m_app.openRouteList(); }); });
+
+    // Starts and stops the live recording of the board.
+    auto *record = new QShortcut(QKeySequence(Qt::Key_F9), this);
+    record->setObjectName(QStringLiteral("recordShortcut"));
+    record->setContext(Qt::WindowShortcut);
+    record->setAutoRepeat(false);
+    connect(record, &QShortcut::activated, this,
+        [this] { whenFree([this] { m_app.toggleRecording(); }); });
 }
 
 void frmCtl::addWindowKey(

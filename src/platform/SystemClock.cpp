@@ -1,5 +1,7 @@
 #include "platform/SystemClock.h"
 
+#include <QElapsedTimer>
+
 #include <chrono>
 #include <thread>
 
@@ -9,6 +11,7 @@ struct Seams
 {
     std::function<void(int)> sleep;
     std::optional<QDateTime> now;
+    std::function<qint64()> elapsed;
 };
 
 Seams &seams()
@@ -47,4 +50,26 @@ void SystemClock::setSleepHandler(std::function<void(int)> handler)
 void SystemClock::setFixedNow(std::optional<QDateTime> now)
 {
     seams().now = std::move(now);
+}
+
+qint64 SystemClock::elapsedMs()
+{
+    if (seams().elapsed)
+        return seams().elapsed();
+    static const QElapsedTimer started = [] {
+        QElapsedTimer timer;
+        timer.start();
+        return timer;
+    }();
+    return started.elapsed();
+}
+
+bool SystemClock::elapsedIsDriven()
+{
+    return bool(seams().elapsed);
+}
+
+void SystemClock::setElapsedSource(std::function<qint64()> source)
+{
+    seams().elapsed = std::move(source);
 }

@@ -16,7 +16,16 @@ public:
     static QDate today();
     static QDateTime now();
 
+    // Milliseconds on a steady clock, for what moves with time on the board
+    // (the scroll, the pages). A video being rendered drives it, so that the
+    // same ride gives the same frames however fast it is rendered.
+    static qint64 elapsedMs();
+    // Whether something other than the steady clock drives elapsedMs(): the
+    // widgets then move only when the driver steps them, not by their timers.
+    static bool elapsedIsDriven();
+
     // Test seams; an empty handler or nullopt restores the real ones.
     static void setSleepHandler(std::function<void(int)> handler);
     static void setFixedNow(std::optional<QDateTime> now);
+    static void setElapsedSource(std::function<qint64()> source);
 };

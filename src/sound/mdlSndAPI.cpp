@@ -83,12 +83,16 @@ void mdlSndAPI::PlaySnd(const QString &file, const QString &channel, int sync, i
 
     const QString alias = aliasOf(name);
     m_device->close(alias);
+    if (m_observer)
+        m_observer(QString(), name);
 
     const std::optional<SoundType> type = typeOf(file);
     if (!type)
         return;
     if (!m_device->open(alias, file, *type))
         return;
+    if (m_observer)
+        m_observer(file, name);
 
     if (sync != 0) {
         m_device->play(alias, true);
@@ -115,6 +119,9 @@ void mdlSndAPI::prepare(const QStringList &files)
 
 void mdlSndAPI::CloseAllSnd()
 {
-    for (const QString &channel : channelNames())
+    for (const QString &channel : channelNames()) {
         m_device->close(aliasOf(channel));
+        if (m_observer)
+            m_observer(QString(), channel);
+    }
 }

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -38,7 +39,14 @@ public:
 
     SoundDevice &device() { return *m_device; }
 
+    // Hears every sound the player starts (the file, its channel) and every
+    // channel it silences (an empty file), so that a live recording can mix
+    // what plays. None stops the listening.
+    using Observer = std::function<void(const QString &file, const QString &channel)>;
+    void setObserver(Observer observer) { m_observer = std::move(observer); }
+
 private:
     std::unique_ptr<SoundDevice> m_device;
     QString m_aliasBase;
+    Observer m_observer;
 };

@@ -4,6 +4,7 @@
 #include "speech/EspeakVoice.h"
 #include "speech/MecabTagger.h"
 #include "speech/SpeechSettingsDialog.h"
+#include "speech/SpeechTap.h"
 
 #include <QDir>
 #include <QFile>
@@ -229,12 +230,25 @@ void EspeakSpeechEngine::say(const Job &job)
         m_failed = false;
     }
     const auto cancelled = [this, &job] { return !current(job.generation); };
+    // A live recording hears the utterance as the output gets it.
+    const std::shared_ptr<const SpeechTap::Listener> tap = SpeechTap::listener();
+    if (tap)
+        tap->begin(m_voice->sampleRate());
     const bool said = m_voice->synthesize(
-        reading, job.voice, [this, &cancelled](std::span<const qint16> samples) {
-            return !cancelled() && m_output->write(samples);
+        reading, job.voice, [this, &cancelled, &tap](std::span<const qint16> samples) {
+            if (cancelled() || !m_output->write(samples))
+                return false;
+            if (tap)
+                tap->write(samples);
+            return true;
         });
-    if (said && !cancelled())
+    if (said && !cancelled()) {
         m_output->finish(cancelled);
-    else
+        if (tap && cancelled())
+            tap->abort();
+    } else {
         m_output->abort();
+        if (tap)
+            tap->abort();
+    }
 }

@@ -22,6 +22,7 @@ void SeamedTest::SetUp()
     sleeps.clear();
     SystemClock::setSleepHandler([this](int ms) { sleeps.append(ms); });
     SystemClock::setFixedNow(std::nullopt);
+    SystemClock::setElapsedSource({});
     settingsDir = std::make_unique<QTemporaryDir>();
     ASSERT_TRUE(settingsDir->isValid());
     SettingsLocation::setFolderOverride(settingsDir->path());
@@ -67,6 +68,7 @@ void SeamedTest::TearDown()
     setOpenFolderHandler({});
     SystemClock::setSleepHandler({});
     SystemClock::setFixedNow(std::nullopt);
+    SystemClock::setElapsedSource({});
     SettingsLocation::setFolderOverride({});
     BoardModelSettings::setFileOverride({});
     settingsDir.reset();

@@ -1,0 +1,187 @@
+// Recording: a ten-stop ride rendered at ×2 and 30 frames a second, as a
+// multiple of real time with the peak memory; and, while the live program
+// records, a data-forward press to the fares on screen and the frames the
+// recording drops.
+#include <benchmark/benchmark.h>
+
+#include "app/KirevoApp.h"
+#include "board/Form1.h"
+#include "faredata/DataIo.h"
+#include "panel/frmCtl.h"
+#include "platform/AppInfo.h"
+#include "platform/SystemClock.h"
+#include "record/LiveRecorder.h"
+#include "record/RideRenderer.h"
+#include "settings/SettingsLocation.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <sys/resource.h>
+
+namespace {
+
+// The demo's settings, made by the settings tool as ./run.sh makes them.
+QString demoSettings(const QTemporaryDir &dir)
+{
+    const QString out = dir.filePath(AppInfo::executableBaseName() + QStringLiteral(".in4"));
+    QProcess tool;
+    tool.start(QStringLiteral(KIREVO_IN4_TOOL),
+        {QStringLiteral("make"), QStringLiteral(KIREVO_SOURCE_DIR "/demo/KirevoVoz4.in4.txt"),
+            out});
+    tool.waitForFinished(60000);
+    return tool.exitCode() == 0 ? out : QString();
+}
+
+double peakRssMiB()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0;
+}
+
+void BM_RenderTenStopRide(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const QString settings = demoSettings(dir);
+    if (settings.isEmpty()) {
+        state.SkipWithError("cannot make the demo settings");
+        return;
+    }
+    RideRenderer::Options o;
+    o.settingsPath = settings;
+    o.route = QStringLiteral("1");
+    o.startStop = 5; // stops 5 to 14 of the demo route
+    o.scale = 2;
+    o.fps = 30;
+    o.outputPath = dir.filePath(QStringLiteral("ride.webm"));
+    QList<RideScript::Action> plan {{RideScript::Kind::Wait, 5000, 0, 0}};
+    for (int i = 0; i < 9; ++i) {
+        plan.append({RideScript::Kind::Forward, 0, 0, 0});
+        plan.append({RideScript::Kind::Wait, 5000, 0, 0});
+    }
+    o.script = plan;
+    double videoSeconds = 0, wallSeconds = 0;
+    for (auto _ : state) {
+        QElapsedTimer wall;
+        wall.start();
+        const RideRenderer::Outcome out = RideRenderer::render(o);
+        wallSeconds += double(wall.nsecsElapsed()) / 1e9;
+        if (!out.ok) {
+            state.SkipWithError(out.message.toStdString().c_str());
+            return;
+        }
+        videoSeconds += double(out.durationMs) / 1000.0;
+    }
+    state.counters["video_s"] = videoSeconds / double(state.iterations());
+    state.counters["x_realtime"] = videoSeconds / wallSeconds;
+    state.counters["peak_rss_MiB"] = peakRssMiB();
+}
+BENCHMARK(BM_RenderTenStopRide)->Unit(benchmark::kSecond)->Iterations(1);
+
+// The live program on the demo route with its sounds, recording.
+struct LiveDemo
+{
+    QTemporaryDir dir;
+    QTemporaryDir videos;
+    std::unique_ptr<KirevoApp> app;
+
+    bool start()
+    {
+        if (demoSettings(dir).isEmpty())
+            return false;
+        SettingsLocation::setFolderOverride(dir.path());
+        app = std::make_unique<KirevoApp>();
+        app->setExitHandler([] {});
+        app->start();
+        frmCtl &panel = app->panel();
+        SystemClock::setSleepHandler([](int) {});
+        for (QPushButton *key :
+            {panel.CommandButton1[10], panel.CommandButton1[1], panel.Command1[1]})
+            key->click();
+        SystemClock::setSleepHandler({});
+        app->recorder().setFolder(videos.path());
+        QString reason;
+        return app->recorder().start(&reason);
+    }
+    ~LiveDemo()
+    {
+        if (app && app->recorder().isRecording())
+            app->recorder().stop(nullptr);
+        SettingsLocation::setFolderOverride(QString());
+    }
+};
+
+void BM_LiveRecordingForwardPress(benchmark::State &state)
+{
+    LiveDemo demo;
+    if (!demo.start()) {
+        state.SkipWithError("cannot start the live recording");
+        return;
+    }
+    frmCtl &panel = demo.app->panel();
+    Form1 &board = demo.app->board();
+    int direction = 1;
+    double worstMs = 0;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        panel.Command2[direction]->click();
+        // The fares on screen: the board's repaint done.
+        board.repaint();
+        const double ms = double(t.nsecsElapsed()) / 1e6;
+        state.SetIterationTime(ms / 1000.0);
+        worstMs = std::max(worstMs, ms);
+        // At an end of the route the presses turn back.
+        if (demo.app->dataIo().CurStopIndex == 0
+            || demo.app->dataIo().CurStopIndex + 1 >= demo.app->dataIo().StopCount)
+            direction = 1 - direction;
+        // The recording runs between presses, as it does between a driver's.
+        QElapsedTimer between;
+        between.start();
+        while (between.elapsed() < 200)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    state.counters["worst_ms"] = worstMs;
+    state.counters["frame_60Hz_ms"] = 1000.0 / 60.0;
+}
+BENCHMARK(BM_LiveRecordingForwardPress)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(30);
+
+void BM_LiveRecordingDroppedFrames(benchmark::State &state)
+{
+    for (auto _ : state) {
+        LiveDemo demo;
+        if (!demo.start()) {
+            state.SkipWithError("cannot start the live recording");
+            return;
+        }
+        frmCtl &panel = demo.app->panel();
+        QElapsedTimer t;
+        t.start();
+        qint64 nextPress = 500;
+        while (t.elapsed() < 10000) {
+            if (t.elapsed() >= nextPress) {
+                panel.Command2[1]->click();
+                nextPress += 1000;
+            }
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        LiveRecorder &rec = demo.app->recorder();
+        QString reason;
+        rec.stop(&reason);
+        state.counters["frames"] = double(rec.framesWritten());
+        state.counters["dropped"] = double(rec.droppedFrames());
+        state.counters["late_repeated"] = double(rec.heldFrames());
+    }
+}
+BENCHMARK(BM_LiveRecordingDroppedFrames)->Unit(benchmark::kSecond)->Iterations(1);
+
+} // namespace

@@ -1,0 +1,316 @@
+#include "record/GstMediaEncoder.h"
+
+#include <QFileInfo>
+
+#include <gst/app/gstappsrc.h>
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+// What a live recording lets wait in front of the encoder before it drops a
+// frame: a few seconds of frames at the largest size.
+constexpr guint64 LiveQueueBytes = 256ull << 20;
+// What a rendering lets wait before the renderer is held up.
+constexpr guint64 RenderQueueBytes = 32ull << 20;
+
+bool initialised()
+{
+    static const bool ok = gst_init_check(nullptr, nullptr, nullptr);
+    return ok;
+}
+
+bool hasElement(const char *name)
+{
+    GstHandles::ObjectUnref unref;
+    GstElementFactory *factory = gst_element_factory_find(name);
+    if (!factory)
+        return false;
+    unref(factory);
+    return true;
+}
+
+// x264enc (the "ugly" plug-ins) where installed, else OpenH264 (the "bad" ones).
+const char *h264Encoder()
+{
+    for (const char *name : {"x264enc", "openh264enc"}) {
+        if (hasElement(name))
+            return name;
+    }
+    return nullptr;
+}
+
+const char *aacEncoder()
+{
+    for (const char *name : {"fdkaacenc", "avenc_aac", "voaacenc"}) {
+        if (hasElement(name))
+            return name;
+    }
+    return nullptr;
+}
+
+GstElement *make(const char *factory)
+{
+    return gst_element_factory_make(factory, nullptr);
+}
+
+} // namespace
+
+GstMediaEncoder::~GstMediaEncoder()
+{
+    stopPipeline();
+}
+
+bool GstMediaEncoder::canEncode(Container container)
+{
+    if (!initialised())
+        return false;
+    if (container == Container::WebM)
+        return hasElement("vp8enc") && hasElement("opusenc") && hasElement("webmmux");
+    return h264Encoder() && hasElement("h264parse") && aacEncoder() && hasElement("mp4mux");
+}
+
+bool GstMediaEncoder::start(const Settings &settings, QString *reason)
+{
+    m_settings = settings;
+    if (!canEncode(settings.container)) {
+        *reason = settings.container == Container::WebM
+            ? QStringLiteral("WebM の符号器がありません (no VP8/Opus/WebM encoder installed)")
+            : QStringLiteral("MP4 の符号器がありません (no H.264/AAC encoder installed: "
+                             "gstreamer1.0-plugins-ugly and gstreamer1.0-plugins-bad)");
+        return false;
+    }
+    const bool webm = settings.container == Container::WebM;
+    // H.264 keeps colour for pairs of pixels: an odd size gets a black edge.
+    if (!webm) {
+        m_settings.width += m_settings.width % 2;
+        m_settings.height += m_settings.height % 2;
+    }
+    m_pipeline.reset(gst_pipeline_new("kirevo-record"));
+    GstElement *pipeline = m_pipeline.get();
+    m_video = make("appsrc");
+    GstElement *convert = make("videoconvert");
+    GstElement *videoQueue = make("queue");
+    GstElement *videoEnc = make(webm ? "vp8enc" : h264Encoder());
+    // MP4 wants H.264 in its own packaging, which the parser gives.
+    GstElement *videoParse = make(webm ? "identity" : "h264parse");
+    m_audio = make("appsrc");
+    GstElement *audioConvert = make("audioconvert");
+    GstElement *audioQueue = make("queue");
+    GstElement *audioEnc = make(webm ? "opusenc" : aacEncoder());
+    GstElement *mux = make(webm ? "webmmux" : "mp4mux");
+    GstElement *sink = make("filesink");
+    GstElement *all[] = {m_video, convert, videoQueue, videoEnc, videoParse, m_audio, audioConvert,
+        audioQueue, audioEnc, mux, sink};
+    for (GstElement *e : all) {
+        if (!e) {
+            *reason = QStringLiteral("GStreamer の部品を作れません (cannot make an element)");
+            for (GstElement *other : all) {
+                if (other)
+                    gst_object_unref(other);
+            }
+            m_video = m_audio = nullptr;
+            return false;
+        }
+        gst_bin_add(GST_BIN(pipeline), e);
+    }
+
+    GstHandles::CapsPtr videoCaps(gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING,
+        "BGRx", "width", G_TYPE_INT, m_settings.width, "height", G_TYPE_INT, m_settings.height,
+        "framerate", GST_TYPE_FRACTION, settings.fps, 1, "pixel-aspect-ratio", GST_TYPE_FRACTION, 1,
+        1, nullptr));
+    GstHandles::CapsPtr audioCaps(gst_caps_new_simple("audio/x-raw", "format", G_TYPE_STRING,
+        "S16LE", "rate", G_TYPE_INT, SampleRate, "channels", G_TYPE_INT, Channels, "layout",
+        G_TYPE_STRING, "interleaved", nullptr));
+    // The baseline profile plays everywhere, every H.264 decoder included.
+    GstHandles::CapsPtr encodedCaps(webm ? gst_caps_new_any()
+                                         : gst_caps_new_simple("video/x-h264", "profile",
+                                             G_TYPE_STRING, "constrained-baseline", nullptr));
+    const guint64 queueBytes = settings.live ? LiveQueueBytes : RenderQueueBytes;
+    for (GstElement *src : {m_video, m_audio}) {
+        // Never blocking: a rendering waits for room itself, so that a
+        // pipeline that failed cannot hold it for ever.
+        g_object_set(src, "format", GST_FORMAT_TIME, "is-live", FALSE, "block", FALSE, "max-bytes",
+            queueBytes, nullptr);
+    }
+    g_object_set(m_video, "caps", videoCaps.get(), nullptr);
+    g_object_set(m_audio, "caps", audioCaps.get(), nullptr);
+    // The queues let the two encoders run on threads of their own.
+    for (GstElement *q : {videoQueue, audioQueue})
+        g_object_set(q, "max-size-buffers", 0u, "max-size-bytes", 0u, "max-size-time",
+            guint64(2 * GST_SECOND), nullptr);
+    const int threads = int(std::max(1u, std::min(8u, std::thread::hardware_concurrency())));
+    g_object_set(convert, "n-threads", guint(threads), nullptr);
+    if (webm) {
+        // The fastest real-time setting at a constant quality: the board is
+        // mostly still, so the segments stay sharp at little cost, and a
+        // slower setting made rendering slower than real time.
+        g_object_set(videoEnc, "deadline", gint64(1), "cpu-used", 16, "threads", threads,
+            "end-usage", 2, "cq-level", 10, "target-bitrate", 8000000, "keyframe-max-dist",
+            settings.fps * 2, nullptr);
+        g_object_set(audioEnc, "bitrate", 128000, nullptr);
+    } else if (g_str_equal(h264Encoder(), "x264enc")) {
+        gst_util_set_object_arg(G_OBJECT(videoEnc), "speed-preset", "veryfast");
+        gst_util_set_object_arg(G_OBJECT(videoEnc), "tune", "stillimage");
+        g_object_set(videoEnc, "key-int-max", guint(settings.fps * 2), nullptr);
+    } else {
+        g_object_set(
+            videoEnc, "bitrate", guint(8000000), "gop-size", guint(settings.fps * 2), nullptr);
+    }
+    // A pipe cannot be gone back over: the muxer then writes as it goes.
+    const QFileInfo out(settings.path);
+    if (webm && out.exists() && !out.isFile())
+        g_object_set(mux, "streamable", TRUE, nullptr);
+    g_object_set(sink, "location", settings.path.toUtf8().constData(), nullptr);
+
+    const bool linked = gst_element_link_many(m_video, convert, videoQueue, videoEnc, nullptr)
+        && gst_element_link_filtered(videoEnc, videoParse, encodedCaps.get())
+        && gst_element_link(videoParse, mux)
+        && gst_element_link_many(m_audio, audioConvert, audioQueue, audioEnc, mux, nullptr)
+        && gst_element_link(mux, sink);
+    m_bus.reset(gst_element_get_bus(pipeline));
+    if (!linked) {
+        *reason = QStringLiteral("GStreamer の部品をつなげません (cannot link the encoders)");
+        stopPipeline();
+        return false;
+    }
+    if (gst_element_set_state(pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
+        *reason = busError();
+        if (reason->isEmpty())
+            *reason = QStringLiteral("書き込みを始められません (cannot start writing)");
+        stopPipeline();
+        return false;
+    }
+    return true;
+}
+
+bool GstMediaEncoder::addFrame(const QImage &frame, qint64 index)
+{
+    if (m_failed || !m_video)
+        return false;
+    if (m_settings.live
+        && gst_app_src_get_current_level_bytes(GST_APP_SRC(m_video)) > LiveQueueBytes) {
+        ++m_dropped;
+        return true;
+    }
+    if (!waitForRoom(m_video))
+        return false;
+    // The buffer keeps the frame's pixels alive rather than copying them.
+    const QSize size(m_settings.width, m_settings.height);
+    auto *kept = new QImage(frame.size() == size
+            ? frame.convertToFormat(QImage::Format_RGB32)
+            : frame.convertToFormat(QImage::Format_RGB32).copy(QRect(QPoint(0, 0), size)));
+    GstBuffer *buffer = gst_buffer_new_wrapped_full(GST_MEMORY_FLAG_READONLY,
+        const_cast<uchar *>(kept->constBits()), gsize(kept->sizeInBytes()), 0,
+        gsize(kept->sizeInBytes()), kept,
+        [](gpointer image) { delete static_cast<QImage *>(image); });
+    GST_BUFFER_PTS(buffer)
+        = gst_util_uint64_scale(guint64(index), GST_SECOND, guint64(m_settings.fps));
+    GST_BUFFER_DURATION(buffer) = gst_util_uint64_scale(1, GST_SECOND, guint64(m_settings.fps));
+    if (gst_app_src_push_buffer(GST_APP_SRC(m_video), buffer) != GST_FLOW_OK)
+        m_failed = true;
+    return !m_failed;
+}
+
+bool GstMediaEncoder::addAudio(std::span<const qint16> samples)
+{
+    if (m_failed || !m_audio)
+        return false;
+    if (samples.empty())
+        return true;
+    if (!waitForRoom(m_audio))
+        return false;
+    const gsize bytes = samples.size_bytes();
+    GstBuffer *buffer = gst_buffer_new_allocate(nullptr, bytes, nullptr);
+    gst_buffer_fill(buffer, 0, samples.data(), bytes);
+    const guint64 frames = samples.size() / Channels;
+    GST_BUFFER_PTS(buffer) = gst_util_uint64_scale(m_audioSamples, GST_SECOND, SampleRate);
+    GST_BUFFER_DURATION(buffer) = gst_util_uint64_scale(frames, GST_SECOND, SampleRate);
+    m_audioSamples += frames;
+    if (gst_app_src_push_buffer(GST_APP_SRC(m_audio), buffer) != GST_FLOW_OK)
+        m_failed = true;
+    return !m_failed;
+}
+
+bool GstMediaEncoder::finish(QString *reason)
+{
+    if (!m_pipeline || m_finished)
+        return false;
+    m_finished = true;
+    if (m_failed && !m_error.isEmpty()) {
+        *reason = m_error;
+        stopPipeline();
+        return false;
+    }
+    gst_app_src_end_of_stream(GST_APP_SRC(m_video));
+    gst_app_src_end_of_stream(GST_APP_SRC(m_audio));
+    bool ok = false;
+    for (;;) {
+        GstHandles::MessagePtr message(gst_bus_timed_pop_filtered(
+            m_bus.get(), 60 * GST_SECOND, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR)));
+        if (!message) {
+            *reason = QStringLiteral("書き終わりません (the encoder did not finish)");
+            break;
+        }
+        if (GST_MESSAGE_TYPE(message.get()) == GST_MESSAGE_EOS) {
+            ok = true;
+            break;
+        }
+        GError *raw = nullptr;
+        gst_message_parse_error(message.get(), &raw, nullptr);
+        const GstHandles::ErrorPtr error(raw);
+        *reason = error ? QString::fromUtf8(error->message) : QStringLiteral("error");
+        break;
+    }
+    stopPipeline();
+    return ok;
+}
+
+bool GstMediaEncoder::waitForRoom(GstElement *source)
+{
+    if (m_settings.live)
+        return true;
+    while (gst_app_src_get_current_level_bytes(GST_APP_SRC(source)) > RenderQueueBytes) {
+        const QString error = busError();
+        if (!error.isEmpty()) {
+            m_error = error;
+            m_failed = true;
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+QString GstMediaEncoder::busError()
+{
+    if (!m_bus)
+        return {};
+    GstHandles::MessagePtr message(gst_bus_pop_filtered(m_bus.get(), GST_MESSAGE_ERROR));
+    if (!message)
+        return {};
+    GError *raw = nullptr;
+    gst_message_parse_error(message.get(), &raw, nullptr);
+    const GstHandles::ErrorPtr error(raw);
+    return error ? QString::fromUtf8(error->message) : QString();
+}
+
+void GstMediaEncoder::stopPipeline()
+{
+    if (m_pipeline)
+        gst_element_set_state(m_pipeline.get(), GST_STATE_NULL);
+    m_video = m_audio = nullptr;
+    m_bus.reset();
+    m_pipeline.reset();
+}
+
+extern "C" __attribute__((visibility("default"))) MediaEncoder *kirevo_make_media_encoder()
+{
+    return new GstMediaEncoder;
+}
+
+extern "C" __attribute__((visibility("default"))) int kirevo_can_encode(int container)
+{
+    return GstMediaEncoder::canEncode(MediaEncoder::Container(container)) ? 1 : 0;
+}

@@ -1,0 +1,284 @@
+#include "record/LiveRecorder.h"
+
+#include "platform/StreamedFile.h"
+#include "record/BoardFrame.h"
+#include "record/RecordModule.h"
+#include "record/RecordingMark.h"
+#include "record/RecordingName.h"
+#include "sound/mdlSndAPI.h"
+#include "speech/SpeechTap.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QStandardPaths>
+#include <QWidget>
+
+namespace {
+
+// Sound reaches the file this much after its frame, so that a sound
+// decoded on the other thread is mixed in at its own time.
+constexpr qint64 AudioLagFrames = AudioMix::Rate * 3 / 2;
+
+} // namespace
+
+LiveRecorder::LiveRecorder(QWidget &board, mdlSndAPI &sound, std::function<QString()> route)
+    : m_board(board)
+    , m_sound(sound)
+    , m_route(std::move(route))
+{
+    m_timer.setTimerType(Qt::PreciseTimer);
+    m_timer.setInterval(1000 / Fps / 2);
+    connect(&m_timer, &QTimer::timeout, this, &LiveRecorder::tick);
+}
+
+LiveRecorder::~LiveRecorder()
+{
+    if (isRecording())
+        stop(nullptr);
+}
+
+QString LiveRecorder::folder() const
+{
+    if (!m_folder.isEmpty())
+        return m_folder;
+    QString movies = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
+    return movies.isEmpty() ? QDir::homePath() : movies;
+}
+
+qint64 LiveRecorder::droppedFrames() const
+{
+    return m_dropped + (m_encoder ? m_encoder->droppedFrames() : 0);
+}
+
+qint64 LiveRecorder::nowFrame() const
+{
+    return AudioMix::frameAt(m_clock.elapsed());
+}
+
+bool LiveRecorder::start(QString *reason)
+{
+    QString why;
+    if (isRecording())
+        return true;
+    const QString dir = folder();
+    if (!QDir().mkpath(dir)) {
+        if (reason)
+            *reason
+                = QStringLiteral("フォルダーを作れません：%1").arg(QDir::toNativeSeparators(dir));
+        return false;
+    }
+    m_path = QDir(dir).filePath(RecordingName::fileName(
+        QDateTime::currentDateTime(), m_route ? m_route() : QString(), QStringLiteral("webm")));
+    m_decoder = RecordModule::makeDecoder();
+    std::unique_ptr<MediaEncoder> encoder = RecordModule::makeEncoder();
+    if (!encoder || !m_decoder) {
+        if (reason)
+            *reason = QStringLiteral("録画の部品を読み込めません：%1")
+                          .arg(QString::fromLatin1(RecordModule::fileName()));
+        m_decoder.reset();
+        return false;
+    }
+    m_file = std::make_unique<StreamedFile>(m_path);
+    const bool opened = m_file->open(&why);
+    MediaEncoder::Settings settings;
+    settings.path = m_file->writePath();
+    settings.width = m_board.width() * Scale;
+    settings.height = m_board.height() * Scale;
+    settings.fps = Fps;
+    settings.live = true;
+    if (!opened || !encoder->start(settings, &why)) {
+        if (reason)
+            *reason = QStringLiteral("%1：%2").arg(QDir::toNativeSeparators(m_path), why);
+        m_file.reset();
+        m_decoder.reset();
+        return false;
+    }
+    m_encoder = std::move(encoder);
+    m_nextIndex = m_framesWritten = m_heldFrames = m_dropped = m_audioDone = 0;
+    m_broken = false;
+    m_mix = AudioMix();
+    m_last = QImage();
+    m_quit = false;
+    m_worker = std::thread([this] { decodeLoop(); });
+    m_clock.start();
+    listen(true);
+    takeFrame(0);
+    m_timer.start();
+    m_mark = new RecordingMark(&m_board);
+    m_mark->show();
+    emit recordingChanged(true);
+    return true;
+}
+
+void LiveRecorder::listen(bool on)
+{
+    if (!on) {
+        m_sound.setObserver({});
+        SpeechTap::setListener(nullptr);
+        return;
+    }
+    m_sound.setObserver([this](const QString &file, const QString &channel) {
+        const int lane = AudioMix::laneOf(channel);
+        const std::optional<SoundType> type = mdlSndAPI::typeOf(file);
+        const std::lock_guard lock(m_mutex);
+        m_jobs.push_back({lane, nowFrame(), file, type.value_or(SoundType::WaveAudio)});
+        m_wake.notify_one();
+    });
+    auto listener = std::make_shared<SpeechTap::Listener>();
+    listener->begin = [this](int rate) {
+        const std::lock_guard lock(m_mutex);
+        m_utterance = Utterance {nowFrame(), rate, 0};
+        m_events.push_back({MixEvent::Kind::Stop, AudioMix::SpeechLane, m_utterance->frame, {}});
+    };
+    listener->write = [this](std::span<const qint16> samples) {
+        int rate = 0;
+        {
+            const std::lock_guard lock(m_mutex);
+            if (!m_utterance)
+                return;
+            rate = m_utterance->rate;
+        }
+        auto stereo
+            = std::make_shared<const std::vector<qint16>>(AudioMix::fromMono(samples, rate));
+        const std::lock_guard lock(m_mutex);
+        if (!m_utterance)
+            return;
+        // Pieces follow each other from the utterance's start, as they are heard.
+        const qint64 at = m_utterance->frame + m_utterance->samples;
+        m_utterance->samples += qint64(stereo->size() / 2);
+        m_events.push_back({MixEvent::Kind::Append, AudioMix::SpeechLane, at, std::move(stereo)});
+    };
+    listener->abort = [this] {
+        const std::lock_guard lock(m_mutex);
+        m_events.push_back({MixEvent::Kind::Stop, AudioMix::SpeechLane, nowFrame(), {}});
+        m_utterance.reset();
+    };
+    SpeechTap::setListener(std::move(listener));
+}
+
+void LiveRecorder::decodeLoop()
+{
+    for (;;) {
+        DecodeJob job;
+        {
+            std::unique_lock lock(m_mutex);
+            m_wake.wait(lock, [this] { return m_quit || !m_jobs.empty(); });
+            if (m_jobs.empty())
+                return;
+            job = std::move(m_jobs.front());
+            m_jobs.pop_front();
+        }
+        MixEvent event {MixEvent::Kind::Stop, job.lane, job.frame, {}};
+        if (!job.path.isEmpty()) {
+            QString reason;
+            if (std::optional<std::vector<qint16>> samples
+                = m_decoder->decode(job.path, job.type, &reason)) {
+                event.kind = MixEvent::Kind::Play;
+                event.samples = std::make_shared<const std::vector<qint16>>(std::move(*samples));
+            }
+        }
+        post(std::move(event));
+    }
+}
+
+void LiveRecorder::post(MixEvent event)
+{
+    const std::lock_guard lock(m_mutex);
+    m_events.push_back(std::move(event));
+}
+
+void LiveRecorder::drainEvents()
+{
+    std::vector<MixEvent> events;
+    {
+        const std::lock_guard lock(m_mutex);
+        events.swap(m_events);
+    }
+    for (MixEvent &e : events) {
+        switch (e.kind) {
+        case MixEvent::Kind::Play: m_mix.play(e.lane, e.frame, std::move(e.samples)); break;
+        case MixEvent::Kind::Append: m_mix.append(e.lane, e.frame, std::move(e.samples)); break;
+        case MixEvent::Kind::Stop: m_mix.stop(e.lane, e.frame); break;
+        }
+    }
+}
+
+void LiveRecorder::takeFrame(qint64 index)
+{
+    if (m_mark)
+        m_mark->setTaking(true);
+    m_last = BoardFrame::render(m_board, Scale);
+    if (m_mark)
+        m_mark->setTaking(false);
+    if (!m_encoder->addFrame(m_last, index))
+        m_broken = true;
+    ++m_framesWritten;
+    m_nextIndex = index + 1;
+}
+
+void LiveRecorder::pushAudioUntil(qint64 frame)
+{
+    if (frame <= m_audioDone || m_broken)
+        return;
+    m_mix.render(m_audioDone, frame - m_audioDone, m_pcm);
+    m_audioDone = frame;
+    m_mix.forget(m_audioDone);
+    if (!m_encoder->addAudio(m_pcm))
+        m_broken = true;
+}
+
+void LiveRecorder::tick()
+{
+    if (!m_encoder || m_broken)
+        return;
+    const qint64 due = m_clock.elapsed() * Fps / 1000;
+    if (due < m_nextIndex)
+        return;
+    // Frames missed while the GUI thread was held show what the screen
+    // showed then: the picture before.
+    while (m_nextIndex < due) {
+        if (!m_encoder->addFrame(m_last, m_nextIndex))
+            m_broken = true;
+        ++m_nextIndex;
+        ++m_heldFrames;
+        ++m_framesWritten;
+    }
+    takeFrame(due);
+    drainEvents();
+    pushAudioUntil(std::max<qint64>(0, nowFrame() - AudioLagFrames));
+}
+
+bool LiveRecorder::stop(QString *reason)
+{
+    if (!m_encoder)
+        return false;
+    m_timer.stop();
+    listen(false);
+    {
+        const std::lock_guard lock(m_mutex);
+        m_quit = true;
+    }
+    m_wake.notify_one();
+    if (m_worker.joinable())
+        m_worker.join();
+    drainEvents();
+    // The last frame lasts one frame; the sound runs to the video's end.
+    pushAudioUntil(AudioMix::frameAt(m_nextIndex * 1000 / Fps));
+    QString why;
+    const bool finished = m_encoder->finish(&why) && !m_broken;
+    m_dropped += m_encoder->droppedFrames();
+    m_encoder.reset();
+    m_decoder.reset();
+    bool ok = finished;
+    if (finished)
+        ok = m_file->commit(&why);
+    else
+        m_file->discard();
+    m_file.reset();
+    if (!ok && reason)
+        *reason = QStringLiteral("%1：%2").arg(QDir::toNativeSeparators(m_path),
+            why.isEmpty() ? QStringLiteral("書き込めません") : why);
+    delete m_mark;
+    emit recordingChanged(false);
+    return ok;
+}

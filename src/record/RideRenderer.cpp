@@ -1,0 +1,274 @@
+#include "record/RideRenderer.h"
+
+#include "app/KirevoApp.h"
+#include "board/ChimeiCtl_B.h"
+#include "board/Form1.h"
+#include "dialogs/MessageBox.h"
+#include "faredata/DataIo.h"
+#include "options/OptionValues.h"
+#include "panel/frmCtl.h"
+#include "platform/AppInfo.h"
+#include "platform/StreamedFile.h"
+#include "platform/SystemClock.h"
+#include "record/BoardFrame.h"
+#include "record/RecordModule.h"
+#include "record/RecordingSoundDevice.h"
+#include "record/RecordingSpeechEngine.h"
+#include "record/RideTimeline.h"
+#include "settings/IniRecords.h"
+#include "settings/SettingsLocation.h"
+#include "sound/mdlSndAPI.h"
+#include "speech/EspeakSpeechEngine.h"
+#include "speech/mdlM_Tape.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+namespace {
+
+using Kind = RideScript::Kind;
+
+// Puts every seam back however the rendering ends.
+struct Seams
+{
+    ~Seams()
+    {
+        SystemClock::setElapsedSource({});
+        SystemClock::setSleepHandler({});
+        SystemClock::setFixedNow(std::nullopt);
+        SpeechEngine::setFactory({});
+        MessageBox::setTestMode(false);
+        SettingsLocation::setFolderOverride(QString());
+    }
+};
+
+// The settings file the program itself reads.
+QString programSettings()
+{
+    const QString name = QStringLiteral("KirevoVoz4.in4");
+    const QString besideFolder = AppInfo::executableDir();
+    const QString beside = QDir(besideFolder).filePath(name);
+    const QString userFolder
+        = QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
+              .filePath(QStringLiteral("KirevoVoz4"));
+    const QString user = QDir(userFolder).filePath(name);
+    return SettingsLocation::choose(
+        beside, QFileInfo(besideFolder).isWritable(), user, QFileInfo(user).isFile())
+        .read;
+}
+
+void setChecked(QAbstractButton *button, bool on)
+{
+    if (button->isChecked() != on)
+        button->click();
+}
+
+} // namespace
+
+RideRenderer::Outcome RideRenderer::render(const Options &o)
+{
+    Outcome out;
+    const auto fail = [&out](const QString &place, const QString &message) {
+        out.ok = false;
+        out.place = place;
+        out.message = message;
+        return out;
+    };
+    Seams seams;
+
+    // The program's settings, copied where this process reads its own.
+    QTemporaryDir settingsDir;
+    if (!settingsDir.isValid())
+        return fail(QDir::tempPath(),
+            QStringLiteral("一時フォルダーを作れません (cannot make a temporary folder)"));
+    const QString settings = o.settingsPath.isEmpty() ? programSettings() : o.settingsPath;
+    if (QFileInfo(settings).exists()) {
+        if (!QFileInfo(settings).isFile())
+            return fail(
+                settings, QStringLiteral("通常のファイルではありません (not a regular file)"));
+        const QString copy = QDir(settingsDir.path())
+                                 .filePath(AppInfo::executableBaseName() + QStringLiteral(".in4"));
+        if (!QFile::copy(settings, copy))
+            return fail(settings, QStringLiteral("読み込めません (cannot read)"));
+    } else if (!o.settingsPath.isEmpty()) {
+        return fail(settings, QStringLiteral("ありません (no such file)"));
+    }
+    SettingsLocation::setFolderOverride(settingsDir.path());
+
+    std::unique_ptr<SoundDecoder> decoder = RecordModule::makeDecoder();
+    if (!decoder)
+        return fail(QString::fromLatin1(RecordModule::fileName()),
+            QStringLiteral("録画の部品を読み込めません (cannot load the recording module)"));
+
+    RideTimeline timeline;
+    const QDateTime start = o.startTime.isValid() ? o.startTime : QDateTime::currentDateTime();
+    SystemClock::setElapsedSource([&timeline] { return timeline.nowMs(); });
+    SystemClock::setFixedNow(start);
+    SystemClock::setSleepHandler([&timeline](int ms) { timeline.wait(ms); });
+    SpeechEngine::setFactory(
+        [&timeline]() -> std::unique_ptr<SpeechEngine> {
+            return RecordingSpeechEngine::create(timeline);
+        },
+        [] { return EspeakSpeechEngine::installed(); });
+    MessageBox::setTestMode(true);
+
+    auto device = std::make_unique<RecordingSoundDevice>(timeline, *decoder);
+    RecordingSoundDevice &sounds = *device;
+    KirevoApp app(std::make_unique<mdlSndAPI>(std::move(device)));
+    app.setExitHandler([] {});
+    app.start();
+    QCoreApplication::processEvents();
+
+    if (!o.fareFolder.isEmpty() || !o.tapeFolder.isEmpty()) {
+        IniRecords::Settings records = app.optionValues();
+        if (!o.fareFolder.isEmpty())
+            records.folder.Text2[0] = o.fareFolder;
+        if (!o.tapeFolder.isEmpty())
+            records.folder.Text2[1] = o.tapeFolder;
+        app.SetOptionInfo(records);
+    }
+
+    frmCtl &panel = app.panel();
+    Form1 &board = app.board();
+    // The route and the starting stop on the keypad, before the video starts.
+    panel.CommandButton1[10]->click();
+    for (const QChar c : o.route)
+        panel.CommandButton1[std::size_t(c.digitValue())]->click();
+    panel.CommandButton1[11]->click();
+    for (const QChar c : QString::number(o.startStop))
+        panel.CommandButton1[std::size_t(c.digitValue())]->click();
+    QCoreApplication::processEvents();
+
+    std::unique_ptr<MediaEncoder> encoder;
+    std::optional<StreamedFile> file;
+    const QSize frameSize = board.size() * o.scale;
+    if (!o.outputPath.isEmpty()) {
+        encoder = RecordModule::makeEncoder();
+        if (!encoder)
+            return fail(QString::fromLatin1(RecordModule::fileName()),
+                QStringLiteral("録画の部品を読み込めません (cannot load the recording module)"));
+        file.emplace(o.outputPath,
+            o.outputIsStandardOutput ? StreamedFile::Mode::Straight : StreamedFile::Mode::Replace);
+        QString reason;
+        if (!file->open(&reason))
+            return fail(o.outputPath, reason);
+        MediaEncoder::Settings es;
+        es.path = file->writePath();
+        es.width = frameSize.width();
+        es.height = frameSize.height();
+        es.fps = o.fps;
+        es.container = o.container;
+        if (!encoder->start(es, &reason))
+            return fail(o.outputPath, reason);
+    }
+
+    qint64 frameIndex = 0;
+    qint64 audioDone = 0; // sample frames handed on
+    qint64 planned = 3000;
+    bool broken = false;
+    std::vector<qint16> pcm;
+    const auto frameMs = [&o](qint64 i) { return i * 1000 / o.fps; };
+    const auto pushAudio = [&](qint64 until) {
+        if (until <= audioDone)
+            return;
+        timeline.mix().render(audioDone, until - audioDone, pcm);
+        audioDone = until;
+        timeline.mix().forget(audioDone);
+        if (o.audioHook)
+            o.audioHook(pcm);
+        if (encoder && !broken && !encoder->addAudio(pcm))
+            broken = true;
+    };
+    // While the panel holds the GUI thread (a pause, a sound played to its
+    // end) the board is not repainted: frames go on showing it as it stood.
+    const auto advance = [&](qint64 target, bool held) {
+        while (!broken && frameMs(frameIndex) < target) {
+            const qint64 t = frameMs(frameIndex);
+            timeline.setNowMs(t);
+            if (!held) {
+                SystemClock::setFixedNow(start.addMSecs(t));
+                for (ChimeiCtl_B *column : board.findChildren<ChimeiCtl_B *>())
+                    column->frame();
+                if (board.Timer1()->isActive())
+                    board.Timer1_Timer();
+            }
+            const QImage frame = BoardFrame::render(board, o.scale);
+            pushAudio(AudioMix::frameAt(t));
+            if (o.frameHook)
+                o.frameHook(frame, frameIndex);
+            if (encoder && !broken && !encoder->addFrame(frame, frameIndex))
+                broken = true;
+            ++frameIndex;
+            if (o.progress)
+                o.progress(t, planned);
+        }
+        timeline.setNowMs(target);
+    };
+    timeline.setAdvancer([&](qint64 target) { advance(target, true); });
+
+    timeline.setRecording(true);
+    panel.Command1[1]->click();
+    QCoreApplication::processEvents();
+    if (!MessageBox::shownBoxes().isEmpty())
+        return fail(
+            QStringLiteral("系統 %1").arg(o.route), MessageBox::shownBoxes().constFirst().text);
+    if (!panel.Command2[1]->isEnabled())
+        return fail(QStringLiteral("系統 %1").arg(o.route),
+            QStringLiteral("系統を設定できません (the route could not be set)"));
+
+    const QList<RideScript::Action> plan = o.script
+        ? *o.script
+        : RideScript::automatic(o.autoStopMs, app.dataIo().CurStopIndex + 1, app.dataIo().StopCount,
+            app.tape().GetTapeCount());
+    planned = timeline.nowMs() + RideScript::plannedMs(plan);
+
+    for (const RideScript::Action &a : plan) {
+        if (broken)
+            break;
+        switch (a.kind) {
+        case Kind::Wait: advance(timeline.nowMs() + a.ms, false); break;
+        case Kind::WaitSpeech:
+            advance(timeline.nowMs() + timeline.remainingMs(AudioMix::SpeechLane), false);
+            break;
+        case Kind::Forward: panel.Command2[1]->click(); break;
+        case Kind::Back: panel.Command2[0]->click(); break;
+        case Kind::TapeNext: panel.cmdTapeNext->click(); break;
+        case Kind::TapeBack: panel.cmdTapeBack->click(); break;
+        case Kind::TapeStop: panel.cmdTapeStop->click(); break;
+        case Kind::LateNight: setChecked(panel.Check2, a.value != 0); break;
+        case Kind::Clear: setChecked(panel.Check1, a.value != 0); break;
+        case Kind::Backlight: panel.Option4[std::size_t(a.value)]->click(); break;
+        }
+        QCoreApplication::processEvents();
+    }
+    // The last frame is the one due before the end; a plan of no time
+    // still gives one frame.
+    advance(std::max<qint64>(timeline.nowMs(), frameMs(1)), false);
+    pushAudio(AudioMix::frameAt(frameMs(frameIndex)));
+    out.frames = frameIndex;
+    out.durationMs = frameMs(frameIndex);
+    out.warnings = sounds.problems();
+    timeline.setAdvancer({});
+
+    if (encoder) {
+        QString reason;
+        if (!encoder->finish(&reason) || broken) {
+            if (reason.isEmpty())
+                reason = QStringLiteral("書き込めません (cannot write)");
+            file->discard();
+            return fail(o.outputPath, reason);
+        }
+        if (!file->commit(&reason))
+            return fail(o.outputPath, reason);
+    }
+    out.ok = true;
+    return out;
+}

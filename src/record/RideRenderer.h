@@ -1,0 +1,55 @@
+#pragma once
+
+#include "record/MediaEncoder.h"
+#include "record/RideScript.h"
+
+#include <QDateTime>
+#include <QImage>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+#include <span>
+
+// A ride rendered into a video: the program's own board, panel and sound
+// player, driven through the panel's controls by a plan, on the video's
+// clock instead of real time, so that the same plan gives the same frames
+// however fast the machine is.
+class RideRenderer
+{
+public:
+    struct Options
+    {
+        QString settingsPath; // empty: the file the program reads
+        QString fareFolder; // empty: the settings' own folders
+        QString tapeFolder;
+        QString route; // the route number, 1 to 5 digits
+        int startStop = 1;
+        int scale = 2; // 1 … 8
+        int fps = 30; // 30 or 60
+        MediaEncoder::Container container = MediaEncoder::Container::WebM;
+        QString outputPath; // empty: frames and sound go to the hooks alone
+        bool outputIsStandardOutput = false; // written straight into, never replaced
+        std::optional<QList<RideScript::Action>> script; // none: the automatic ride
+        qint64 autoStopMs = 5000;
+        QDateTime startTime; // the board's clock at the first frame
+        std::function<void(qint64 doneMs, qint64 plannedMs)> progress;
+        // Tests and benchmarks see every frame and every piece of sound.
+        std::function<void(const QImage &frame, qint64 index)> frameHook;
+        std::function<void(std::span<const qint16> samples)> audioHook;
+    };
+
+    struct Outcome
+    {
+        bool ok = false;
+        QString place; // the file or script line the error is about
+        QString message;
+        qint64 frames = 0;
+        qint64 durationMs = 0;
+        QStringList warnings; // sounds that could not be decoded
+    };
+
+    static Outcome render(const Options &options);
+};

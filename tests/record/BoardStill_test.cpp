@@ -1,0 +1,61 @@
+#include "RecordFixture.h"
+#include "dialogs/MessageBox.h"
+#include "record/StillImageDialog.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QTimer>
+
+namespace {
+
+class BoardStillTest : public RecordFixture
+{
+protected:
+    // Answers the dialog as a user would: a scale, a file, then OK.
+    void answerDialog(int scale, const QString &path)
+    {
+        QTimer::singleShot(0, [scale, path] {
+            auto *dialog = qobject_cast<StillImageDialog *>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            auto *spin = dialog->findChild<QSpinBox *>(QStringLiteral("scale"));
+            auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("path"));
+            ASSERT_TRUE(spin && edit);
+            EXPECT_EQ(spin->maximum(), 8);
+            spin->setValue(scale);
+            edit->setText(path);
+            QTest::keyClick(dialog, Qt::Key_Return);
+        });
+    }
+};
+
+} // namespace
+
+TEST_F(BoardStillTest, TheBoardIsSavedAsPngAtTheChosenScale)
+{
+    KirevoApp app(std::make_unique<mdlSndAPI>(std::make_unique<SilentDevice>()));
+    app.setExitHandler([] {});
+    app.start();
+    QAction *still = app.board().stillAction();
+    ASSERT_TRUE(app.board().actions().contains(still));
+    EXPECT_EQ(still->text(), QStringLiteral("画像として保存…"));
+
+    const QString path = data.filePath(QStringLiteral("board.png"));
+    answerDialog(3, path);
+    still->trigger();
+    const QImage saved(path);
+    ASSERT_FALSE(saved.isNull());
+    EXPECT_EQ(saved.size(), app.board().size() * 3);
+    EXPECT_EQ(saved.convertToFormat(QImage::Format_RGB32), BoardFrame::render(app.board(), 3));
+    // Every board pixel is a sharp 3 × 3 square.
+    EXPECT_EQ(saved.pixel(30, 30), saved.pixel(32, 32));
+
+    // A file that cannot be written is named in the message and not made.
+    const QString blocked = data.filePath(QStringLiteral("7.hy3/board.png"));
+    answerDialog(1, blocked);
+    still->trigger();
+    ASSERT_EQ(MessageBox::shownBoxes().size(), 1);
+    EXPECT_TRUE(MessageBox::shownBoxes()[0].text.contains(QStringLiteral("board.png")));
+    EXPECT_FALSE(QFile::exists(blocked));
+}

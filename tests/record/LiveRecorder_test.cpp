@@ -1,0 +1,191 @@
+#include "MediaReadBack.h"
+#include "RecordFixture.h"
+#include "dialogs/MessageBox.h"
+#include "platform/TerminationSignals.h"
+#include "record/LiveRecorder.h"
+#include "record/RecordingMark.h"
+
+#include <QAction>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTest>
+
+#include <cmath>
+#include <csignal>
+
+namespace {
+
+class LiveRecorderTest : public RecordFixture
+{
+protected:
+    void SetUp() override
+    {
+        RecordFixture::SetUp();
+        ASSERT_TRUE(videos.isValid());
+        app = std::make_unique<KirevoApp>(
+            std::make_unique<mdlSndAPI>(std::make_unique<SilentDevice>()));
+        app->setExitHandler([this] { ++exits; });
+        app->start();
+        IniRecords::Settings records = app->optionValues();
+        records.folder.Text2[0] = data.path();
+        records.sound.txtSelectSound[7] = data.filePath(QStringLiteral("step.wav"));
+        app->SetOptionInfo(records);
+        app->recorder().setFolder(videos.path());
+        frmCtl &panel = app->panel();
+        for (QPushButton *key : {panel.CommandButton1[10], panel.CommandButton1[7],
+                 panel.CommandButton1[11], panel.CommandButton1[1], panel.Command1[1]})
+            QTest::mouseClick(key, Qt::LeftButton, {}, QPoint(10, 10));
+    }
+
+    void TearDown() override
+    {
+        app.reset();
+        RecordFixture::TearDown();
+    }
+
+    // Drives the board for a while, as a driver would, in real time.
+    void drive()
+    {
+        QTest::qWait(400);
+        QTest::mouseClick(app->panel().Command2[1], Qt::LeftButton, {}, QPoint(10, 10));
+        QTest::qWait(600);
+    }
+
+    QStringList files() const
+    {
+        return QDir(videos.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    }
+
+    // The one recording there is plays to its end with a second of frames.
+    MediaReadBack expectPlayableRecording()
+    {
+        MediaReadBack video;
+        check(video);
+        return video;
+    }
+
+    void check(MediaReadBack &video)
+    {
+        const QStringList names = files();
+        ASSERT_EQ(names.size(), 1) << names.join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(names[0].startsWith(QStringLiteral("KirevoVoz4-")));
+        EXPECT_TRUE(names[0].endsWith(QStringLiteral("-系統7.webm"))) << names[0].toStdString();
+        video = MediaReadBack::read(QDir(videos.path()).filePath(names[0]), {200});
+        ASSERT_TRUE(video.ok) << video.error.toStdString();
+        EXPECT_GE(video.frames, 25);
+        EXPECT_GE(video.audio.size(), std::size_t(48000 * 2 * 8 / 10));
+        // The step sound the forward press played is in it.
+        double loudest = 0;
+        for (std::size_t from = 0; from + 2400 <= video.audio.size() / 2; from += 1200) {
+            double sum = 0;
+            for (std::size_t i = from; i < from + 2400; ++i)
+                sum += double(video.audio[i * 2]) * video.audio[i * 2];
+            loudest = std::max(loudest, std::sqrt(sum / 2400));
+        }
+        EXPECT_GT(loudest, 2000);
+    }
+
+    QTemporaryDir videos;
+    std::unique_ptr<KirevoApp> app;
+    int exits = 0;
+};
+
+} // namespace
+
+TEST_F(LiveRecorderTest, TheMenuEntryStartsAndStopsWithAMarkWhileItRecords)
+{
+    Form1 &board = app->board();
+    QAction *record = board.recordAction();
+    ASSERT_TRUE(board.actions().contains(record));
+    EXPECT_EQ(record->text(), QStringLiteral("録画開始"));
+    record->trigger();
+    ASSERT_TRUE(app->recorder().isRecording());
+    EXPECT_EQ(record->text(), QStringLiteral("録画停止"));
+    RecordingMark *mark = board.findChild<RecordingMark *>();
+    ASSERT_NE(mark, nullptr);
+    EXPECT_TRUE(mark->isVisible());
+    const QRect markPlace = mark->geometry();
+    drive();
+    record->trigger();
+    EXPECT_FALSE(app->recorder().isRecording());
+    EXPECT_EQ(record->text(), QStringLiteral("録画開始"));
+    EXPECT_EQ(board.findChild<RecordingMark *>(), nullptr);
+    EXPECT_TRUE(MessageBox::shownBoxes().isEmpty());
+    const MediaReadBack video = expectPlayableRecording();
+    EXPECT_EQ(app->recorder().droppedFrames(), 0);
+    // The mark is for the driver, not for the video: no red dot in a frame.
+    ASSERT_EQ(video.at.size(), 1u);
+    const QImage frame = video.at.begin()->second;
+    ASSERT_EQ(frame.size(), board.size() * LiveRecorder::Scale);
+    const QPoint dot = (markPlace.topLeft() + QPoint(9, 9)) * LiveRecorder::Scale;
+    const QRgb pixel = frame.pixel(dot);
+    EXPECT_LT(qRed(pixel) - qGreen(pixel), 40) << std::hex << pixel;
+}
+
+TEST_F(LiveRecorderTest, ThePanelsKeyStartsAndStops)
+{
+    frmCtl &panel = app->panel();
+    panel.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&panel));
+    QTest::keyClick(&panel, Qt::Key_F9);
+    ASSERT_TRUE(app->recorder().isRecording());
+    drive();
+    QTest::keyClick(&panel, Qt::Key_F9);
+    EXPECT_FALSE(app->recorder().isRecording());
+    expectPlayableRecording();
+}
+
+TEST_F(LiveRecorderTest, ClosingThePanelWithYesFinishesTheFile)
+{
+    app->board().recordAction()->trigger();
+    drive();
+    MessageBox::queueAnswer(MessageBox::Yes);
+    app->panel().close();
+    EXPECT_EQ(exits, 1);
+    EXPECT_FALSE(app->recorder().isRecording());
+    expectPlayableRecording();
+}
+
+TEST_F(LiveRecorderTest, ClosingThePanelWithNoKeepsRecording)
+{
+    app->board().recordAction()->trigger();
+    MessageBox::queueAnswer(MessageBox::No);
+    app->panel().close();
+    EXPECT_EQ(exits, 0);
+    EXPECT_TRUE(app->recorder().isRecording());
+}
+
+TEST_F(LiveRecorderTest, ATerminationSignalFinishesTheFile)
+{
+    TerminationSignals requests;
+    app->shutDownOn(requests);
+    app->board().recordAction()->trigger();
+    drive();
+    std::raise(SIGTERM);
+    QElapsedTimer waited;
+    waited.start();
+    while (exits == 0 && waited.elapsed() < 5000)
+        QTest::qWait(10);
+    EXPECT_EQ(exits, 1);
+    expectPlayableRecording();
+}
+
+TEST_F(LiveRecorderTest, ALogOffWithoutQuestionsFinishesTheFile)
+{
+    app->board().recordAction()->trigger();
+    drive();
+    EXPECT_TRUE(app->endSession(false));
+    EXPECT_EQ(exits, 1);
+    expectPlayableRecording();
+}
+
+TEST_F(LiveRecorderTest, ARecordingThatCannotBeWrittenSaysSoAndLeavesNothing)
+{
+    app->recorder().setFolder(data.filePath(QStringLiteral("7.hy3/videos")));
+    app->board().recordAction()->trigger();
+    EXPECT_FALSE(app->recorder().isRecording());
+    ASSERT_EQ(MessageBox::shownBoxes().size(), 1);
+    EXPECT_EQ(MessageBox::shownBoxes()[0].text, QStringLiteral("録画できません"));
+    EXPECT_TRUE(MessageBox::shownBoxes()[0].detail.contains(QStringLiteral("7.hy3")));
+    EXPECT_EQ(app->board().recordAction()->text(), QStringLiteral("録画開始"));
+}

@@ -1,0 +1,245 @@
+// kirevo-record: renders a ride on the board into a video file.
+//
+// Exit codes: 0 done, 1 the input or output failed (one line on stderr),
+// 2 the command line was wrong (usage on stderr).
+#include "ToolOutput.h"
+#include "platform/Fonts.h"
+#include "record/RecordModule.h"
+#include "record/RideRenderer.h"
+#include "record/RideScript.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStringList>
+
+#include <cstdio>
+
+#include <unistd.h>
+
+namespace {
+
+const char Usage[]
+    = "使い方 / Usage:\n"
+      "  kirevo-record [オプション] 系統番号 出力.webm|出力.mp4\n"
+      "  kirevo-record [options] ROUTE OUT.webm|OUT.mp4\n"
+      "\n"
+      "本体と同じ運賃表示器・操作盤・サウンドで、系統の運行を動画に書きます。\n"
+      "(renders a ride of the route with the program's own board, panel and sounds)\n"
+      "\n"
+      "  --stop N          始めの停留所 (starting stop; default 1)\n"
+      "  --auto 秒         各停留所にその秒数、放送用データがあれば放送を順に (default 5)\n"
+      "                    (that long at each stop; with the route's announcements,\n"
+      "                    each one in turn with its chime, speech and step)\n"
+      "  --script FILE     台本の動作を順に (timed actions from a script; docs/recording.md)\n"
+      "  --settings FILE   設定ファイル (.in4; default: the one the program reads)\n"
+      "  --fare-folder DIR 運賃データのフォルダー (the fare data folder)\n"
+      "  --tape-folder DIR 放送用データのフォルダー (the announcement folder)\n"
+      "  --scale K         倍率 1〜8 (whole scale; default 2)\n"
+      "  --fps 30|60       毎秒のコマ数 (frames a second; default 30)\n"
+      "  --format webm|mp4 形式 (default: from the output's name; WebM otherwise)\n"
+      "  --start 日時      表示器の時計の始まり、例 2026-04-01T08:30\n"
+      "                    (the board's clock at the start; default: now)\n"
+      "  --help            この説明 (this text)\n"
+      "\n"
+      "WebM (VP8 + Opus) はいつでも、MP4 (H.264 + AAC) は符号器があるとき書けます\n"
+      "(gstreamer1.0-plugins-bad、x264enc は gstreamer1.0-plugins-ugly)。\n"
+      "(WebM always; MP4 with gstreamer1.0-plugins-bad, or -ugly for x264enc)\n"
+      "出力に - と書くと標準出力へ (WebM のみ)。(an output of - is standard output, WebM only)\n"
+      "出力は全部書けたときだけ置かれます。(the output appears only when written whole)\n";
+
+constexpr ToolOutput Tool(
+    "kirevo-record", Usage, "読み込めません (cannot read)", "書き込めません (cannot write)");
+
+bool wholeNumber(const QString &text, int low, int high, int &value)
+{
+    bool ok = false;
+    value = text.toInt(&ok);
+    return ok && value >= low && value <= high;
+}
+
+// The progress bar, on a terminal only.
+class Progress
+{
+public:
+    Progress()
+        : m_shown(::isatty(STDERR_FILENO) == 1)
+    { }
+    void show(qint64 done, qint64 planned)
+    {
+        if (!m_shown || planned <= 0)
+            return;
+        const int percent = int(std::min<qint64>(100, done * 100 / planned));
+        if (percent == m_last)
+            return;
+        m_last = percent;
+        const int filled = percent * 30 / 100;
+        std::fprintf(stderr, "\r[%.*s%.*s] %3d%%", filled, "##############################",
+            30 - filled, "                              ", percent);
+        std::fflush(stderr);
+    }
+    void end(bool done)
+    {
+        if (done && m_last >= 0)
+            show(1, 1);
+        if (m_shown && m_last >= 0)
+            std::fputs("\n", stderr);
+    }
+
+private:
+    bool m_shown;
+    int m_last = -1;
+};
+
+// The off-screen platform's notes (no window masks, no raising) say
+// nothing to the user of a tool; only real failures are shown.
+void quietMessages(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        ToolOutput::printLine(stderr, message);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qInstallMessageHandler(quietMessages);
+    // The board is drawn off screen: no window opens and no display is needed.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    // The program's own voice and view settings are read as it reads them.
+    QApplication::setApplicationName(QStringLiteral("KirevoVoz4"));
+    QApplication::setQuitOnLastWindowClosed(false);
+    const QStringList args = app.arguments().mid(1);
+    if (ToolOutput::asksForHelp(args))
+        return Tool.help();
+
+    RideRenderer::Options o;
+    QString scriptPath, format;
+    QStringList positional;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString &a = args[i];
+        const bool hasValue = i + 1 < args.size();
+        const auto value = [&]() -> QString { return args[++i]; };
+        int n = 0;
+        if (!a.startsWith(QLatin1String("--")) || a == QLatin1String("--")) {
+            if (a != QLatin1String("--")) {
+                positional.append(a);
+            } else {
+                positional.append(args.mid(i + 1));
+                i = args.size();
+            }
+            continue;
+        }
+        if (!hasValue)
+            return Tool.usage(QStringLiteral("%1 の値がありません (%1 needs a value)").arg(a));
+        if (a == QLatin1String("--stop")) {
+            if (!wholeNumber(value(), 1, 300, o.startStop))
+                return Tool.usage(QStringLiteral("--stop は 1〜300 です (--stop takes 1 to 300)"));
+        } else if (a == QLatin1String("--auto")) {
+            bool ok = false;
+            const double seconds = value().toDouble(&ok);
+            if (!ok || !(seconds > 0 && seconds <= 3600))
+                return Tool.usage(QStringLiteral("--auto は 0 より大きく 3600 以下の秒数です "
+                                                 "(--auto takes seconds, up to 3600)"));
+            o.autoStopMs = qint64(seconds * 1000);
+        } else if (a == QLatin1String("--script")) {
+            scriptPath = value();
+        } else if (a == QLatin1String("--settings")) {
+            o.settingsPath = value();
+        } else if (a == QLatin1String("--fare-folder")) {
+            o.fareFolder = value();
+        } else if (a == QLatin1String("--tape-folder")) {
+            o.tapeFolder = value();
+        } else if (a == QLatin1String("--scale")) {
+            if (!wholeNumber(value(), 1, 8, o.scale))
+                return Tool.usage(QStringLiteral("--scale は 1〜8 です (--scale takes 1 to 8)"));
+        } else if (a == QLatin1String("--fps")) {
+            if (!wholeNumber(value(), 30, 60, n) || (n != 30 && n != 60))
+                return Tool.usage(QStringLiteral("--fps は 30 か 60 です (--fps takes 30 or 60)"));
+            o.fps = n;
+        } else if (a == QLatin1String("--format")) {
+            format = value().toLower();
+            if (format != QLatin1String("webm") && format != QLatin1String("mp4"))
+                return Tool.usage(
+                    QStringLiteral("--format は webm か mp4 です (--format takes webm or mp4)"));
+        } else if (a == QLatin1String("--start")) {
+            const QString text = value();
+            o.startTime = QDateTime::fromString(text, Qt::ISODate);
+            if (!o.startTime.isValid())
+                return Tool.usage(QStringLiteral("--start が読めません (--start takes a date and "
+                                                 "time like 2026-04-01T08:30): %1")
+                                      .arg(text));
+        } else {
+            return Tool.usage(QStringLiteral("知らないオプションです (unknown option): %1").arg(a));
+        }
+    }
+    if (positional.size() != 2)
+        return Tool.usage();
+    o.route = positional[0];
+    o.outputIsStandardOutput = ToolOutput::isStandardOutput(positional[1]);
+    o.outputPath = o.outputIsStandardOutput ? QStringLiteral("/proc/self/fd/1") : positional[1];
+    static const QRegularExpression routeDigits(QStringLiteral("^[0-9]{1,5}$"));
+    if (!routeDigits.match(o.route).hasMatch())
+        return Tool.usage(
+            QStringLiteral("系統番号は 1〜5 桁の数字です (the route is 1 to 5 digits): %1")
+                .arg(o.route));
+    if (format.isEmpty())
+        format = o.outputPath.endsWith(QLatin1String(".mp4"), Qt::CaseInsensitive)
+            ? QStringLiteral("mp4")
+            : QStringLiteral("webm");
+    o.container = format == QLatin1String("mp4") ? MediaEncoder::Container::Mp4
+                                                 : MediaEncoder::Container::WebM;
+    // MP4 writes its index over the file's start when it ends: only a file can take that.
+    if (o.container == MediaEncoder::Container::Mp4
+        && (o.outputIsStandardOutput
+            || (QFileInfo::exists(o.outputPath) && !QFileInfo(o.outputPath).isFile())))
+        return Tool.usage(QStringLiteral("MP4 は通常のファイルにだけ書けます。パイプには WebM を "
+                                         "(MP4 needs a regular file; use WebM for a pipe)"));
+
+    if (!scriptPath.isEmpty()) {
+        QByteArray bytes;
+        if (const int status = Tool.readFile(scriptPath, bytes, RideScript::MaxBytes + 1);
+            status != 0)
+            return status;
+        const RideScript::Result script = RideScript::parse(bytes);
+        if (!script.ok())
+            return Tool.fail(script.errorLine > 0
+                    ? QStringLiteral("%1:%2").arg(scriptPath).arg(script.errorLine)
+                    : scriptPath,
+                script.error);
+        o.script = script.actions;
+    }
+    for (const QString &input : {scriptPath, o.settingsPath}) {
+        if (!input.isEmpty()
+            && QFileInfo(input).absoluteFilePath() == QFileInfo(o.outputPath).absoluteFilePath())
+            return Tool.fail(o.outputPath,
+                QStringLiteral("入力と同じファイルです (the output is one of the inputs)"));
+    }
+    if (o.container == MediaEncoder::Container::Mp4 && !RecordModule::canEncode(o.container))
+        return Tool.fail(o.outputPath,
+            QStringLiteral(
+                "MP4 の符号器がありません。gstreamer1.0-plugins-bad (openh264enc, voaacenc) "
+                "と、あれば gstreamer1.0-plugins-ugly (x264enc) を入れてください "
+                "(no H.264/AAC encoder: install gstreamer1.0-plugins-bad, and "
+                "gstreamer1.0-plugins-ugly for x264enc)"));
+
+    Fonts::installSubstitutions();
+    Progress progress;
+    o.progress = [&progress](qint64 done, qint64 planned) { progress.show(done, planned); };
+    const RideRenderer::Outcome outcome = RideRenderer::render(o);
+    progress.end(outcome.ok);
+    for (const QString &warning : outcome.warnings)
+        Tool.error(
+            QStringLiteral("警告 (warning): 鳴らせない音 (a sound that cannot be decoded): %1")
+                .arg(warning));
+    if (!outcome.ok)
+        return Tool.fail(outcome.place, outcome.message);
+    if (!o.outputIsStandardOutput)
+        ToolOutput::printLine(stdout,
+            QStringLiteral("%1: %2 コマ、%3 秒 (%2 frames, %3 s)")
+                .arg(o.outputPath)
+                .arg(outcome.frames)
+                .arg(double(outcome.durationMs) / 1000.0, 0, 'f', 2));
+    return 0;
+}
