@@ -1,5 +1,7 @@
 #include "board/PageTurner.h"
 
+#include "platform/SystemClock.h"
+
 #include <algorithm>
 
 PageTurner::PageTurner(QObject *parent)
@@ -7,7 +9,6 @@ PageTurner::PageTurner(QObject *parent)
 {
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &PageTurner::advance);
-    m_elapsed.start();
 }
 
 void PageTurner::setClock(std::function<qint64()> clock)
@@ -19,7 +20,8 @@ void PageTurner::setClock(std::function<qint64()> clock)
 
 qint64 PageTurner::now() const
 {
-    return m_clock ? m_clock() : m_elapsed.elapsed();
+    // The program's steady clock, which a recording drives at its own pace.
+    return m_clock ? m_clock() : SystemClock::elapsedMs();
 }
 
 void PageTurner::setPlan(const BoardPages::Plan &plan)
@@ -60,7 +62,8 @@ void PageTurner::advance()
 
 void PageTurner::schedule(qint64 nowMs)
 {
-    if (!m_plan.turns()) {
+    // A driven clock is stepped by whoever drives it, frame by frame.
+    if (!m_plan.turns() || (!m_clock && SystemClock::elapsedIsDriven())) {
         m_timer.stop();
         return;
     }

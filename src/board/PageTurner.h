@@ -2,7 +2,6 @@
 
 #include "board/BoardPages.h"
 
-#include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 
@@ -22,7 +21,8 @@ public:
 
     explicit PageTurner(QObject *parent = nullptr);
 
-    // The clock in milliseconds; tests and recordings step it by hand.
+    // The clock in milliseconds; without one it is the program's steady
+    // clock (SystemClock::elapsedMs), which a recording drives.
     void setClock(std::function<qint64()> clock);
 
     // A new plan starts on its first shown page.
@@ -53,6 +53,5 @@ private:
     qint64 m_startMs = 0;
     int m_intervalMs = DefaultSeconds * 1000;
     QTimer m_timer;
-    QElapsedTimer m_elapsed;
     std::function<qint64()> m_clock;
 };

@@ -1,8 +1,10 @@
 #include "record/RideRenderer.h"
 
 #include "app/KirevoApp.h"
+#include "board/BoardModelSettings.h"
 #include "board/ChimeiCtl_B.h"
 #include "board/Form1.h"
+#include "board/PageTurner.h"
 #include "dialogs/MessageBox.h"
 #include "faredata/DataIo.h"
 #include "options/OptionValues.h"
@@ -47,7 +49,10 @@ struct Seams
         SpeechEngine::setFactory({});
         MessageBox::setTestMode(false);
         SettingsLocation::setFolderOverride(QString());
+        if (!modelFile.isEmpty())
+            BoardModelSettings::setFileOverride(modelFile);
     }
+    QString modelFile; // the board model file in force before the ride
 };
 
 // The settings file the program itself reads.
@@ -122,6 +127,22 @@ RideRenderer::Outcome RideRenderer::render(const Options &o)
 
     auto device = std::make_unique<RecordingSoundDevice>(timeline, *decoder);
     RecordingSoundDevice &sounds = *device;
+    // A model chosen for the ride is applied to a copy of the user's choice,
+    // so that the program's next start shows what the user chose.
+    QTemporaryDir modelDir;
+    if ((o.model || o.pageSeconds) && modelDir.isValid()) {
+        BoardModelSettings ride = BoardModelSettings::load();
+        seams.modelFile = BoardModelSettings::filePath();
+        BoardModelSettings::setFileOverride(modelDir.filePath(QStringLiteral("boardmodel.conf")));
+        if (o.model)
+            ride.model = *o.model;
+        if (o.pageSeconds) {
+            ride.pages = true;
+            ride.pageSeconds = *o.pageSeconds;
+        }
+        ride.save();
+    }
+
     KirevoApp app(std::make_unique<mdlSndAPI>(std::move(device)));
     app.setExitHandler([] {});
     app.start();
@@ -197,6 +218,7 @@ RideRenderer::Outcome RideRenderer::render(const Options &o)
                 SystemClock::setFixedNow(start.addMSecs(t));
                 for (ChimeiCtl_B *column : board.findChildren<ChimeiCtl_B *>())
                     column->frame();
+                board.pages().advance();
                 if (board.Timer1()->isActive())
                     board.Timer1_Timer();
             }

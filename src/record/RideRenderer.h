@@ -1,5 +1,7 @@
 #pragma once
 
+#include "board/BoardModel.h"
+
 #include "record/MediaEncoder.h"
 #include "record/RideScript.h"
 
@@ -35,6 +37,10 @@ public:
         std::optional<QList<RideScript::Action>> script; // none: the automatic ride
         qint64 autoStopMs = 5000;
         QDateTime startTime; // the board's clock at the first frame
+        // The board model and its pages for this ride alone; none: the
+        // user's own choice. The user's choice is never changed.
+        std::optional<BoardModel::Id> model;
+        std::optional<int> pageSeconds; // pages on, turning this often
         std::function<void(qint64 doneMs, qint64 plannedMs)> progress;
         // Tests and benchmarks see every frame and every piece of sound.
         std::function<void(const QImage &frame, qint64 index)> frameHook;

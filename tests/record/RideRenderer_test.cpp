@@ -1,5 +1,8 @@
+#include "Hy3Bytes.h"
 #include "RecordFixture.h"
 #include "app/KirevoApp.h"
+#include "board/BoardModel.h"
+#include "board/BoardModelSettings.h"
 #include "board/Form1.h"
 #include "dialogs/MessageBox.h"
 #include "panel/frmCtl.h"
@@ -12,7 +15,9 @@
 #include "speech/SpeechEngine.h"
 
 #include <QCryptographicHash>
+#include <QFileInfo>
 #include <QPushButton>
+#include <QSet>
 #include <QTest>
 
 #include <map>
@@ -138,4 +143,50 @@ TEST_F(RideRendererTest, ARouteThatCannotBeSetIsReported)
     EXPECT_FALSE(out.ok);
     EXPECT_EQ(out.place, QStringLiteral("系統 8"));
     EXPECT_FALSE(out.message.isEmpty());
+}
+
+TEST_F(RideRendererTest, AChosenModelAndItsPagesFollowTheVideosClockAndLeaveTheUsersChoice)
+{
+    // Forty ticket numbers: two pages on the standard board.
+    write(QStringLiteral("8.hy3"), Hy3Bytes::numberedRoute(40));
+    const QString userChoice = BoardModelSettings::filePath();
+    ASSERT_FALSE(QFileInfo::exists(userChoice));
+
+    const auto ride = [&](std::optional<BoardModel::Id> model) {
+        RideRenderer::Options o;
+        o.settingsPath = settings();
+        o.route = QStringLiteral("8");
+        o.scale = 1;
+        o.startTime = QDateTime(QDate(2026, 4, 1), QTime(8, 30));
+        o.model = model;
+        o.pageSeconds = 2;
+        const RideScript::Result parsed = RideScript::parse("wait 9\n");
+        EXPECT_TRUE(parsed.ok());
+        o.script = parsed.actions;
+        QList<QByteArray> hashes;
+        QSize size;
+        o.frameHook = [&](const QImage &frame, qint64) {
+            size = frame.size();
+            hashes.append(QCryptographicHash::hash(
+                QByteArrayView(frame.constBits(), frame.sizeInBytes()), QCryptographicHash::Sha1));
+        };
+        const RideRenderer::Outcome out = RideRenderer::render(o);
+        restoreSeams();
+        EXPECT_TRUE(out.ok) << out.message.toStdString();
+        return std::pair {hashes, size};
+    };
+
+    const auto [paged, standardSize] = ride(std::nullopt);
+    EXPECT_EQ(standardSize, QSize(563, 234));
+    // After the lamp test the pages turn every 2 s of the video, not of the
+    // wall clock: the last seconds show both pages, the same way each time.
+    const QList<QByteArray> tail = paged.mid(paged.size() - 4 * 30);
+    EXPECT_GE(QSet<QByteArray>(tail.begin(), tail.end()).size(), 2);
+    EXPECT_EQ(ride(std::nullopt).first, paged);
+
+    const auto [wide, wideSize] = ride(BoardModel::Id::Led60);
+    EXPECT_EQ(wideSize, BoardModel::of(BoardModel::Id::Led60).boardSize());
+    EXPECT_FALSE(wide.isEmpty());
+    // The ride's model is its own: the user's choice is as it was.
+    EXPECT_FALSE(QFileInfo::exists(userChoice));
 }

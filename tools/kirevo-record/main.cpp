@@ -3,7 +3,10 @@
 // Exit codes: 0 done, 1 the input or output failed (one line on stderr),
 // 2 the command line was wrong (usage on stderr).
 #include "ToolOutput.h"
+#include "board/BoardModel.h"
+#include "board/PageTurner.h"
 #include "platform/Fonts.h"
+#include "platform/TextExcerpt.h"
 #include "record/RecordModule.h"
 #include "record/RideRenderer.h"
 #include "record/RideScript.h"
@@ -37,6 +40,10 @@ const char Usage[]
       "  --tape-folder DIR 放送用データのフォルダー (the announcement folder)\n"
       "  --scale K         倍率 1〜8 (whole scale; default 2)\n"
       "  --fps 30|60       毎秒のコマ数 (frames a second; default 30)\n"
+      "  --model N         表示器のコマ数 32|40|60|80|100|150 (the board model;\n"
+      "                    default: the one chosen in the program)\n"
+      "  --pages 秒        ページ切り替えをその秒数ごとに (pages on, turning every\n"
+      "                    that many seconds, 1 to 60)\n"
       "  --format webm|mp4 形式 (default: from the output's name; WebM otherwise)\n"
       "  --start 日時      表示器の時計の始まり、例 2026-04-01T08:30\n"
       "                    (the board's clock at the start; default: now)\n"
@@ -158,6 +165,18 @@ int main(int argc, char **argv)
             if (!wholeNumber(value(), 30, 60, n) || (n != 30 && n != 60))
                 return Tool.usage(QStringLiteral("--fps は 30 か 60 です (--fps takes 30 or 60)"));
             o.fps = n;
+        } else if (a == QLatin1String("--model")) {
+            const QString text = value();
+            o.model = BoardModel::fromKey(QStringLiteral("led") + text);
+            if (!o.model)
+                return Tool.usage(QStringLiteral("--model は 32、40、60、80、100、150 のどれかです "
+                                                 "(--model takes 32, 40, 60, 80, 100 or 150): %1")
+                                      .arg(TextExcerpt::cut(text)));
+        } else if (a == QLatin1String("--pages")) {
+            if (!wholeNumber(value(), PageTurner::MinSeconds, PageTurner::MaxSeconds, n))
+                return Tool.usage(
+                    QStringLiteral("--pages は 1〜60 の秒数です (--pages takes 1 to 60 seconds)"));
+            o.pageSeconds = n;
         } else if (a == QLatin1String("--format")) {
             format = value().toLower();
             if (format != QLatin1String("webm") && format != QLatin1String("mp4"))
