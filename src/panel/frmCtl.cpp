@@ -323,6 +323,9 @@ void frmCtl::DispData(qint16 n)
             Combo1->currentIndex());
         picSeirikenPrev->update();
     }
+    // A listener hears what the ticket says, not the picture's name.
+    picSeirikenPrev->setAccessibleDescription(
+        options.seiriken.chkUseSeiriPrev == 1 ? m_app.seiriken().ticketText() : QString());
 
     QCoreApplication::processEvents();
     if (refresh != m_boardChanges)
