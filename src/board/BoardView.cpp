@@ -1,5 +1,6 @@
 #include "board/BoardView.h"
 
+#include "platform/MenuOwnerAccessible.h"
 #include "platform/WindowFrame.h"
 
 #include <QAction>
@@ -32,6 +33,7 @@ BoardView::BoardView(QWidget *board)
     , m_board(board)
 {
     setObjectName(QStringLiteral("BoardView"));
+    MenuOwnerAccessible::exposeMenusOf(this);
     setWindowTitle(titleFor(m_state.factor));
     setAccessibleName(QStringLiteral("拡大表示"));
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -507,13 +509,25 @@ void BoardView::resizeEvent(QResizeEvent *event)
 
 void BoardView::contextMenuEvent(QContextMenuEvent *event)
 {
-    updateMenu();
-    m_menu->popup(event->globalPos());
+    openMenu(event->reason() != QContextMenuEvent::Mouse, event->globalPos());
     event->accept();
+}
+
+void BoardView::openMenu(bool fromKeyboard, const QPoint &globalPos)
+{
+    updateMenu();
+    MenuOwnerAccessible::popup(
+        m_menu, fromKeyboard ? mapToGlobal(rect().center()) : globalPos, fromKeyboard);
 }
 
 void BoardView::keyPressEvent(QKeyEvent *event)
 {
+    // Shift+F10, the other usual key for a menu, arrives as a plain key.
+    if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) {
+        openMenu(true, {});
+        event->accept();
+        return;
+    }
     if (event->key() == Qt::Key_Escape && (m_state.fullScreen || isFullScreen())) {
         setFullScreenView(false);
         event->accept();

@@ -61,6 +61,10 @@ public:
     void setFrameInterval(int ms) { m_frameInterval = ms; }
     int frameIntervalMs() const;
 
+    // The view's menu, opened by the right button, the menu key or Shift+F10.
+    QMenu *menu() const { return m_menu; }
+    void openMenu(bool fromKeyboard, const QPoint &globalPos);
+
 signals:
     // "路線一覧…" of the view's menu; the board passes it on.
     void routeListRequested();

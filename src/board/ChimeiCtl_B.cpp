@@ -31,7 +31,8 @@ ChimeiCtl_B::ChimeiCtl_B(const std::optional<QVariantMap> &propertySet, QWidget 
 {
     resize(LayoutWidth, LayoutHeight);
     setAttribute(Qt::WA_OpaquePaintEvent);
-    setAccessibleName(QStringLiteral("ChimeiCtl"));
+    // Heard with the whole stop name, whatever piece of it is in sight.
+    setAccessibleName(QStringLiteral("停留所名"));
     setAccessibleDescription(QString());
     m_glyph.fill(GlyphPaper);
 

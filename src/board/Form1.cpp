@@ -7,12 +7,15 @@
 #include "board/PanelPicture.h"
 #include "board/SeirikenLabels.h"
 #include "platform/Fonts.h"
+#include "platform/MenuOwnerAccessible.h"
 #include "platform/SystemClock.h"
 
 #include <QAction>
 #include <QActionGroup>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -98,14 +101,13 @@ Form1::Form1(QWidget *parent)
     for (int i = 0; i < 2; ++i) {
         auto *clock = new M_Degit(QVariantMap {{QStringLiteral("Keta"), 2}}, this);
         clock->setGeometry(BuiltInPanel::clockRect(i));
-        clock->setAccessibleName(QStringLiteral("TimeDegit(%1)").arg(i));
+        clock->setAccessibleName(i == 0 ? QStringLiteral("時計の時") : QStringLiteral("時計の分"));
         clock->hide();
         m_time[std::size_t(i)] = clock;
     }
 
     m_chimei = new ChimeiCtl_B(this);
     m_chimei->setGeometry(BuiltInPanel::stopNameRect());
-    m_chimei->setAccessibleName(QStringLiteral("ChimeiCtl"));
 
     m_timer.setInterval(1000);
     connect(&m_timer, &QTimer::timeout, this, &Form1::Timer1_Timer);
@@ -126,6 +128,10 @@ Form1::Form1(QWidget *parent)
     m_res[0] = BuiltInPanel::picture();
     m_modelPictures[BoardModel::Id::Standard32] = m_res[0];
     redrawFace();
+    m_menu = new QMenu(this);
+    m_menu->setObjectName(QStringLiteral("BoardMenu"));
+    m_menu->setAccessibleName(QStringLiteral("運賃表示器のメニュー"));
+    MenuOwnerAccessible::exposeMenusOf(this);
     addBoardViewEntry();
     addBoardModelEntries();
     addRecordingEntries();
@@ -472,7 +478,6 @@ void Form1::addBoardViewEntry()
     open->setObjectName(QStringLiteral("actBoardView"));
     connect(open, &QAction::triggered, this, &Form1::openBoardView);
     addAction(open);
-    setContextMenuPolicy(Qt::ActionsContextMenu);
 
     auto *routes = new QAction(QStringLiteral("路線一覧…"), this);
     routes->setObjectName(QStringLiteral("actRouteList"));
@@ -560,6 +565,41 @@ void Form1::openBoardView()
         emit boardViewCreated(m_view.get());
     }
     m_view->open();
+}
+
+void Form1::openMenu(const QPoint &globalPos, bool fromKeyboard)
+{
+    // Built from the board's actions as they stand, so that every entry
+    // added to the board shows, in the order it was added.
+    m_menu->clear();
+    m_menu->addActions(actions());
+    MenuOwnerAccessible::popup(m_menu, globalPos, fromKeyboard);
+}
+
+void Form1::openMenuFromKeyboard()
+{
+    openMenu(mapToGlobal(rect().center()), true);
+}
+
+void Form1::contextMenuEvent(QContextMenuEvent *event)
+{
+    // The right button on the face or on any control on it, or the menu key.
+    if (event->reason() == QContextMenuEvent::Mouse)
+        openMenu(event->globalPos(), false);
+    else
+        openMenuFromKeyboard();
+    event->accept();
+}
+
+void Form1::keyPressEvent(QKeyEvent *event)
+{
+    // Shift+F10, the other usual key for a menu, arrives as a plain key.
+    if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) {
+        openMenuFromKeyboard();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 bool Form1::FileExists(const QString &path)

@@ -22,6 +22,7 @@ struct FormInfo;
 class BoardView;
 class QAction;
 class QActionGroup;
+class QMenu;
 class ChimeiCtl_B;
 class M_Degit;
 class QMouseEvent;
@@ -108,6 +109,13 @@ public:
 
     // The board large on a screen of its own, made on first use.
     void openBoardView();
+
+    // The board's menu, opened by the right button, the menu key or
+    // Shift+F10 on the board, and by the panel's key for it. It holds the
+    // board's actions as they are when it opens.
+    QMenu *boardMenu() const { return m_menu; }
+    void openMenu(const QPoint &globalPos, bool fromKeyboard);
+    void openMenuFromKeyboard();
 signals:
     // The user's choices in the right-button menu, for the owner to apply.
     void modelRequested(BoardModel::Id id);
@@ -144,6 +152,8 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     // Hands the drag of the borderless board to the window manager.
     virtual bool beginSystemMove();
 
@@ -172,6 +182,7 @@ private:
     std::map<BoardModel::Id, QImage> m_modelPictures;
     QActionGroup *m_modelGroup = nullptr;
     QAction *m_pagesAction = nullptr;
+    QMenu *m_menu = nullptr;
     std::array<M_Degit *, 2> m_time {};
     ChimeiCtl_B *m_chimei = nullptr;
     QTimer m_timer;

@@ -345,6 +345,9 @@ void frmCtl::drawTicket(qint16 n)
             Combo1->currentIndex());
         picSeirikenPrev->update();
     }
+    // A listener hears what the ticket says, not the picture's name.
+    picSeirikenPrev->setAccessibleDescription(
+        options.seiriken.chkUseSeiriPrev == 1 ? m_app.seiriken().ticketText() : QString());
 }
 
 void frmCtl::Combo1_Click()

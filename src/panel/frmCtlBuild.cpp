@@ -9,6 +9,7 @@
 #include "panel/MirroredScrollBar.h"
 #include "panel/PicturePane.h"
 #include "platform/AppInfo.h"
+#include "platform/MenuOwnerAccessible.h"
 #include "speech/mdlM_Tape.h"
 
 #include <QAction>
@@ -17,12 +18,14 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QPainter>
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSet>
 #include <QShortcut>
+#include <QStyleOptionSlider>
 
 namespace {
 
@@ -83,6 +86,49 @@ public:
     }
 };
 
+const QColor kSliderGroove(0x30, 0x30, 0x30);
+const QColor kSliderThumb(0xe8, 0xe8, 0xe8);
+const QColor kDimSliderThumb(0x90, 0x90, 0x90);
+const QColor kLatchedClear(0xc8, 0x00, 0x00);
+
+// The sliders on the dark panel: a light thumb on a dark groove, so that
+// where the thumb stands shows at a glance; the arrows stay the style's.
+class PanelSliderStyle : public QProxyStyle
+{
+public:
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex *option,
+        QPainter *painter, const QWidget *widget) const override
+    {
+        const auto *bar = qstyleoption_cast<const QStyleOptionSlider *>(option);
+        if (control != CC_ScrollBar || bar == nullptr) {
+            QProxyStyle::drawComplexControl(control, option, painter, widget);
+            return;
+        }
+        QStyleOptionSlider arrows(*bar);
+        arrows.subControls &= SC_ScrollBarAddLine | SC_ScrollBarSubLine;
+        QProxyStyle::drawComplexControl(control, &arrows, painter, widget);
+        const bool enabled = bar->state & State_Enabled;
+        if (bar->subControls & SC_ScrollBarGroove)
+            painter->fillRect(
+                subControlRect(control, bar, SC_ScrollBarGroove, widget), kSliderGroove);
+        if (bar->subControls & SC_ScrollBarSlider)
+            painter->fillRect(subControlRect(control, bar, SC_ScrollBarSlider, widget),
+                enabled ? kSliderThumb : kDimSliderThumb);
+    }
+};
+
+// A latched display clear is lit red, as a lamp that says the board is dark.
+void showLatched(QPushButton *button, bool latched)
+{
+    QPalette pal = button->palette();
+    const QPalette plain = button->style()->standardPalette();
+    pal.setColor(QPalette::Button,
+        latched ? kLatchedClear : plain.color(QPalette::Active, QPalette::Button));
+    pal.setColor(QPalette::ButtonText,
+        latched ? QColor(Qt::white) : plain.color(QPalette::Active, QPalette::ButtonText));
+    button->setPalette(pal);
+}
+
 } // namespace
 
 void frmCtl::buildControls()
@@ -122,9 +168,11 @@ void frmCtl::buildControls()
         colourText(Label2[i], orange);
         Label2[i]->setFont(pixelFont(Label2[i]->font(), 15, true));
         Label2[i]->setAlignment(i == 1 ? Qt::AlignCenter : Qt::AlignRight | Qt::AlignVCenter);
-        Label2[i]->setAccessibleName(QStringLiteral("Label2(%1)").arg(i));
         Label2[i]->setAccessibleDescription(Label2[i]->text());
     }
+    // What a listener hears: what the display shows, after what it is for.
+    Label2[0]->setAccessibleName(QStringLiteral("系統番号"));
+    Label2[2]->setAccessibleName(QStringLiteral("区間番号"));
     // Keys 7 8 9 / 4 5 6 / 1 2 3 / 0 系統 区間, 450 x 390 twips each (0: 405).
     const int column[12] = {0, 0, 1, 2, 0, 1, 2, 0, 1, 2, 1, 2};
     const int row[12] = {3, 2, 2, 2, 1, 1, 1, 0, 0, 0, 3, 3};
@@ -154,6 +202,8 @@ void frmCtl::buildControls()
     // Every change of the state runs the handler: a click, a key, or a
     // toggle by assistive technology, which sends no click.
     connect(Check1, &QPushButton::toggled, this, [this] { whenFree([this] { Check1_Click(); }); });
+    // The latch shows at once, even while its handler waits its turn.
+    connect(Check1, &QPushButton::toggled, this, [this](bool on) { showLatched(Check1, on); });
     Command2[0] = place(new QPushButton(QStringLiteral("データ戻し"), this),
         QStringLiteral("Command2(0)"), 138, 30, 90, 26);
     Command2[1] = place(new QPushButton(QStringLiteral("データ送り"), this),
@@ -203,6 +253,12 @@ void frmCtl::buildControls()
         Option4[i]->setStyle(narrow);
         Option4[i]->setFont(pixelFont(Option4[i]->font(), 9));
         colourText(Option4[i], Qt::white);
+        // The caption is white on the panel; the mark is black in its white
+        // circle, where a white one would not show.
+        QPalette pal = Option4[i]->palette();
+        pal.setColor(QPalette::Text, Qt::black);
+        pal.setColor(QPalette::Base, Qt::white);
+        Option4[i]->setPalette(pal);
     }
     Option4[0]->setChecked(true);
     for (int i = 0; i < 3; ++i) {
@@ -214,6 +270,8 @@ void frmCtl::buildControls()
     }
 
     Frame6 = place(new QFrame(this), QStringLiteral("Frame6"), 231, 44, 120, 84);
+    auto *sliderStyle = new PanelSliderStyle;
+    sliderStyle->setParent(this);
     const QStringList sliderCaptions = {QStringLiteral("ｽｸﾛｰﾙ速度"), QStringLiteral("ｽｸﾛｰﾙ間隔")};
     for (int i = 0; i < 2; ++i) {
         Label3[i] = place(new QLabel(sliderCaptions[i], Frame6),
@@ -221,11 +279,13 @@ void frmCtl::buildControls()
         Label1[i] = place(
             new QLabel(Frame6), QStringLiteral("Label1(%1)").arg(i), 72, 2 + 32 * i, 44, 14);
         Label1[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        Label1[i]->setAccessibleName(QStringLiteral("Label1(%1)").arg(i));
+        // The value is heard with the slider's caption; the text is its value.
+        Label1[i]->setAccessibleName(sliderCaptions[i]);
         // The left end is the slow end: the largest value sits at the left.
         HScroll1[i] = place(new MirroredScrollBar(Frame6), QStringLiteral("HScroll1(%1)").arg(i), 2,
             17 + 32 * i, 114, 14);
         HScroll1[i]->setAccessibleName(sliderCaptions[i]);
+        HScroll1[i]->setStyle(sliderStyle);
     }
     HScroll1[0]->setRange(1, 2000);
     HScroll1[0]->setValue(1);
@@ -264,10 +324,11 @@ void frmCtl::buildControls()
         361, 4, 200, 14);
     picSeirikenPrev
         = place(new PicturePane(this), QStringLiteral("picSeirikenPrev"), 361, 20, 232, 120);
-    picSeirikenPrev->setAccessibleName(QStringLiteral("picSeirikenPrev"));
+    picSeirikenPrev->setAccessibleName(QStringLiteral("整理券プレビュー"));
     Combo1 = place(new QComboBox(this), QStringLiteral("Combo1"), 362, 144, 231, 22);
     connect(Combo1, &QComboBox::currentIndexChanged, this,
         [this] { whenFree([this] { Combo1_Click(); }); });
+    Combo1->setAccessibleName(QStringLiteral("整理券の社名"));
     MnuHide = new QMenu(this);
     MnuHide->setObjectName(QStringLiteral("MnuHide"));
     MnuHideCopy = MnuHide->addAction(QStringLiteral("コピー(&C)"));
@@ -279,7 +340,8 @@ void frmCtl::buildControls()
             MnuHide->popup(QCursor::pos());
     });
     connect(picSeirikenPrev, &PicturePane::menuRequested, MnuHide,
-        [this](const QPoint &pos) { MnuHide->popup(pos); });
+        [this](const QPoint &pos) { MenuOwnerAccessible::popup(MnuHide, pos, true); });
+    MenuOwnerAccessible::exposeMenusOf(this);
 
     Frame1[0]->setToolTip(
         QStringLiteral("リストの外をダブルクリックするとテンキーに切り替わります"));
@@ -314,6 +376,7 @@ void frmCtl::buildDigitLists()
     for (int k = 0; k < 5; ++k) {
         List2[k] = makeList(QStringLiteral("List2(%1)").arg(k), 4 + 15 * k);
         List2[k]->raise(); // each list lies above the one to its left
+        List2[k]->setAccessibleName(QStringLiteral("系統 %1 桁目").arg(k + 1));
         // A list's click is the user picking a digit, by mouse or by keys:
         // a change of its selection. The current row that a list takes with
         // the focus selects nothing and plays nothing.
@@ -324,6 +387,7 @@ void frmCtl::buildDigitLists()
     }
     for (int k = 0; k < 3; ++k) {
         List3[k] = makeList(QStringLiteral("List3(%1)").arg(k), 84 + 15 * k);
+        List3[k]->setAccessibleName(QStringLiteral("区間 %1 桁目").arg(k + 1));
         connect(List3[k], &QListWidget::itemSelectionChanged, this, [this, k] {
             if (!List3[k]->selectedItems().isEmpty())
                 whenFree([this, k] { List3_Click(k); });
@@ -406,6 +470,13 @@ void frmCtl::installShortcuts()
     record->setAutoRepeat(false);
     connect(record, &QShortcut::activated, this,
         [this] { whenFree([this] { m_app.toggleRecording(); }); });
+
+    // The board's menu from the panel: the board itself rarely has the keyboard.
+    auto *boardMenu = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    boardMenu->setContext(Qt::WindowShortcut);
+    boardMenu->setAutoRepeat(false);
+    connect(boardMenu, &QShortcut::activated, this,
+        [this] { whenFree([this] { m_app.board().openMenuFromKeyboard(); }); });
 }
 
 void frmCtl::addWindowKey(

@@ -7,6 +7,7 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
+#include <QStringList>
 
 #include <algorithm>
 
@@ -169,6 +170,22 @@ QString TicketPainter::barcodeText(const TicketPlugin::Barcode &barcode, const V
         text += digits.rightJustified(part.width, QLatin1Char('0'));
     }
     return text + barcode.stop;
+}
+
+QString TicketPainter::readText(const TicketPlugin &plugin, const Values &values)
+{
+    QStringList parts;
+    for (const TicketPlugin::Item &item : plugin.items) {
+        QString text;
+        if (const auto *fixed = std::get_if<TicketPlugin::Text>(&item))
+            text = fixed->text;
+        else if (const auto *field = std::get_if<TicketPlugin::FieldText>(&item))
+            text = fieldText(plugin, *field, values);
+        text = text.simplified();
+        if (!text.isEmpty())
+            parts.append(text);
+    }
+    return parts.join(QLatin1Char(' '));
 }
 
 QImage TicketPainter::form(const TicketPlugin &plugin, int companyIndex)

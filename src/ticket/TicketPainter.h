@@ -49,6 +49,9 @@ public:
     // does not fit its width, since a shortened number would name another
     // ticket.
     static QString barcodeText(const TicketPlugin::Barcode &barcode, const Values &values);
+    // What the ticket says, for a listener: its printed texts and fields in
+    // the plug-in's order, joined by blanks; barcodes and lines say nothing.
+    static QString readText(const TicketPlugin &plugin, const Values &values);
 
 private:
     static QImage form(const TicketPlugin &plugin, int companyIndex);

@@ -59,8 +59,12 @@ void mdlSeiriken::Kirevo_DrawSeiriken(const QString &pluginPath, QImage &target,
     ++draws;
     lastDraw = {pluginPath, stopName, date, time, routeNumber, ticketNo, stopNumber, companyIndex};
     const TicketPlugin *p = plugin(pluginPath);
-    if (p == nullptr)
+    if (p == nullptr) {
+        m_ticketText.clear();
         return;
-    m_painter.paint(
-        *p, target, {stopName, date, time, routeNumber, ticketNo, stopNumber, companyIndex});
+    }
+    const TicketPainter::Values values {
+        stopName, date, time, routeNumber, ticketNo, stopNumber, companyIndex};
+    m_painter.paint(*p, target, values);
+    m_ticketText = TicketPainter::readText(*p, values);
 }

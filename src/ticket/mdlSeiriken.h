@@ -48,6 +48,10 @@ public:
         qint16 stopNumber = 0;
         int companyIndex = 0;
     };
+    // What the last drawn ticket says (TicketPainter::readText); empty when
+    // the last call drew nothing.
+    const QString &ticketText() const { return m_ticketText; }
+
     int draws = 0; // drawing calls made
     DrawCall lastDraw;
 
@@ -70,4 +74,5 @@ private:
     std::optional<Cached> m_cache;
     int m_fileReads = 0;
     TicketPainter m_painter;
+    QString m_ticketText;
 };

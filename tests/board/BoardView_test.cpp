@@ -373,7 +373,7 @@ TEST_F(BoardViewTest, TheStateComesBackOnTheNextRunFromTheUsersConfiguration)
 TEST_F(BoardViewTest, TheBoardsRightButtonMenuOpensTheView)
 {
     bool offered = false;
-    // The menu runs its own loop; choose the entry once it is up.
+    // Choose the entry once the menu is up.
     QTimer::singleShot(0, [&] {
         auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
         ASSERT_NE(menu, nullptr);
@@ -391,6 +391,8 @@ TEST_F(BoardViewTest, TheBoardsRightButtonMenuOpensTheView)
     QContextMenuEvent event(QContextMenuEvent::Mouse, at, box->mapToGlobal(at));
     QCoreApplication::sendEvent(box, &event);
 
+    // The menu pops up and returns at once; the choice comes from the loop.
+    QTest::qWaitFor([&] { return offered; });
     EXPECT_TRUE(offered);
     ASSERT_NE(board->boardView(), nullptr);
     EXPECT_TRUE(QTest::qWaitForWindowExposed(board->boardView()));

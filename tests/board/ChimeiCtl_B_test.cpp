@@ -89,7 +89,7 @@ TEST_F(ChimeiTest, BoardColumnHasItsLayoutValues)
     EXPECT_EQ(chimei->Mode(), 2);
     EXPECT_EQ(chimei->FontMode(), 0);
     EXPECT_FALSE(chimei->FontBold());
-    EXPECT_EQ(chimei->accessibleName(), QStringLiteral("ChimeiCtl"));
+    EXPECT_EQ(chimei->accessibleName(), QStringLiteral("停留所名"));
     EXPECT_TRUE(allPixels(chimei->columnImage(), BoardBackRgb));
 
     ChimeiCtl_B fresh(std::nullopt, nullptr);

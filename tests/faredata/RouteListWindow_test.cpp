@@ -411,7 +411,7 @@ TEST_F(RouteListTest, EscapeClosesTheListAndItKeepsItsPlace)
 TEST_F(RouteListTest, TheBoardsRightButtonMenuOpensTheList)
 {
     bool offered = false;
-    // The menu runs its own loop; choose the entry once it is up.
+    // Choose the entry once the menu is up.
     QTimer::singleShot(0, [&] {
         auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
         ASSERT_NE(menu, nullptr);
@@ -427,6 +427,8 @@ TEST_F(RouteListTest, TheBoardsRightButtonMenuOpensTheList)
     const QPoint at(5, 5);
     QContextMenuEvent event(QContextMenuEvent::Mouse, at, box->mapToGlobal(at));
     QCoreApplication::sendEvent(box, &event);
+    // The menu pops up and returns at once; the choice comes from the loop.
+    QTest::qWaitFor([&] { return offered; });
     EXPECT_TRUE(offered);
     ASSERT_TRUE(app->hasRouteList());
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&app->routeList()));

@@ -284,3 +284,21 @@ TEST(TicketPainter, AStopNameLongerThanATicketShowsIsCut)
     EXPECT_EQ(
         TicketPainter::fieldText(plugin, name, v).size(), TicketPlugin::MaxStopTextLength - 1);
 }
+
+TEST(TicketPainter, WhatTheTicketSaysIsItsTextsAndFieldsInOrder)
+{
+    TicketPlugin plugin = pluginFrom(PluginFixture::withBarcode());
+    TicketPlugin::Text heading;
+    heading.text = QStringLiteral(" 整理券 ");
+    TicketPlugin::FieldText number;
+    number.field = TicketPlugin::Field::TicketNumber;
+    number.prefix = QStringLiteral("No.");
+    TicketPlugin::FieldText company;
+    company.field = TicketPlugin::Field::CompanyName; // none chosen: says nothing
+    TicketPlugin::FieldText stop;
+    stop.field = TicketPlugin::Field::StopName;
+    plugin.items = {heading, company, number, TicketPlugin::Line {}, stop};
+    EXPECT_EQ(TicketPainter::readText(plugin, values()), QStringLiteral("整理券 No.7 中央公園前"));
+    plugin.items.clear();
+    EXPECT_EQ(TicketPainter::readText(plugin, values()), QString());
+}
