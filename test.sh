@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-deps/install.sh build run test
+deps/install.sh build run test video
 
 build=build-test
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DKIREVO_SANITIZE=ON -DKIREVO_TESTS=ON -DKIREVO_BENCH=ON >/dev/null
