@@ -1,7 +1,9 @@
 #include "board/M_Degit.h"
 
+#include "board/DegitAccessible.h"
 #include "board/DegitText.h"
 #include "board/DigitSettingsDialog.h"
+#include "platform/AccessibleEvents.h"
 #include "platform/ColorRef.h"
 #include "platform/OsInfo.h"
 
@@ -51,6 +53,7 @@ M_Degit::M_Degit(QWidget *parent)
     const OsVersion os = GetOsVersion();
     m_charExtra = DegitText::charExtraFor(os.platformId, os.majorVersion);
     m_bold = DegitText::degitBoldFor(os.platformId, os.majorVersion);
+    DegitAccessible::install();
     setAttribute(Qt::WA_OpaquePaintEvent);
     resize(M_Degit::sizeHint()); // no subclass exists yet while constructing
     paintSurface(std::nullopt);
@@ -258,17 +261,34 @@ void M_Degit::DrawDegit(const QVariant &value, quint32 unlit, quint32 lit)
     // What a listener hears: the lit characters, or the owner's word for a
     // dark box.
     const QString litText = SegmentFace::visibleText(m_displayText, m_style);
-    const QString shown = litText.isEmpty() ? m_darkDescription : litText;
-    if (accessibleDescription() != shown)
-        setAccessibleDescription(shown);
+    announceValue(litText.isEmpty() ? m_darkDescription : litText);
 }
 
 void M_Degit::setDarkDescription(const QString &text)
 {
-    const bool dark = accessibleDescription() == m_darkDescription;
+    const bool dark = m_accessibleValue == m_darkDescription;
     m_darkDescription = text;
     if (dark && m_drawn)
-        setAccessibleDescription(text);
+        announceValue(text);
+}
+
+QVariant M_Degit::accessibleNumber() const
+{
+    bool ok = false;
+    const qlonglong number = m_accessibleValue.trimmed().toLongLong(&ok);
+    return ok ? QVariant(number) : QVariant();
+}
+
+void M_Degit::announceValue(const QString &value)
+{
+    // Repaints of the same characters, as colour and size changes make, and
+    // the many boxes a refresh repaints unchanged, stay silent.
+    if (value == m_accessibleValue)
+        return;
+    m_accessibleValue = value;
+    const QVariant number = accessibleNumber();
+    QAccessibleValueChangeEvent event(this, number.isValid() ? number : QVariant(value));
+    AccessibleEvents::send(event);
 }
 
 void M_Degit::paintSurface(const std::optional<Drawn> &drawn)

@@ -71,6 +71,11 @@ public:
 
     // What assistive technology reads while no segment is lit ("" unless set).
     void setDarkDescription(const QString &text);
+    // What assistive technology reads as the box's value: the lit characters
+    // of the last repaint, or the dark word while none is lit.
+    QString accessibleValue() const { return m_accessibleValue; }
+    // The lit characters as a number, or nothing when they are not one.
+    QVariant accessibleNumber() const;
 
     // The characters of the last repaint ("" before the first).
     QString displayText() const { return m_displayText; }
@@ -117,6 +122,8 @@ private:
     void applySize();
     const SegmentFace &face();
     void changed(const char *name);
+    // Takes the value a listener hears and announces it when it differs.
+    void announceValue(const QString &value);
 
     quint32 m_base = 0x969696;
     quint32 m_lit = 0x72D2F8;
@@ -139,4 +146,5 @@ private:
     std::optional<Surface> m_surface;
     QString m_displayText;
     QString m_darkDescription;
+    QString m_accessibleValue;
 };

@@ -188,10 +188,13 @@ TEST_F(BoardModelsTest, EveryModelShowsALongRoutesFaresInTheRightBoxes)
         // Every box says which ticket it is for and what it shows.
         const M_Degit *twelve = board().Degit(12);
         EXPECT_EQ(twelve->accessibleName(), u"整理券 12 の運賃"_s);
-        EXPECT_EQ(twelve->accessibleDescription(), QString::number(fare(2, 12) % 1000));
+        const auto readOut = [](M_Degit *box) {
+            return QAccessible::queryAccessibleInterface(box)->text(QAccessible::Value);
+        };
+        EXPECT_EQ(readOut(board().Degit(12)), QString::number(fare(2, 12) % 1000));
         EXPECT_EQ(board().lblSeiriNum(12)->accessibleName(), u"整理券番号 12"_s);
         if (c.route < m.boxCount()) {
-            EXPECT_EQ(board().Degit(m.boxCount())->accessibleDescription(), u"消灯"_s);
+            EXPECT_EQ(readOut(board().Degit(m.boxCount())), u"消灯"_s);
         }
         EXPECT_TRUE(board().pageMark()->isHidden());
     }
