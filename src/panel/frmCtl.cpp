@@ -303,7 +303,6 @@ void frmCtl::setRouteFromList(const QString &route, qint16 section)
 
 void frmCtl::DispData(qint16 n)
 {
-    const IniRecords::Settings &options = m_app.optionValues();
     DataIo &data = m_app.dataIo();
     Form1 &board = m_app.board();
     const FareRow &row = data.row(n);

@@ -392,8 +392,7 @@ TEST_F(BoardViewTest, TheBoardsRightButtonMenuOpensTheView)
     QCoreApplication::sendEvent(box, &event);
 
     // The menu pops up and returns at once; the choice comes from the loop.
-    QTest::qWaitFor([&] { return offered; });
-    EXPECT_TRUE(offered);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return offered; }));
     ASSERT_NE(board->boardView(), nullptr);
     EXPECT_TRUE(QTest::qWaitForWindowExposed(board->boardView()));
 }

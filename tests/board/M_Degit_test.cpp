@@ -209,10 +209,13 @@ TEST_F(M_DegitTest, AResizedBoxKeepsItsPictureAndShowsTheBackgroundBeyondIt)
     shown->resize(shown->width() + 10, shown->height() + 4);
     ASSERT_EQ(shown->image().size(), shown->size());
     EXPECT_EQ(shown->image().copy(before.rect()), before);
-    for (int y = 0; y < shown->height(); ++y)
-        for (int x = 0; x < shown->width(); ++x)
-            if (!before.rect().contains(x, y))
+    for (int y = 0; y < shown->height(); ++y) {
+        for (int x = 0; x < shown->width(); ++x) {
+            if (!before.rect().contains(x, y)) {
                 ASSERT_EQ(shown->image().pixel(x, y), Back) << x << "," << y;
+            }
+        }
+    }
 
     // Placed and drawn while hidden: showing it changes nothing.
     auto placed = fareBox();

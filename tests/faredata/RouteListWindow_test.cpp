@@ -428,8 +428,7 @@ TEST_F(RouteListTest, TheBoardsRightButtonMenuOpensTheList)
     QContextMenuEvent event(QContextMenuEvent::Mouse, at, box->mapToGlobal(at));
     QCoreApplication::sendEvent(box, &event);
     // The menu pops up and returns at once; the choice comes from the loop.
-    QTest::qWaitFor([&] { return offered; });
-    EXPECT_TRUE(offered);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return offered; }));
     ASSERT_TRUE(app->hasRouteList());
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&app->routeList()));
 }

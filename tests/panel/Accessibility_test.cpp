@@ -53,7 +53,8 @@ double contrast(QColor a, QColor b)
 // The menu key, as the window system hands it on: a menu request from the keyboard.
 void menuKey(QWidget *widget)
 {
-    QContextMenuEvent request(QContextMenuEvent::Keyboard, QPoint(5, 5));
+    QContextMenuEvent request(
+        QContextMenuEvent::Keyboard, QPoint(5, 5), widget->mapToGlobal(QPoint(5, 5)));
     QApplication::sendEvent(widget, &request);
 }
 
