@@ -136,8 +136,8 @@ RouteListWindow &KirevoApp::routeList()
             const IniRecords::FolderInfo &folder = optionValues().folder;
             return RouteListing::Folders {folder.Text2[0], folder.Text2[1]};
         });
-        connect(m_routeList.get(), &RouteListWindow::importRequested, this,
-            &KirevoApp::openGtfsImport);
+        connect(
+            m_routeList.get(), &RouteListWindow::importRequested, this, &KirevoApp::openGtfsImport);
         connect(m_routeList.get(), &RouteListWindow::routeChosen, this,
             [this](const QString &route, qint16 section) {
                 panel().setRouteFromList(route, section);
