@@ -315,6 +315,16 @@ TEST_F(BoardModelsTest, TheChoiceIsKeptInTheUsersConfigurationNotInTheSettingsFi
     EXPECT_TRUE(entry(u"actModel_led100"_s)->isChecked());
     EXPECT_EQ(board().pages().intervalMs(), 8000);
     EXPECT_EQ(board().lblSeiriNum(100)->text(), fullWidth(100));
+
+    // A route on the board the run started with shows its fares and its stop.
+    setRoute(60, 1);
+    click(panel().Command2[1]);
+    expectPage(2, 1, 60, 60);
+    for (int b : {1, 33, 60, 100}) {
+        EXPECT_TRUE(board().Degit(b)->isVisible()) << b;
+        EXPECT_EQ(board().Degit(b)->geometry(), board().model().fareBoxRect(b)) << b;
+    }
+    EXPECT_TRUE(board().ChimeiCtl()->isVisible());
 }
 
 TEST_F(BoardModelsTest, TheKeysAndTheDialogChooseAsTheMenuDoes)
