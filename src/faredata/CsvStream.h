@@ -1,5 +1,7 @@
 #pragma once
 
+#include "faredata/CsvReader.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -28,12 +30,8 @@ public:
     static constexpr qsizetype MaxRowBytes = 256 * 1024;
     static constexpr qsizetype PieceBytes = 64 * 1024;
 
-    struct Field
-    {
-        QByteArrayView bytes; // without the quotes, doubled quotes made single
-        qsizetype line = 0; // the line the field starts on, from 1
-        bool quoted = false;
-    };
+    // A field as the in-memory reader gives it.
+    using Field = CsvReader::Field;
 
     // The fields' views point into data; they hold until the row is read
     // into again.

@@ -54,6 +54,20 @@ protected:
         return last;
     }
 
+    // Opens the large view with F11 on the panel and waits until the window
+    // manager has framed it.
+    std::optional<QString> openView(const DesktopProgram &program, const QString &panel)
+    {
+        settled(panel);
+        desktop().activate(panel);
+        desktop().keys({QStringLiteral("F11")});
+        const std::optional<QString> view
+            = desktop().findWindow(program.pid(), QStringLiteral("^拡大表示"));
+        if (view)
+            settled(*view);
+        return view;
+    }
+
     // Opens the options dialog with "設定..." at (231, 134), 58 x 30 on the
     // panel, and waits until the window manager has framed it.
     std::optional<QString> openOptions(const DesktopProgram &program, const QString &panel)
@@ -111,13 +125,8 @@ TEST_F(DesktopTest, TheViewComesBackAsItWasAfterFullScreen)
     ASSERT_TRUE(program.prepared());
     const QString panel = program.start();
     ASSERT_FALSE(panel.isEmpty()) << program.output().toStdString();
-    settled(panel);
-    desktop().activate(panel);
-    desktop().keys({QStringLiteral("F11")});
-    const std::optional<QString> view
-        = desktop().findWindow(program.pid(), QStringLiteral("^拡大表示"));
+    const std::optional<QString> view = openView(program, panel);
     ASSERT_TRUE(view);
-    settled(*view);
     desktop().tool(QStringLiteral("xdotool"),
         {QStringLiteral("windowsize"), QStringLiteral("--sync"), *view, QStringLiteral("700"),
             QStringLiteral("350")});
@@ -177,13 +186,8 @@ TEST_F(DesktopTest, ThePanelKeysWorkInTheFullScreenViewAndTheViewKeepsItsOwn)
     ASSERT_TRUE(program.prepared());
     const QString panel = program.start();
     ASSERT_FALSE(panel.isEmpty()) << program.output().toStdString();
-    settled(panel);
-    desktop().activate(panel);
-    desktop().keys({QStringLiteral("F11")});
-    const std::optional<QString> view
-        = desktop().findWindow(program.pid(), QStringLiteral("^拡大表示"));
+    const std::optional<QString> view = openView(program, panel);
     ASSERT_TRUE(view);
-    settled(*view);
     desktop().activate(*view);
     desktop().keys({QStringLiteral("F11")});
     const DesktopSession::Window full = settled(*view, false);

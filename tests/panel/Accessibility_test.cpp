@@ -1,4 +1,5 @@
 #include "Hy3Bytes.h"
+#include "PanelKeypad.h"
 #include "TestSeams.h"
 
 #include "app/KirevoApp.h"
@@ -140,18 +141,11 @@ public:
     frmCtl &panel() { return app->panel(); }
 
 protected:
-    static void click(QAbstractButton *button)
-    {
-        QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
-    }
+    static void click(QAbstractButton *button) { PanelKeypad::click(button); }
 
     void setRoute()
     {
-        click(panel().CommandButton1[10]);
-        click(panel().CommandButton1[7]);
-        click(panel().CommandButton1[11]);
-        click(panel().CommandButton1[1]);
-        click(panel().Command1[1]);
+        PanelKeypad::setRoute(panel(), 7, 1);
         ASSERT_TRUE(MessageBox::shownBoxes().isEmpty());
     }
 

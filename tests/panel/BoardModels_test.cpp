@@ -1,4 +1,5 @@
 #include "Hy3Bytes.h"
+#include "PanelKeypad.h"
 #include "TestSeams.h"
 
 #include "app/KirevoApp.h"
@@ -94,20 +95,11 @@ protected:
     frmCtl &panel() { return app->panel(); }
     BoardModelControl &models() { return panel().boardModels(); }
 
-    static void click(QAbstractButton *button)
-    {
-        QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
-    }
+    static void click(QAbstractButton *button) { PanelKeypad::click(button); }
 
     void setRoute(int route, int section)
     {
-        click(panel().CommandButton1[10]);
-        for (QChar c : QString::number(route))
-            click(panel().CommandButton1[c.digitValue()]);
-        click(panel().CommandButton1[11]);
-        for (QChar c : QString::number(section))
-            click(panel().CommandButton1[c.digitValue()]);
-        click(panel().Command1[1]);
+        PanelKeypad::setRoute(panel(), route, section);
         ASSERT_TRUE(MessageBox::shownBoxes().isEmpty());
     }
 

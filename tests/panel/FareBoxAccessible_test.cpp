@@ -1,4 +1,5 @@
 #include "Hy3Bytes.h"
+#include "PanelKeypad.h"
 #include "TestSeams.h"
 
 #include "app/KirevoApp.h"
@@ -109,19 +110,12 @@ protected:
     Form1 &board() { return app->board(); }
     frmCtl &panel() { return app->panel(); }
 
-    static void click(QAbstractButton *button)
-    {
-        QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
-    }
+    static void click(QAbstractButton *button) { PanelKeypad::click(button); }
 
     // Route 8 from its first section, entered on the keypad.
     void setRoute()
     {
-        click(panel().CommandButton1[10]);
-        click(panel().CommandButton1[8]);
-        click(panel().CommandButton1[11]);
-        click(panel().CommandButton1[1]);
-        click(panel().Command1[1]);
+        PanelKeypad::setRoute(panel(), 8, 1);
         ASSERT_TRUE(MessageBox::shownBoxes().isEmpty());
     }
 
