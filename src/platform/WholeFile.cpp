@@ -1,5 +1,6 @@
 #include "platform/WholeFile.h"
 
+#include "platform/FileSync.h"
 #include "platform/UniqueFd.h"
 
 #include <QFile>
@@ -58,7 +59,7 @@ Result syncIfRegular(int fd)
 {
     struct stat st
     { };
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::fsync(fd) != 0)
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && FileSync::sync(fd) != 0)
         return systemFailure(errno, false);
     return {};
 }
@@ -149,7 +150,7 @@ WholeFile::Result WholeFile::write(const QString &path, QByteArrayView bytes, Pi
     if (!file->flush() || file->error() != QFileDevice::NoError)
         return saveFileFailure(*file, false);
     // commit() syncs too, but does not say whether that worked.
-    if (::fsync(file->handle()) != 0) {
+    if (FileSync::sync(int(file->handle())) != 0) {
         const int error = errno;
         file->cancelWriting();
         return systemFailure(error, false);

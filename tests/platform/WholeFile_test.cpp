@@ -3,6 +3,7 @@
 #include "FifoReader.h"
 #include "FullDisk.h"
 
+#include "platform/FileSync.h"
 #include "platform/WholeFile.h"
 
 #include <QDir>
@@ -180,4 +181,52 @@ TEST_F(WholeFileTest, APipeWithNoReaderIsGivenUpAtOnceWhenWaitingIsNotWanted)
     EXPECT_FALSE(result.ok);
     EXPECT_EQ(result.error, ENXIO);
     EXPECT_EQ(kind(fifo), mode_t(S_IFIFO));
+}
+
+// A disk that takes every byte but then cannot make them stay (EIO from
+// fsync) must not get a new file: the bytes may never reach it.
+TEST_F(WholeFileTest, AFailedSyncIsAFailedWrite)
+{
+    struct FailingSync
+    {
+        FailingSync()
+        {
+            FileSync::setHandler([](int) {
+                errno = EIO;
+                return -1;
+            });
+        }
+        ~FailingSync() { FileSync::setHandler({}); }
+    };
+    const QByteArray old = "the old file";
+    const QByteArray fresh = QByteArray("new ").repeated(50);
+
+    // Replaced by name: the old file stays and no temporary file is left.
+    writeOld(QStringLiteral("out.bin"), old);
+    {
+        const FailingSync failing;
+        const WholeFile::Result result = WholeFile::write(path(QStringLiteral("out.bin")), fresh);
+        EXPECT_FALSE(result.ok);
+        EXPECT_EQ(result.error, EIO);
+        EXPECT_FALSE(result.reason.isEmpty());
+    }
+    EXPECT_EQ(contents(path(QStringLiteral("out.bin"))), old);
+    EXPECT_EQ(files(), QStringList {QStringLiteral("out.bin")});
+
+    // Written through a descriptor that stands for a regular file: the
+    // bytes are in, but the caller must hear that they may not stay.
+    const QString target = path(QStringLiteral("through-fd.bin"));
+    const int fd = ::open(QFile::encodeName(target).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    {
+        const FailingSync failing;
+        const WholeFile::Result result = WholeFile::write(QStringLiteral("/dev/fd/%1").arg(fd), fresh);
+        EXPECT_FALSE(result.ok);
+        EXPECT_EQ(result.error, EIO);
+    }
+    ::close(fd);
+
+    // With the disk well again the same write succeeds.
+    EXPECT_TRUE(WholeFile::write(path(QStringLiteral("out.bin")), fresh).ok);
+    EXPECT_EQ(contents(path(QStringLiteral("out.bin"))), fresh);
 }
