@@ -113,8 +113,8 @@ QString read(const QString &fareFilePath)
 {
     // Opened without blocking and checked on the open file, so that a FIFO
     // or a device put in its place can neither hold nor feed the list.
-    const UniqueFd fd(::open(QFile::encodeName(pathFor(fareFilePath)).constData(),
-        O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    const UniqueFd fd(::open(
+        QFile::encodeName(pathFor(fareFilePath)).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (!fd.valid())
         return {};
     struct stat status
