@@ -1,5 +1,6 @@
 #include "Hy3Bytes.h"
 
+#include "faredata/RouteListScanner.h"
 #include "faredata/RouteListing.h"
 #include "panel/RouteSetting.h"
 #include "platform/Cp932.h"
@@ -9,7 +10,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
 
 #include <algorithm>
 #include <cstring>
@@ -341,4 +345,31 @@ TEST(RouteListing, AScanReadsEachFileAndItsNameAndHandsThemOverInBatches)
         {fare.path(), tape.path()}, [&] { return ++asked > 3; },
         [&](QList<Entry> &&batch) { delivered += int(batch.size()); }, 1);
     EXPECT_EQ(delivered, 2);
+}
+
+TEST(RouteListScanner, ABatchOfAScanGivenUpIsNeverDelivered)
+{
+    QTemporaryDir first, second;
+    ASSERT_TRUE(first.isValid() && second.isValid());
+    for (int route = 1; route <= 6; ++route)
+        writeFile(first.filePath(QStringLiteral("%1.hy3").arg(route)), fareBytes(stopNames(2)));
+    writeFile(second.filePath(QStringLiteral("40.hy3")), fareBytes(stopNames(3)));
+
+    RouteListScanner scanner;
+    scanner.setBatchSize(1);
+    QStringList delivered;
+    QObject::connect(&scanner, &RouteListScanner::batchReady, [&](const QList<Entry> &entries) {
+        for (const Entry &e : entries)
+            delivered.append(e.path);
+    });
+    QSignalSpy finished(&scanner, &RouteListScanner::scanFinished);
+    scanner.scan({first.path(), first.path()});
+    // The first scan's batches wait in the event queue while it runs out;
+    // then a second scan gives it up before the queue is served.
+    QThread::msleep(300);
+    scanner.scan({second.path(), second.path()});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !scanner.isScanning(); }, 5000));
+    QTest::qWait(50);
+    EXPECT_EQ(delivered, QStringList {second.filePath(QStringLiteral("40.hy3"))});
+    EXPECT_EQ(finished.count(), 1);
 }
