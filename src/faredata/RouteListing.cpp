@@ -159,21 +159,55 @@ FareHead readHead(QByteArrayView bytes)
     });
 }
 
+namespace {
+
+// Why a file of this kind is no fare data file, named by its kind.
+QString notRegularReason(mode_t mode)
+{
+    const QString kind = S_ISDIR(mode)   ? QStringLiteral("フォルダー")
+        : S_ISFIFO(mode)                 ? QStringLiteral("名前付きパイプ")
+        : S_ISSOCK(mode)                 ? QStringLiteral("ソケット")
+        : S_ISCHR(mode) || S_ISBLK(mode) ? QStringLiteral("デバイス")
+                                         : QString();
+    return kind.isEmpty() ? QStringLiteral("通常のファイルではありません")
+                          : QStringLiteral("通常のファイルではありません（%1）").arg(kind);
+}
+
+} // namespace
+
 FareHead readHeadOfFile(const QString &path)
 {
     FareHead head;
+    const QByteArray name = QFile::encodeName(path);
+    struct stat status
+    { };
+    // Looked at before it is opened: opening a device can have effects of
+    // its own, and a link that leads nowhere says so better than a failed open.
+    if (::stat(name.constData(), &status) != 0) {
+        const int error = errno;
+        struct stat link
+        { };
+        if (error == ELOOP)
+            head.damage = QStringLiteral("リンクが循環しています");
+        else if (error == ENOENT && ::lstat(name.constData(), &link) == 0 && S_ISLNK(link.st_mode))
+            head.damage = QStringLiteral("リンク先がありません");
+        else
+            head.damage = QStringLiteral("読み込めません（%1）").arg(qt_error_string(error));
+        return head;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        head.damage = notRegularReason(status.st_mode);
+        return head;
+    }
     // Opened without blocking, as route setting opens it, so that a FIFO
-    // put where the file should be cannot hold the list.
-    const UniqueFd fd(
-        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    // put where the file was a moment ago cannot hold the list.
+    const UniqueFd fd(::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (!fd.valid()) {
         head.damage = QStringLiteral("読み込めません（%1）").arg(qt_error_string(errno));
         return head;
     }
-    struct stat status
-    { };
     if (::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
-        head.damage = QStringLiteral("通常のファイルではありません");
+        head.damage = notRegularReason(status.st_mode);
         return head;
     }
     int readError = 0;
@@ -250,7 +284,8 @@ bool lessThan(const Entry &a, const Entry &b)
     return a.fileName < b.fileName;
 }
 
-Plan plan(const QString &fareFolder, const QStringList &fareFiles, const QStringList &tapeFiles)
+Plan plan(const QString &fareFolder, const QStringList &fareFiles, const QStringList &tapeFiles,
+    const QStringList &otherFareFiles)
 {
     Plan result;
     const QString folder = withSlash(fareFolder);
@@ -276,7 +311,8 @@ Plan plan(const QString &fareFolder, const QStringList &fareFiles, const QString
             pick = fileName;
     }
 
-    for (const QString &fileName : fareFiles) {
+    // What the panel cannot open is listed too, with the reason its head gives.
+    for (const QString &fileName : fareFiles + otherFareFiles) {
         const std::optional<QString> route = routeOfFileName(fileName);
         if (!route)
             continue;
@@ -296,26 +332,39 @@ Plan plan(const QString &fareFolder, const QStringList &fareFiles, const QString
     return result;
 }
 
-QStringList regularFiles(const QString &folder)
+FolderNames folderNames(const QString &folder)
 {
-    QStringList names;
-    // Without QDir::System: FIFOs, sockets, devices and broken links are no files of ours.
-    QDirIterator it(folder.isEmpty() ? QStringLiteral(".") : folder, QDir::Files | QDir::Hidden);
+    FolderNames names;
+    // With QDir::System: FIFOs, sockets, devices and links that lead nowhere
+    // are seen too, so that a fare data file of that kind is listed with why
+    // it cannot be used instead of being missing without a word.
+    QDirIterator it(folder.isEmpty() ? QStringLiteral(".") : folder,
+        QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
     while (it.hasNext()) {
         it.next();
-        names.append(it.fileName());
+        const QFileInfo info = it.fileInfo();
+        if (info.isFile())
+            names.regular.append(info.fileName());
+        else if (routeOfFileName(info.fileName()))
+            names.otherFare.append(info.fileName());
     }
     return names;
+}
+
+QStringList regularFiles(const QString &folder)
+{
+    return folderNames(folder).regular;
 }
 
 qsizetype scan(const Folders &folders, const std::function<bool()> &cancelled,
     const std::function<void(QList<Entry> &&)> &deliver, qsizetype batchSize)
 {
-    const QStringList fareFiles = regularFiles(folders.fare);
+    const FolderNames fare = folderNames(folders.fare);
+    const QStringList &fareFiles = fare.regular;
     if (cancelled())
         return 0;
     const QStringList tapeFiles = regularFiles(folders.tape);
-    Plan planned = plan(folders.fare, fareFiles, tapeFiles);
+    Plan planned = plan(folders.fare, fareFiles, tapeFiles, fare.otherFare);
     const QSet<QString> present(fareFiles.begin(), fareFiles.end());
 
     QList<Entry> batch;

@@ -36,7 +36,8 @@ using ReadAt = std::function<bool(qint64 offset, qsizetype length, QByteArray &o
 FareHead readHead(qint64 size, const ReadAt &readAt);
 FareHead readHead(QByteArrayView bytes);
 // The head of the file at `path`; a file that is not a regular one, or
-// cannot be read, is damaged with the reason.
+// cannot be read, is damaged with the reason. A FIFO or a device is never
+// opened, and nothing here can block.
 FareHead readHeadOfFile(const QString &path);
 
 // The digits of a fare data file's name ("12.hy3" and "12.HY3" give "12");
@@ -88,10 +89,22 @@ struct Plan
 // list's memory stays bounded whatever the folder holds.
 inline constexpr qsizetype MaxEntries = 10000;
 
-// Sorts the fare data files among `fareFiles` (names of regular files),
-// marks which of them the panel opens, and finds their announcement files
-// among `tapeFiles` and their name files among `fareFiles`.
-Plan plan(const QString &fareFolder, const QStringList &fareFiles, const QStringList &tapeFiles);
+// Sorts the fare data files among `fareFiles` (names of regular files) and
+// `otherFareFiles` (fare data names that are no regular file: folders,
+// FIFOs, devices, links that lead nowhere), marks which of them the panel
+// opens, and finds their announcement files among `tapeFiles`. Only a
+// regular file is ever the one the panel opens.
+Plan plan(const QString &fareFolder, const QStringList &fareFiles, const QStringList &tapeFiles,
+    const QStringList &otherFareFiles = {});
+
+// The names in a folder (empty: the working folder): its regular files
+// (links to them included), and the fare data names among the rest.
+struct FolderNames
+{
+    QStringList regular;
+    QStringList otherFare;
+};
+FolderNames folderNames(const QString &folder);
 
 // The names of the regular files in a folder (empty: the working folder).
 QStringList regularFiles(const QString &folder);

@@ -451,3 +451,76 @@ TEST_F(RouteListTest, TheImportButtonOpensTheImportDialog)
     ASSERT_NE(dialog, nullptr);
     dialog->close();
 }
+
+TEST_F(RouteListTest, ARenamedRowShowsWhatTheNameFileHolds)
+{
+    RouteListWindow &list = openList();
+    goToRoute(list, QStringLiteral("12"));
+    QLineEdit *name = child<QLineEdit>(list, "name");
+    name->setFocus();
+    type(name, QStringLiteral("  七色温泉郷行き　 "));
+    QTest::keyClick(name, Qt::Key_Return);
+    const int row = rowOfRoute(list, QStringLiteral("12"));
+    EXPECT_EQ(
+        RouteName::read(fare.filePath(QStringLiteral("12.hy3"))), QStringLiteral("七色温泉郷行き"));
+    EXPECT_EQ(shownRow(list, row).at(RouteListModel::Name), QStringLiteral("七色温泉郷行き"));
+    EXPECT_EQ(name->text(), QStringLiteral("七色温泉郷行き"));
+
+    // Renamed in place with F2: the row, too, shows the name as it was kept.
+    QTableView *table = child<QTableView>(list, "routes");
+    table->setFocus();
+    table->setCurrentIndex(table->model()->index(row, RouteListModel::Name));
+    QTest::keyClick(table, Qt::Key_F2);
+    QWidget *editor = QApplication::focusWidget();
+    ASSERT_TRUE(qobject_cast<QLineEdit *>(editor));
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    type(editor, QStringLiteral(" 母恋駅前線  "));
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_TRUE(eventually([&] {
+        return RouteName::read(fare.filePath(QStringLiteral("12.hy3")))
+            == QStringLiteral("母恋駅前線");
+    }));
+    EXPECT_EQ(shownRow(list, row).at(RouteListModel::Name), QStringLiteral("母恋駅前線"));
+}
+
+TEST_F(RouteListTest, TheSectionsShowTheStopsOfTheRouteChosenNow)
+{
+    QByteArray route20 = Hy3Bytes::le16(3);
+    const QStringList stops20
+        = {QStringLiteral("母恋駅前"), QStringLiteral("港南町"), QStringLiteral("七色温泉郷")};
+    for (int n = 1; n <= 3; ++n)
+        route20 += Hy3Bytes::record(Cp932::encode(stops20.at(n - 1)), n, {100});
+    write(fare.filePath(QStringLiteral("20.hy3")), route20);
+
+    RouteListWindow &list = openList();
+    QComboBox *section = child<QComboBox>(list, "section");
+    goToRoute(list, QStringLiteral("12"));
+    ASSERT_TRUE(eventually([&] { return section->itemText(0) == QStringLiteral("1　停留所1"); }));
+    // Two choices in a row: only the second one's names come.
+    goToRoute(list, QStringLiteral("3"));
+    goToRoute(list, QStringLiteral("20"));
+    const QStringList expected = {QStringLiteral("1　母恋駅前"), QStringLiteral("2　港南町")};
+    const auto shown = [&] {
+        QStringList items;
+        for (int i = 0; i < section->count(); ++i)
+            items.append(section->itemText(i));
+        return items;
+    };
+    ASSERT_TRUE(eventually([&] { return shown() == expected; }))
+        << shown().join(u'|').toStdString();
+
+    // The names of route 12 read for the earlier choice come in late: the
+    // sections stay those of route 20.
+    const QString path12 = list.model().entry(rowOfRoute(list, QStringLiteral("12"))).path;
+    emit list.scanner().stopsReady(path12,
+        {QStringLiteral("停留所1"), QStringLiteral("停留所2"), QStringLiteral("停留所3"),
+            QStringLiteral("停留所4"), QStringLiteral("停留所5")},
+        QString());
+    EXPECT_EQ(shown(), expected);
+    // And the route set is route 20 from its second section.
+    section->setFocus();
+    QTest::keyClick(section, Qt::Key_Down);
+    QTest::keyClick(section, Qt::Key_Return);
+    EXPECT_EQ(app->dataIo().RouteNoText, QStringLiteral("20"));
+    EXPECT_EQ(app->dataIo().CurStopIndex, 1);
+}

@@ -1,17 +1,28 @@
 #include "Hy3Bytes.h"
 
+#include "faredata/RouteListScanner.h"
 #include "faredata/RouteListing.h"
+#include "panel/RouteSetting.h"
 #include "platform/Cp932.h"
+#include "platform/FolderSearch.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
 
+#include <algorithm>
+#include <cstring>
 #include <limits>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 using namespace RouteListing;
 
@@ -66,6 +77,7 @@ TEST(RouteListing, TheHeadOfAFareFileGivesItsStopsOrWhyItIsDamaged)
         {"count 0", fareBytes({}), 0, {}, {}, "0件"},
         {"negative count", fareBytes(three, -2), -2, {}, {}, "負"},
         {"count above the table", fareBytes(three, 302), 302, {}, {}, "多すぎます"},
+        {"count far above the table", fareBytes(three, 32767), 32767, {}, {}, "多すぎます"},
         {"cut in the last fares", fareBytes(three, StopCount, 1), 3, three[0], {}, "3件中2件"},
         {"cut in a name length", fareBytes(three).left(2 + 304 + 8 + 1), 3, three[0], {},
             "3件中1件"},
@@ -105,21 +117,133 @@ TEST(RouteListing, OnlyTheNameLengthsAndTwoNamesAreRead)
     EXPECT_EQ(calls, 2 + 30 + 1); // count, 30 lengths, two names (the first and the last)
 }
 
-TEST(RouteListing, AFileThatCannotBeReadIsDamagedWithoutHoldingTheList)
+TEST(RouteListing, TheListAndThePanelAgreeAtTheEdgeOfTheTable)
+{
+    // The table holds 301 rows: a file of 301 stops loads, one of 302 does not.
+    for (const int count : {2, 300, 301, 302}) {
+        const QByteArray bytes = count <= 301 ? fareBytes(stopNames(count)) : fareBytes({}, count);
+        const FareHead head = readHead(bytes);
+        const bool panelTakes
+            = RouteSetting::checkCount(qint16(count), 1) == RouteSetting::Refusal::None;
+        EXPECT_EQ(head.damage.isEmpty(), panelTakes)
+            << count << " stops: " << head.damage.toStdString();
+        EXPECT_EQ(panelTakes, count <= 301) << count;
+        if (count <= 301) {
+            EXPECT_EQ(head.lastStop, QStringLiteral("停留所%1").arg(count)) << count;
+        }
+    }
+}
+
+TEST(RouteListing, EveryFareFileThatIsNoRegularFileIsListedWithWhy)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const QString fifo = dir.filePath(QStringLiteral("5.hy3"));
-    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    EXPECT_EQ(readHeadOfFile(fifo).damage, QStringLiteral("通常のファイルではありません"));
+    const auto at = [&](const char *name) {
+        return QFile::encodeName(dir.filePath(QString::fromLatin1(name)));
+    };
+    writeFile(dir.filePath(QStringLiteral("1.hy3")), fareBytes(stopNames(3)));
+    // A listening socket where a file should be.
+    const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(sock, 0);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    const QByteArray sockPath = at("5.hy3");
+    ASSERT_LT(size_t(sockPath.size()), sizeof(address.sun_path));
+    std::memcpy(address.sun_path, sockPath.constData(), size_t(sockPath.size()));
+    ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr *>(&address), sizeof(address)), 0);
+
+    struct Case
+    {
+        const char *file;
+        std::function<bool()> make;
+        const char *damage; // nullptr: a file the panel opens
+    } cases[] = {
+        {"2.hy3", [&] { return ::mkdir(at("2.hy3").constData(), 0700) == 0; },
+            "通常のファイルではありません（フォルダー）"},
+        // Opening it for reading would wait for a writer and hold the list.
+        {"3.hy3", [&] { return ::mkfifo(at("3.hy3").constData(), 0600) == 0; },
+            "通常のファイルではありません（名前付きパイプ）"},
+        {"4.hy3", [&] { return ::symlink("/dev/zero", at("4.hy3").constData()) == 0; },
+            "通常のファイルではありません（デバイス）"},
+        {"5.hy3", [] { return true; }, "通常のファイルではありません（ソケット）"},
+        {"6.hy3", [&] { return ::symlink("gone.hy3", at("6.hy3").constData()) == 0; },
+            "リンク先がありません"},
+        {"7.hy3", [&] { return ::symlink("7.hy3", at("7.hy3").constData()) == 0; },
+            "リンクが循環しています"},
+        {"8.hy3", [&] { return ::symlink("1.hy3", at("8.hy3").constData()) == 0; }, nullptr},
+        // The panel opens the regular file of the other case.
+        {"9.HY3", [&] { return ::mkfifo(at("9.HY3").constData(), 0600) == 0; },
+            "通常のファイルではありません（名前付きパイプ）"},
+        {"9.hy3", [&] { return ::symlink("1.hy3", at("9.hy3").constData()) == 0; }, nullptr},
+        {"10.HY3", [&] { return ::mkdir(at("10.hy3").constData(), 0700) == 0; }, nullptr},
+    };
+    for (const Case &c : cases)
+        ASSERT_TRUE(c.make()) << c.file;
+    writeFile(dir.filePath(QStringLiteral("10.HY3")), fareBytes(stopNames(2)));
+
+    QList<Entry> entries;
+    scan(
+        {dir.path(), dir.path()}, [] { return false; },
+        [&](QList<Entry> &&batch) { entries += batch; });
+    ::close(sock);
+    for (const Case &c : cases) {
+        const QString file = QString::fromLatin1(c.file);
+        const auto found = std::find_if(
+            entries.begin(), entries.end(), [&](const Entry &e) { return e.fileName == file; });
+        ASSERT_NE(found, entries.end()) << c.file << " is not listed";
+        const QString route = *routeOfFileName(file);
+        const QString opened
+            = FolderSearch::findFile(dir.path() + QLatin1Char('/'), route + QStringLiteral(".hy3"));
+        if (c.damage) {
+            EXPECT_EQ(
+                found->problem(), QStringLiteral("壊れています：") + QString::fromUtf8(c.damage))
+                << c.file;
+            EXPECT_EQ(found->state(), State::Damaged) << c.file;
+            EXPECT_NE(opened, found->path) << c.file << ": the panel opens it";
+        } else {
+            EXPECT_EQ(found->state(), State::Ready)
+                << c.file << ": " << found->problem().toStdString();
+            EXPECT_EQ(opened, found->path) << c.file;
+        }
+    }
+    // The folder 10.hy3 as well, beside the 10.HY3 the panel opens.
+    EXPECT_EQ(std::count_if(entries.begin(), entries.end(),
+                  [](const Entry &e) { return e.route == QStringLiteral("10"); }),
+        2);
+    // A missing file (gone between listing and reading) says so.
     EXPECT_TRUE(readHeadOfFile(dir.filePath(QStringLiteral("none.hy3")))
                     .damage.startsWith(QStringLiteral("読み込めません")));
-    const QString good = dir.filePath(QStringLiteral("6.hy3"));
-    writeFile(good, fareBytes(stopNames(4)));
-    const FareHead head = readHeadOfFile(good);
-    EXPECT_EQ(head.count, 4);
-    EXPECT_EQ(head.lastStop, QStringLiteral("停留所4"));
-    EXPECT_EQ(head.damage, QString());
+}
+
+TEST(RouteListing, OfNamesThatDifferInCaseOnlyThePanelsChoiceIsTheOneToSet)
+{
+    // No exact "12.hy3": the panel opens the first by name, whatever order
+    // the folder hands them over in.
+    const QStringList names
+        = {QStringLiteral("12.hY3"), QStringLiteral("12.HY3"), QStringLiteral("12.Hy3")};
+    QTemporaryDir dir;
+    for (const QString &name : names)
+        writeFile(dir.filePath(name), fareBytes(stopNames(3)));
+    const QString opened
+        = QFileInfo(FolderSearch::findFile(dir.path() + QLatin1Char('/'), QStringLiteral("12.hy3")))
+              .fileName();
+    ASSERT_EQ(opened, QStringLiteral("12.HY3"));
+
+    QStringList order = names;
+    std::sort(order.begin(), order.end());
+    do {
+        const Plan planned = plan(dir.path(), order, {});
+        ASSERT_EQ(planned.entries.size(), 3);
+        QStringList ready;
+        for (const Entry &e : planned.entries) {
+            if (e.state() == State::Ready)
+                ready.append(e.fileName);
+            else
+                EXPECT_TRUE(e.entryProblem.contains(QStringLiteral("「12.HY3」")))
+                    << e.fileName.toStdString() << ": " << e.entryProblem.toStdString();
+        }
+        EXPECT_EQ(ready, QStringList {opened}) << order.join(u' ').toStdString();
+    } while (std::next_permutation(order.begin(), order.end()));
 }
 
 TEST(RouteListing, ThePlanListsFareFilesInRouteOrderAndMarksWhatThePanelCannotOpen)
@@ -221,4 +345,31 @@ TEST(RouteListing, AScanReadsEachFileAndItsNameAndHandsThemOverInBatches)
         {fare.path(), tape.path()}, [&] { return ++asked > 3; },
         [&](QList<Entry> &&batch) { delivered += int(batch.size()); }, 1);
     EXPECT_EQ(delivered, 2);
+}
+
+TEST(RouteListScanner, ABatchOfAScanGivenUpIsNeverDelivered)
+{
+    QTemporaryDir first, second;
+    ASSERT_TRUE(first.isValid() && second.isValid());
+    for (int route = 1; route <= 6; ++route)
+        writeFile(first.filePath(QStringLiteral("%1.hy3").arg(route)), fareBytes(stopNames(2)));
+    writeFile(second.filePath(QStringLiteral("40.hy3")), fareBytes(stopNames(3)));
+
+    RouteListScanner scanner;
+    scanner.setBatchSize(1);
+    QStringList delivered;
+    QObject::connect(&scanner, &RouteListScanner::batchReady, [&](const QList<Entry> &entries) {
+        for (const Entry &e : entries)
+            delivered.append(e.path);
+    });
+    QSignalSpy finished(&scanner, &RouteListScanner::scanFinished);
+    scanner.scan({first.path(), first.path()});
+    // The first scan's batches wait in the event queue while it runs out;
+    // then a second scan gives it up before the queue is served.
+    QThread::msleep(300);
+    scanner.scan({second.path(), second.path()});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !scanner.isScanning(); }, 5000));
+    QTest::qWait(50);
+    EXPECT_EQ(delivered, QStringList {second.filePath(QStringLiteral("40.hy3"))});
+    EXPECT_EQ(finished.count(), 1);
 }
