@@ -45,8 +45,7 @@ void PageTurner::followPlan(const BoardPages::Plan &plan)
     }
     const qint64 t = now();
     // A page that stood alone has had no stay to count; it starts one now.
-    const qint64 intoStay
-        = m_plan.turns() ? std::max<qint64>(0, t - m_startMs) % m_intervalMs : 0;
+    const qint64 intoStay = m_plan.turns() ? std::max<qint64>(0, t - m_startMs) % m_intervalMs : 0;
     m_plan = plan;
     m_index = index;
     m_startMs = t - intoStay - qint64(m_index) * m_intervalMs;

@@ -125,7 +125,8 @@ TEST(BoardPages, PagesHoldTheTicketNumbersOfTheRouteOnly)
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << c.boxes << " boxes, " << c.highest << " from " << c.start
                                         << (c.enabled ? " on" : " off"));
-        const BoardPages::Plan plan = BoardPages::plan(c.boxes, c.highest, c.start, c.highest, c.enabled);
+        const BoardPages::Plan plan
+            = BoardPages::plan(c.boxes, c.highest, c.start, c.highest, c.enabled);
         EXPECT_EQ(plan.pageCount, c.pageCount);
         EXPECT_EQ(plan.shown, c.shown);
         EXPECT_EQ(plan.turns(), c.shown.size() > 1);

@@ -80,7 +80,8 @@ TEST(BoardPagesAtAStop, APageIsShownOnlyWhileItHoldsATicketHeldOnBoard)
         EXPECT_EQ(plan.pageCount, c.pageCount);
         EXPECT_EQ(plan.shown, c.shown);
         // Pages off: the first page alone, whatever is held.
-        EXPECT_EQ(BoardPages::plan(c.boxes, c.highest, c.start, c.held, false), BoardPages::Plan {});
+        EXPECT_EQ(
+            BoardPages::plan(c.boxes, c.highest, c.start, c.held, false), BoardPages::Plan {});
     }
 }
 
@@ -97,19 +98,10 @@ TEST(BoardPagesAtAStop, TheTicketsHeldAreThoseOfTheStopsPassedSoFar)
         int stop;
         int held;
     } const cases[] = {
-        {own, 1, 1},
-        {own, 30, 30},
-        {own, 39, 39},
-        {own, 40, 39}, // past the route: its last stop
-        {own, 0, 0},
-        {shared, 3, 20},
-        {shared, 4, 20},
-        {shared, 5, 30},
-        {shared, 10, 50},
+        {own, 1, 1}, {own, 30, 30}, {own, 39, 39}, {own, 40, 39}, // past the route: its last stop
+        {own, 0, 0}, {shared, 3, 20}, {shared, 4, 20}, {shared, 5, 30}, {shared, 10, 50},
         {none, 30, 30}, // no numbers: the stop number is the ticket
-        {none, 60, 39},
-        {beyond, 1, 100},
-        {beyond, 2, 150}, // no fare column past 150
+        {none, 60, 39}, {beyond, 1, 100}, {beyond, 2, 150}, // no fare column past 150
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << "stop " << c.stop << " of " << c.stops.size());
