@@ -17,8 +17,9 @@
 
 namespace {
 
-// A route of `stops` stops with a fare for every ticket number it has.
-void loadRoute(KirevoApp &app, int stops)
+// A route of `stops` stops with a fare for every ticket number it has, at
+// stop `stop`.
+void loadRoute(KirevoApp &app, int stops, int stop = 1)
 {
     std::vector<FareRecord> records(static_cast<std::size_t>(stops));
     for (std::size_t n = 0; n < records.size(); ++n) {
@@ -31,11 +32,11 @@ void loadRoute(KirevoApp &app, int stops)
     data.loadRecords(records);
     data.StopCount = qint16(stops);
     data.StartSection = 1;
-    data.CurStopIndex = 0;
+    data.CurStopIndex = qint16(stop - 1);
     app.panel().Command2[0]->setEnabled(true);
     app.panel().Command2[1]->setEnabled(true);
     app.panel().boardModels().routeSet(QStringLiteral("1"));
-    app.panel().DispData(1);
+    app.panel().DispData(qint16(stop));
 }
 
 struct Program
@@ -81,7 +82,8 @@ void pageTurn(benchmark::State &state, BoardModel::Id model)
     board.pages().setClock([&now] { return now; });
     p.app.panel().boardModels().setModel(model);
     p.app.panel().boardModels().setPagesEnabled(true);
-    loadRoute(p.app, 150);
+    // At the last stop, where every page holds a ticket on board and turns.
+    loadRoute(p.app, 150, 150);
     for (auto _ : state) {
         now += board.pages().intervalMs();
         // What the turner's timer runs, until the page is on the screen.

@@ -16,21 +16,36 @@ int highestTicketNumber(std::span<const FareRow> stops)
     return std::clamp(highest, 0, DataIo::FareCount);
 }
 
-Plan plan(int boxCount, int highest, int startSection, bool enabled)
+int highestHeld(std::span<const FareRow> stops, int stopNumber)
+{
+    const int upTo = std::clamp<int>(stopNumber, 0, int(stops.size()));
+    const bool numbered = std::any_of(
+        stops.begin(), stops.end(), [](const FareRow &stop) { return stop.TicketNo > 0; });
+    if (!numbered)
+        return std::clamp(upTo, 0, int(DataIo::FareCount));
+    int held = 0;
+    for (const FareRow &stop : stops.first(std::size_t(upTo)))
+        held = std::max<int>(held, stop.TicketNo);
+    return std::clamp(held, 0, int(DataIo::FareCount));
+}
+
+Plan plan(int boxCount, int highest, int startSection, int held, bool enabled)
 {
     Plan result;
     if (!enabled || boxCount <= 0 || highest <= boxCount)
         return result;
     result.pageCount = (highest + boxCount - 1) / boxCount;
     const int first = std::max(startSection, 1);
+    const int last = std::min(held, highest);
     result.shown.clear();
     for (int page = 0; page < result.pageCount; ++page) {
-        // A page wholly below the starting section would show only blanks.
-        if ((page + 1) * boxCount >= first && page * boxCount + 1 <= highest)
+        // A page that holds no ticket a passenger can have would show only
+        // blanks, or fares nobody pays.
+        if ((page + 1) * boxCount >= first && page * boxCount + 1 <= last)
             result.shown.append(page);
     }
     if (result.shown.isEmpty())
-        result.shown.append(0);
+        result.shown.append(std::clamp((first - 1) / boxCount, 0, result.pageCount - 1));
     return result;
 }
 

@@ -28,10 +28,18 @@ struct Plan
 // stops, within the 150 fare columns; the stop count when no stop has one.
 int highestTicketNumber(std::span<const FareRow> stops);
 
+// The highest ticket number a passenger on board can hold at stop
+// `stopNumber` (1 ... stops.size()): the largest ticket number of the stops
+// up to it, or the stop number itself on a route whose stops have none.
+int highestHeld(std::span<const FareRow> stops, int stopNumber);
+
 // The pages for a route whose ticket numbers run up to `highest` and whose
-// fares start at `startSection`, on a board of `boxCount` boxes. With pages
-// off the board shows the first page only.
-Plan plan(int boxCount, int highest, int startSection, bool enabled);
+// fares start at `startSection`, on a board of `boxCount` boxes, while the
+// tickets on board run up to `held`. A page is shown only while it holds a
+// ticket number from the starting section to `held`; when none does, the
+// page where the fares start. With pages off the board shows the first page
+// only.
+Plan plan(int boxCount, int highest, int startSection, int held, bool enabled);
 
 // The page mark: "1/2" for the first of two pages.
 QString mark(int page, int pageCount);

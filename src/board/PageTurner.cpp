@@ -34,6 +34,24 @@ void PageTurner::setPlan(const BoardPages::Plan &plan)
     schedule(m_startMs);
 }
 
+void PageTurner::followPlan(const BoardPages::Plan &plan)
+{
+    if (plan == m_plan)
+        return;
+    const qsizetype index = plan.shown.indexOf(page());
+    if (index < 0 || plan.pageCount != m_plan.pageCount) {
+        setPlan(plan);
+        return;
+    }
+    const qint64 t = now();
+    // A page that stood alone has had no stay to count; it starts one now.
+    const qint64 intoStay = m_plan.turns() ? std::max<qint64>(0, t - m_startMs) % m_intervalMs : 0;
+    m_plan = plan;
+    m_index = index;
+    m_startMs = t - intoStay - qint64(m_index) * m_intervalMs;
+    schedule(t);
+}
+
 void PageTurner::setIntervalMs(int ms)
 {
     ms = std::clamp(ms, MinSeconds * 1000, MaxSeconds * 1000);

@@ -27,6 +27,10 @@ public:
 
     // A new plan starts on its first shown page.
     void setPlan(const BoardPages::Plan &plan);
+    // The same route's pages at another stop: the page in front stays, with
+    // what is left of its stay, while the plan still shows it; otherwise the
+    // plan starts again. The same plan changes nothing.
+    void followPlan(const BoardPages::Plan &plan);
     const BoardPages::Plan &plan() const { return m_plan; }
 
     // The time each page stays; a change keeps the page in front, which

@@ -40,14 +40,30 @@ bool BoardModelControl::routeInForce() const
     return m_app.dataIo().StopCount > 0;
 }
 
-int BoardModelControl::highestTicketNumber() const
+namespace {
+
+// The route's stops in the table, whose rows lie one after another.
+std::span<const FareRow> routeStops(const DataIo &data)
 {
-    const DataIo &data = m_app.dataIo();
     const int count = std::clamp<int>(data.StopCount, 0, DataIo::RowCount);
     if (count == 0)
-        return 0;
-    // The table's rows lie one after another.
-    return BoardPages::highestTicketNumber(std::span<const FareRow>(&data.row(1), count));
+        return {};
+    return {&data.row(1), std::size_t(count)};
+}
+
+} // namespace
+
+int BoardModelControl::highestTicketNumber() const
+{
+    return BoardPages::highestTicketNumber(routeStops(m_app.dataIo()));
+}
+
+BoardPages::Plan BoardModelControl::planAt(int stopNumber) const
+{
+    const DataIo &data = m_app.dataIo();
+    const std::span<const FareRow> stops = routeStops(data);
+    return BoardPages::plan(m_app.board().boxCount(), BoardPages::highestTicketNumber(stops),
+        data.StartSection, BoardPages::highestHeld(stops, stopNumber), m_settings.pages);
 }
 
 void BoardModelControl::replan()
@@ -57,8 +73,13 @@ void BoardModelControl::replan()
         board.pages().setPlan({});
         return;
     }
-    board.pages().setPlan(BoardPages::plan(
-        board.boxCount(), highestTicketNumber(), m_app.dataIo().StartSection, m_settings.pages));
+    board.pages().setPlan(planAt(m_app.dataIo().CurStopIndex + 1));
+}
+
+void BoardModelControl::stopInForce(int stopNumber)
+{
+    if (routeInForce())
+        m_app.board().pages().followPlan(planAt(stopNumber));
 }
 
 void BoardModelControl::showPageInFront()

@@ -37,6 +37,9 @@ public:
     // and the route numbered `routeNumber` is in force (before its refresh).
     void routeLoading();
     void routeSet(const QString &routeNumber);
+    // A refresh of stop `stopNumber`: the pages follow the tickets that
+    // passengers on board can hold there.
+    void stopInForce(int stopNumber);
 
     // Made on first use; null until then.
     LongRouteNotice *notice() const { return m_notice.get(); }
@@ -45,6 +48,7 @@ public:
 private:
     bool routeInForce() const;
     int highestTicketNumber() const;
+    BoardPages::Plan planAt(int stopNumber) const;
     void replan();
     void showPageInFront();
     void save();

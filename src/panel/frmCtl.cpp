@@ -374,12 +374,15 @@ void frmCtl::writeFareBoxes(qint16 n, bool blankUnreached)
     info.dataColumn = {degit.Check3[3] == 1, degit.Combo4[3]};
     info.columnIndex = degit.Combo4[4];
     // The page in front: its labels, its mark and its fares go together.
+    // A step can take the page in front away; the page then shown starts clean.
+    const int pageBefore = board.labelPage();
+    m_models->stopInForce(n);
     const PageTurner &pages = board.pages();
     board.showPage(pages.page(), pages.pageCount());
     BoardRefresh::BoxSpan span;
     span.count = board.boxCount();
     span.firstColumn = pages.page() * span.count + 1;
-    span.blankUnreached = blankUnreached;
+    span.blankUnreached = blankUnreached || pages.page() != pageBefore;
     const auto writes = BoardRefresh::boxWrites(
         row, n, data.StartSection, [this] { return Check2->isChecked(); }, data.RouteNoText, info,
         span);

@@ -125,7 +125,8 @@ TEST(BoardPages, PagesHoldTheTicketNumbersOfTheRouteOnly)
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << c.boxes << " boxes, " << c.highest << " from " << c.start
                                         << (c.enabled ? " on" : " off"));
-        const BoardPages::Plan plan = BoardPages::plan(c.boxes, c.highest, c.start, c.enabled);
+        const BoardPages::Plan plan
+            = BoardPages::plan(c.boxes, c.highest, c.start, c.highest, c.enabled);
         EXPECT_EQ(plan.pageCount, c.pageCount);
         EXPECT_EQ(plan.shown, c.shown);
         EXPECT_EQ(plan.turns(), c.shown.size() > 1);
@@ -201,7 +202,7 @@ protected:
 TEST_F(PageTurnerTest, PagesTurnEveryIntervalOverTheShownPagesOnly)
 {
     QSignalSpy turned(&turner, &PageTurner::turned);
-    turner.setPlan(BoardPages::plan(32, 100, 33, true)); // pages 2, 3, 4
+    turner.setPlan(BoardPages::plan(32, 100, 33, 100, true)); // pages 2, 3, 4
     EXPECT_EQ(turner.page(), 1);
     EXPECT_EQ(turner.pageCount(), 4);
     at(5999);
@@ -222,7 +223,7 @@ TEST_F(PageTurnerTest, PagesTurnEveryIntervalOverTheShownPagesOnly)
 TEST_F(PageTurnerTest, ARouteThatFitsNeverTurnsAndNothingWakes)
 {
     QSignalSpy turned(&turner, &PageTurner::turned);
-    turner.setPlan(BoardPages::plan(32, 30, 1, true));
+    turner.setPlan(BoardPages::plan(32, 30, 1, 30, true));
     at(100000);
     EXPECT_EQ(turner.page(), 0);
     EXPECT_EQ(turned.count(), 0);
@@ -231,7 +232,7 @@ TEST_F(PageTurnerTest, ARouteThatFitsNeverTurnsAndNothingWakes)
 
 TEST_F(PageTurnerTest, ANewIntervalKeepsThePageInFront)
 {
-    turner.setPlan(BoardPages::plan(32, 96, 1, true));
+    turner.setPlan(BoardPages::plan(32, 96, 1, 96, true));
     at(6000);
     ASSERT_EQ(turner.page(), 1);
     at(7000);
@@ -241,7 +242,7 @@ TEST_F(PageTurnerTest, ANewIntervalKeepsThePageInFront)
     at(17000);
     EXPECT_EQ(turner.page(), 2);
     // A new plan starts again on its first page.
-    turner.setPlan(BoardPages::plan(32, 96, 1, true));
+    turner.setPlan(BoardPages::plan(32, 96, 1, 96, true));
     EXPECT_EQ(turner.page(), 0);
 }
 

@@ -128,6 +128,13 @@ protected:
         board().pages().advance();
     }
 
+    // Data forward until `stop` is in force, as the driver presses it.
+    void stepTo(int stop)
+    {
+        while (app->dataIo().CurStopIndex + 1 < stop)
+            click(panel().Command2[1]);
+    }
+
     int value(int box) { return board().Degit(box)->Value().toInt(); }
     QString label(int box) { return board().lblSeiriNum(box)->text(); }
     static QString fullWidth(int n) { return SeirikenLabels::numberText(n, false); }
@@ -199,22 +206,27 @@ TEST_F(BoardModelsTest, PagesTurnOnTheTestClockAndARefreshShowsOnThePageInFront)
     expectPage(1, 1, 32, 60);
     EXPECT_FALSE(board().pageMark()->isHidden());
     EXPECT_EQ(board().pageMark()->text(), u"1/2"_s);
+    // Nobody on board holds a ticket past 32 yet: page 2 stays away.
+    wait(60000);
+    expectPage(1, 1, 32, 60);
+    stepTo(33);
+    expectPage(33, 1, 32, 60);
 
     wait(4999);
     EXPECT_EQ(label(1), fullWidth(1));
     wait(1);
     // Page 2: ticket numbers 33 to 64, the four past the route dark as 0.
-    expectPage(1, 33, 32, 60);
+    expectPage(33, 33, 32, 60);
     EXPECT_EQ(board().pageMark()->text(), u"2/2"_s);
     EXPECT_EQ(board().Degit(1)->accessibleName(), u"整理券 33 の運賃"_s);
 
     // A step shows at once on the page in front.
     click(panel().Command2[1]);
-    expectPage(2, 33, 32, 60);
+    expectPage(34, 33, 32, 60);
     // Late-night fare at the next refresh, on the same page.
     click(panel().Check2);
     click(panel().Command2[1]);
-    EXPECT_EQ(value(1), 2 * fare(3, 33));
+    EXPECT_EQ(value(1), 2 * fare(35, 33));
     click(panel().Check2);
 
     // A cleared display stays dark while pages would turn; its restore
@@ -223,7 +235,7 @@ TEST_F(BoardModelsTest, PagesTurnOnTheTestClockAndARefreshShowsOnThePageInFront)
     wait(5000);
     EXPECT_EQ(board().Degit(1)->Value().toString(), QString());
     click(panel().Check1);
-    expectPage(3, 1, 32, 60);
+    expectPage(35, 1, 32, 60);
     EXPECT_EQ(board().pageMark()->text(), u"1/2"_s);
 }
 
@@ -459,11 +471,12 @@ TEST_F(BoardModelsTest, BoxesBelowTheSectionStayDarkWhenTheirPageComesRound)
 {
     models().setPagesEnabled(true);
     setRoute(60, 5);
+    stepTo(33);
     wait(5000);
-    EXPECT_EQ(value(1), fare(5, 33));
+    EXPECT_EQ(value(1), fare(33, 33));
     wait(5000);
     // Back on page 1 the first four boxes show no fare, not page 2's.
     for (int b = 1; b <= 4; ++b)
         EXPECT_EQ(value(b), 0) << b;
-    EXPECT_EQ(value(5), fare(5, 5));
+    EXPECT_EQ(value(5), fare(33, 5));
 }

@@ -160,7 +160,9 @@ TEST_F(RideRendererTest, AChosenModelAndItsPagesFollowTheVideosClockAndLeaveTheU
         o.startTime = QDateTime(QDate(2026, 4, 1), QTime(8, 30));
         o.model = model;
         o.pageSeconds = 2;
-        const RideScript::Result parsed = RideScript::parse("wait 9\n");
+        // Both pages hold a ticket on board from stop 33 on.
+        const RideScript::Result parsed
+            = RideScript::parse(QByteArray("forward\n").repeated(32) + "wait 9\n");
         EXPECT_TRUE(parsed.ok());
         o.script = parsed.actions;
         QList<QByteArray> hashes;
