@@ -1,3 +1,4 @@
+#include "FullDisk.h"
 #include "MediaReadBack.h"
 #include "RecordFixture.h"
 #include "dialogs/MessageBox.h"
@@ -8,6 +9,7 @@
 #include <QAction>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QMessageBox>
 #include <QTest>
 
 #include <cmath>
@@ -188,4 +190,56 @@ TEST_F(LiveRecorderTest, ARecordingThatCannotBeWrittenSaysSoAndLeavesNothing)
     EXPECT_EQ(MessageBox::shownBoxes()[0].text, QStringLiteral("録画できません"));
     EXPECT_TRUE(MessageBox::shownBoxes()[0].detail.contains(QStringLiteral("7.hy3")));
     EXPECT_EQ(app->board().recordAction()->text(), QStringLiteral("録画開始"));
+}
+
+TEST_F(LiveRecorderTest, AFullDiskStopsAtOnceKeepsWhatWasWrittenAndSaysSoWithoutBlocking)
+{
+    SmallTmpfs disk("size=400k,nr_inodes=64,mode=0700");
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.skipReason.toStdString();
+    LiveRecorder &live = app->recorder();
+    live.setFolder(disk.path());
+    frmCtl &panel = app->panel();
+    panel.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&panel));
+    QTest::keyClick(&panel, Qt::Key_F9);
+    ASSERT_TRUE(live.isRecording());
+    QElapsedTimer waited;
+    waited.start();
+    while (live.isRecording() && waited.elapsed() < 20000) {
+        QTest::mouseClick(panel.Command2[1], Qt::LeftButton, {}, QPoint(10, 10));
+        QTest::qWait(100);
+    }
+    ASSERT_FALSE(live.isRecording()) << "the recording ran on over a full disk";
+    EXPECT_EQ(app->board().findChild<RecordingMark *>(), nullptr);
+    EXPECT_EQ(app->board().recordAction()->text(), QStringLiteral("録画開始"));
+    // No modal box: the notice is a window of its own that waits for nothing.
+    EXPECT_TRUE(MessageBox::shownBoxes().isEmpty());
+    auto *notice = app->board().window()->findChild<QMessageBox *>(
+        QStringLiteral("RecordingStoppedNotice"));
+    ASSERT_NE(notice, nullptr);
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_EQ(notice->windowModality(), Qt::NonModal);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+
+    // The part written is a visible file that plays, and the notice names it.
+    const QStringList kept = disk.files();
+    ASSERT_EQ(kept.size(), 1) << kept.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(kept[0].startsWith(QStringLiteral("KirevoVoz4-"))) << kept[0].toStdString();
+    EXPECT_TRUE(kept[0].endsWith(QStringLiteral(".webm"))) << kept[0].toStdString();
+    EXPECT_TRUE(notice->informativeText().contains(kept[0])) << notice->informativeText().toStdString();
+    const QString path = disk.filePath(kept[0]);
+    const MediaReadBack video = MediaReadBack::read(path);
+    EXPECT_TRUE(video.ok) << video.error.toStdString();
+    EXPECT_GE(video.frames, 1);
+
+    // The panel still answers while the notice is up.
+    QTest::mouseClick(panel.Command2[1], Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_TRUE(notice->isVisible());
+
+    // The next press tries again; what was kept stays, whatever it says.
+    QTest::keyClick(&panel, Qt::Key_F9);
+    if (live.isRecording())
+        QTest::keyClick(&panel, Qt::Key_F9);
+    EXPECT_TRUE(QFile::exists(path));
 }
