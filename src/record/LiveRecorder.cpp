@@ -2,6 +2,7 @@
 
 #include "dialogs/MessageBox.h"
 #include "platform/StreamedFile.h"
+#include "platform/SystemClock.h"
 #include "record/BoardFrame.h"
 #include "record/RecordModule.h"
 #include "record/RecordingMark.h"
@@ -71,7 +72,7 @@ bool LiveRecorder::start(QString *reason)
         return false;
     }
     m_path = QDir(dir).filePath(RecordingName::fileName(
-        QDateTime::currentDateTime(), m_route ? m_route() : QString(), QStringLiteral("webm")));
+        SystemClock::now(), m_route ? m_route() : QString(), QStringLiteral("webm")));
     m_decoder = RecordModule::makeDecoder();
     std::unique_ptr<MediaEncoder> encoder = RecordModule::makeEncoder();
     if (!encoder || !m_decoder) {

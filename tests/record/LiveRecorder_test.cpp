@@ -2,6 +2,7 @@
 #include "MediaReadBack.h"
 #include "RecordFixture.h"
 #include "dialogs/MessageBox.h"
+#include "platform/SystemClock.h"
 #include "platform/TerminationSignals.h"
 #include "record/LiveRecorder.h"
 #include "record/RecordingMark.h"
@@ -11,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QMessageBox>
 #include <QTest>
+#include <QThread>
 
 #include <cmath>
 #include <csignal>
@@ -242,4 +244,50 @@ TEST_F(LiveRecorderTest, AFullDiskStopsAtOnceKeepsWhatWasWrittenAndSaysSoWithout
     if (live.isRecording())
         QTest::keyClick(&panel, Qt::Key_F9);
     EXPECT_TRUE(QFile::exists(path));
+}
+
+TEST_F(LiveRecorderTest, RecordingsStartedInTheSameSecondKeepNamesOfTheirOwn)
+{
+    SystemClock::setFixedNow(QDateTime(QDate(2026, 12, 20), QTime(8, 15, 3)));
+    QStringList made;
+    for (int i = 0; i < 3; ++i) {
+        app->board().recordAction()->trigger();
+        ASSERT_TRUE(app->recorder().isRecording());
+        QTest::qWait(300);
+        app->board().recordAction()->trigger();
+        ASSERT_FALSE(app->recorder().isRecording());
+        made.append(QFileInfo(app->recorder().path()).fileName());
+    }
+    const QString first = QStringLiteral("KirevoVoz4-2026-12-20_08-15-03-系統7");
+    EXPECT_EQ(made,
+        QStringList({first + QStringLiteral(".webm"), first + QStringLiteral("-2.webm"),
+            first + QStringLiteral("-3.webm")}));
+    QStringList names = files();
+    names.sort();
+    made.sort();
+    EXPECT_EQ(names, made);
+    for (const QString &name : made) {
+        const MediaReadBack video = MediaReadBack::read(QDir(videos.path()).filePath(name));
+        EXPECT_TRUE(video.ok) << name.toStdString() << ": " << video.error.toStdString();
+    }
+}
+
+TEST_F(LiveRecorderTest, AStalledGuiThreadLeavesNoGapTheVideoRunsAsLongAsTheRecording)
+{
+    QElapsedTimer wall;
+    app->board().recordAction()->trigger();
+    wall.start();
+    ASSERT_TRUE(app->recorder().isRecording());
+    QTest::qWait(300);
+    // The GUI thread is held for a second, as a sound played to its end holds it.
+    QThread::msleep(1000);
+    QTest::qWait(300);
+    app->board().recordAction()->trigger();
+    const qint64 ms = wall.elapsed();
+    ASSERT_FALSE(app->recorder().isRecording());
+    EXPECT_GE(app->recorder().heldFrames(), 25);
+    const MediaReadBack video = MediaReadBack::read(app->recorder().path());
+    ASSERT_TRUE(video.ok) << video.error.toStdString();
+    EXPECT_GE(video.frames, ms * LiveRecorder::Fps / 1000 - 3) << ms << " ms recorded";
+    EXPECT_LE(video.frames, ms * LiveRecorder::Fps / 1000 + 3) << ms << " ms recorded";
 }
