@@ -104,6 +104,10 @@ void frmCtl::whenFree(std::function<void()> handler)
 
 bool frmCtl::receivesPanelInput(const QObject *receiver) const
 {
+    // The recording's key is let through: starting or stopping it runs no
+    // handler of the panel.
+    if (receiver && receiver->objectName() == QLatin1String("recordShortcut"))
+        return false;
     // A shortcut is an object of the window it serves.
     while (receiver && !receiver->isWidgetType())
         receiver = receiver->parent();

@@ -2,6 +2,7 @@
 #include "MediaReadBack.h"
 #include "RecordFixture.h"
 #include "dialogs/MessageBox.h"
+#include "faredata/DataIo.h"
 #include "platform/SystemClock.h"
 #include "platform/TerminationSignals.h"
 #include "record/LiveRecorder.h"
@@ -290,4 +291,35 @@ TEST_F(LiveRecorderTest, AStalledGuiThreadLeavesNoGapTheVideoRunsAsLongAsTheReco
     ASSERT_TRUE(video.ok) << video.error.toStdString();
     EXPECT_GE(video.frames, ms * LiveRecorder::Fps / 1000 - 3) << ms << " ms recorded";
     EXPECT_LE(video.frames, ms * LiveRecorder::Fps / 1000 + 3) << ms << " ms recorded";
+}
+
+TEST_F(LiveRecorderTest, ThePanelsKeyStartsAtOnceDuringTheRouteSettingsLampTest)
+{
+    frmCtl &panel = app->panel();
+    panel.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&panel));
+    bool recordingDuringLamps = false;
+    bool markDuringLamps = false;
+    SystemClock::setSleepHandler([&](int ms) {
+        sleeps.append(ms);
+        if (ms != 3000)
+            return;
+        QTest::keyClick(&panel, Qt::Key_F9);
+        recordingDuringLamps = app->recorder().isRecording();
+        const RecordingMark *mark = app->board().findChild<RecordingMark *>();
+        markDuringLamps = mark && mark->isVisible();
+        // A key of the panel pressed meanwhile still waits for the route setting.
+        QTest::mouseClick(panel.Command2[1], Qt::LeftButton, {}, QPoint(10, 10));
+    });
+    for (QPushButton *key : {panel.CommandButton1[10], panel.CommandButton1[7],
+             panel.CommandButton1[11], panel.CommandButton1[1], panel.Command1[1]})
+        QTest::mouseClick(key, Qt::LeftButton, {}, QPoint(10, 10));
+    ASSERT_TRUE(sleeps.contains(3000));
+    EXPECT_TRUE(recordingDuringLamps);
+    EXPECT_TRUE(markDuringLamps);
+    // The forward press ran after the route was set, not inside it.
+    EXPECT_EQ(app->dataIo().CurStopIndex, 1);
+    ASSERT_TRUE(app->recorder().isRecording());
+    QTest::keyClick(&panel, Qt::Key_F9);
+    EXPECT_FALSE(app->recorder().isRecording());
 }
