@@ -283,14 +283,16 @@ TEST_F(LiveRecorderTest, AStalledGuiThreadLeavesNoGapTheVideoRunsAsLongAsTheReco
     // The GUI thread is held for a second, as a sound played to its end holds it.
     QThread::msleep(1000);
     QTest::qWait(300);
+    // Between the last frame the recording could take and the end of the stop.
+    const qint64 atLeast = wall.elapsed() - 100;
     app->board().recordAction()->trigger();
-    const qint64 ms = wall.elapsed();
+    const qint64 atMost = wall.elapsed();
     ASSERT_FALSE(app->recorder().isRecording());
     EXPECT_GE(app->recorder().heldFrames(), 25);
     const MediaReadBack video = MediaReadBack::read(app->recorder().path());
     ASSERT_TRUE(video.ok) << video.error.toStdString();
-    EXPECT_GE(video.frames, ms * LiveRecorder::Fps / 1000 - 3) << ms << " ms recorded";
-    EXPECT_LE(video.frames, ms * LiveRecorder::Fps / 1000 + 3) << ms << " ms recorded";
+    EXPECT_GE(video.frames, atLeast * LiveRecorder::Fps / 1000) << atLeast << " ms recorded";
+    EXPECT_LE(video.frames, atMost * LiveRecorder::Fps / 1000 + 1) << atMost << " ms recorded";
 }
 
 TEST_F(LiveRecorderTest, ThePanelsKeyStartsAtOnceDuringTheRouteSettingsLampTest)
