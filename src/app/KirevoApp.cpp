@@ -84,9 +84,18 @@ void KirevoApp::toggleRecording()
     LiveRecorder &live = recorder();
     QString reason;
     const bool ok = live.isRecording() ? live.stop(&reason) : live.start(&reason);
-    if (!ok)
+    if (ok)
+        return;
+    const auto tell = [this, reason] {
         MessageBox::show(m_board.get(), QStringLiteral("録画できません"), QString(), MessageBox::Ok,
             MessageBox::Warning, MessageBox::NoButton, reason);
+    };
+    // The key works during the route setting; its box waits for the route
+    // setting to end rather than open inside it.
+    if (m_panel)
+        m_panel->whenFree(tell);
+    else
+        tell();
 }
 
 void KirevoApp::saveStillImage()

@@ -11,14 +11,29 @@
 #include <QAction>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QMessageBox>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 
 #include <cmath>
 #include <csignal>
 
 namespace {
+
+// How far two pictures of the board are apart, on a small grey scale.
+double difference(const QImage &a, const QImage &b)
+{
+    const QSize size(96, 32);
+    const QImage x = a.scaled(size).convertToFormat(QImage::Format_Grayscale8);
+    const QImage y = b.scaled(size).convertToFormat(QImage::Format_Grayscale8);
+    double sum = 0;
+    for (int row = 0; row < size.height(); ++row)
+        for (int col = 0; col < size.width(); ++col)
+            sum += std::abs(int(x.constScanLine(row)[col]) - int(y.constScanLine(row)[col]));
+    return sum / (size.width() * size.height());
+}
 
 class LiveRecorderTest : public RecordFixture
 {
@@ -324,4 +339,92 @@ TEST_F(LiveRecorderTest, ThePanelsKeyStartsAtOnceDuringTheRouteSettingsLampTest)
     ASSERT_TRUE(app->recorder().isRecording());
     QTest::keyClick(&panel, Qt::Key_F9);
     EXPECT_FALSE(app->recorder().isRecording());
+}
+
+// The program's own pause, not the tests' stand-in: the event loop runs
+// while the lamps are lit, so the key is seen and the lamp test is recorded.
+TEST_F(LiveRecorderTest, TheLampTestRunsEventsSoTheKeyRecordsTheLamps)
+{
+    frmCtl &panel = app->panel();
+    panel.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&panel));
+    SystemClock::setSleepHandler({});
+    bool recordingDuringLamps = false;
+    bool markDuringLamps = false;
+    bool closedDuringLamps = false;
+    QImage lampShot;
+    bool routeSet = false;
+    bool insideRouteSetting = false;
+    QTimer::singleShot(300, &panel, [&] { QTest::keyClick(&panel, Qt::Key_F9); });
+    QTimer::singleShot(600, &panel, [&] {
+        recordingDuringLamps = app->recorder().isRecording();
+        const RecordingMark *mark = app->board().findChild<RecordingMark *>();
+        markDuringLamps = mark && mark->isVisible();
+        lampShot = app->board().grab().toImage();
+        insideRouteSetting = !routeSet;
+        // Held input: a key of the panel, and a close request of its window.
+        QTest::mouseClick(panel.Command2[1], Qt::LeftButton, {}, QPoint(10, 10));
+        MessageBox::queueAnswer(MessageBox::No);
+        panel.close();
+        closedDuringLamps = !MessageBox::shownBoxes().isEmpty();
+    });
+    for (QPushButton *key : {panel.CommandButton1[10], panel.CommandButton1[7],
+             panel.CommandButton1[11], panel.CommandButton1[1], panel.Command1[1]})
+        QTest::mouseClick(key, Qt::LeftButton, {}, QPoint(10, 10));
+    routeSet = true;
+    EXPECT_TRUE(insideRouteSetting) << "nothing ran during the lamp test";
+    EXPECT_TRUE(recordingDuringLamps);
+    EXPECT_TRUE(markDuringLamps);
+    EXPECT_FALSE(closedDuringLamps) << "the close question opened inside the route setting";
+    EXPECT_EQ(app->dataIo().CurStopIndex, 1);
+    // The close request is asked once the route is set (answered No here).
+    QTRY_COMPARE(MessageBox::shownBoxes().size(), 1);
+    EXPECT_EQ(MessageBox::shownBoxes()[0].title, QStringLiteral("Kirevoの終了確認"));
+    ASSERT_TRUE(app->recorder().isRecording());
+    QTest::qWait(300);
+    const QImage afterShot = app->board().grab().toImage();
+    app->board().recordAction()->trigger();
+    ASSERT_FALSE(app->recorder().isRecording());
+    // The first frames show the lamp test (every box lit as 888), not the
+    // board as the route setting leaves it.
+    const QStringList names = files();
+    ASSERT_EQ(names.size(), 1);
+    const MediaReadBack video
+        = MediaReadBack::read(QDir(videos.path()).filePath(names[0]), {100});
+    ASSERT_TRUE(video.ok) << video.error.toStdString();
+    ASSERT_TRUE(video.at.count(100));
+    const QImage first = video.at.at(100);
+    EXPECT_LT(difference(first, lampShot), difference(first, afterShot));
+}
+
+// A recording that cannot start during the route setting says so once the
+// route setting is over, never with a box of its own inside it.
+TEST_F(LiveRecorderTest, AStartFailureDuringTheRouteSettingIsToldAfterIt)
+{
+    frmCtl &panel = app->panel();
+    panel.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&panel));
+    // A folder that cannot be made: its parent is a file.
+    QFile blocker(videos.filePath(QStringLiteral("file")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    app->recorder().setFolder(videos.filePath(QStringLiteral("file/videos")));
+    qsizetype boxesDuringLamps = -1;
+    SystemClock::setSleepHandler([&](int ms) {
+        sleeps.append(ms);
+        if (ms != 3000)
+            return;
+        QTest::keyClick(&panel, Qt::Key_F9);
+        boxesDuringLamps = MessageBox::shownBoxes().size();
+    });
+    for (QPushButton *key : {panel.CommandButton1[10], panel.CommandButton1[7],
+             panel.CommandButton1[11], panel.CommandButton1[1], panel.Command1[1]})
+        QTest::mouseClick(key, Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_EQ(boxesDuringLamps, 0);
+    EXPECT_FALSE(app->recorder().isRecording());
+    ASSERT_EQ(MessageBox::shownBoxes().size(), 1);
+    EXPECT_EQ(MessageBox::shownBoxes()[0].text, QStringLiteral("録画できません"));
+    EXPECT_FALSE(MessageBox::shownBoxes()[0].detail.isEmpty());
+    // The route was set all the same.
+    EXPECT_EQ(app->dataIo().CurStopIndex, 0);
 }
