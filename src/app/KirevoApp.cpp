@@ -383,6 +383,8 @@ void KirevoApp::start()
         }
         m_sound->prepare(sounds);
     });
+    // What a killed recording left is kept and shown, off the GUI thread.
+    new AfterFirstPaint(&ctl, [this] { recorder().recoverLeftovers(); });
     m_ini->LoadIni(*this);
     // The column runs at what the sliders show, whether the settings file
     // moved them or not: their values go to it once, last.

@@ -7,6 +7,7 @@
 #include "record/RecordModule.h"
 #include "record/RecordingMark.h"
 #include "record/RecordingName.h"
+#include "record/RecordingRecovery.h"
 #include "sound/mdlSndAPI.h"
 #include "speech/SpeechTap.h"
 
@@ -258,6 +259,39 @@ void LiveRecorder::tick()
     takeFrame(due);
     drainEvents();
     pushAudioUntil(std::max<qint64>(0, nowFrame() - AudioLagFrames));
+}
+
+void LiveRecorder::recoverLeftovers()
+{
+    const QString dir = folder();
+    m_recovery.post([this, dir] {
+        RecordingRecovery::Result found = RecordingRecovery::recover(dir);
+        if (found.kept.isEmpty() && found.failed.isEmpty())
+            return;
+        QMetaObject::invokeMethod(this, [this, found = std::move(found)] {
+            QStringList lines;
+            for (const QString &path : found.kept)
+                lines.append(QDir::toNativeSeparators(path));
+            QString text = found.kept.isEmpty()
+                ? QString()
+                : QStringLiteral("前回、終了しないまま止まった録画を、ここまでの分で保存しました：\n%1")
+                      .arg(lines.join(QLatin1Char('\n')));
+            if (!found.failed.isEmpty())
+                text += (text.isEmpty() ? QString() : QStringLiteral("\n\n"))
+                    + QStringLiteral("保存できなかった録画：\n%1")
+                          .arg(found.failed.join(QLatin1Char('\n')));
+            delete m_recoveredBox;
+            m_recoveredBox = new QMessageBox(QMessageBox::Information,
+                MessageBox::applicationTitle(), QStringLiteral("前回の録画を見つけました"),
+                QMessageBox::Ok, m_board.window());
+            m_recoveredBox->setObjectName(QStringLiteral("RecordingRecoveredNotice"));
+            m_recoveredBox->setInformativeText(text);
+            m_recoveredBox->setWindowModality(Qt::NonModal);
+            m_recoveredBox->setAttribute(Qt::WA_DeleteOnClose);
+            m_recoveredBox->show();
+            emit leftoversRecovered(found.kept, found.failed);
+        }, Qt::QueuedConnection);
+    });
 }
 
 bool LiveRecorder::stop(QString *reason)

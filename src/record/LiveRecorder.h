@@ -1,6 +1,7 @@
 #pragma once
 
 #include "record/AudioMix.h"
+#include "platform/BackgroundQueue.h"
 #include "record/MediaEncoder.h"
 #include "sound/SoundDevice.h"
 
@@ -65,11 +66,18 @@ public:
     // filled up): the file kept and why; empty otherwise.
     QString lastStopNotice() const { return m_notice; }
 
+    // Looks through the folder, off the GUI thread, for what a recording
+    // left when the program was killed, keeps each part under a visible
+    // name and says so once, in a window that waits for no answer.
+    void recoverLeftovers();
+
 signals:
     void recordingChanged(bool recording);
     // The recording stopped by itself; the part written is kept at `path`
     // (empty when nothing could be kept).
     void stoppedByItself(const QString &path, const QString &reason);
+    // The leftovers found at start-up were kept under these names.
+    void leftoversRecovered(const QStringList &kept, const QStringList &failed);
 
 private:
     struct MixEvent
@@ -109,6 +117,7 @@ private:
     std::unique_ptr<MediaEncoder> m_encoder;
     QPointer<RecordingMark> m_mark;
     QPointer<QMessageBox> m_noticeBox;
+    QPointer<QMessageBox> m_recoveredBox;
     QTimer m_timer;
     QElapsedTimer m_clock;
     QImage m_last;
@@ -137,4 +146,6 @@ private:
         qint64 samples = 0;
     };
     std::optional<Utterance> m_utterance;
+    // Last, so that it is gone (its job finished) before anything it reports to.
+    BackgroundQueue m_recovery;
 };

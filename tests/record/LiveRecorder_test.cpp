@@ -6,19 +6,26 @@
 #include "platform/SystemClock.h"
 #include "platform/TerminationSignals.h"
 #include "record/LiveRecorder.h"
+#include "platform/StreamedFile.h"
 #include "record/RecordingMark.h"
+#include "record/RecordingRecovery.h"
 
 #include <QAction>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QMessageBox>
+#include <QProcess>
+#include <QSignalSpy>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
 
 #include <cmath>
 #include <csignal>
+
+#include <signal.h>
 
 namespace {
 
@@ -427,4 +434,104 @@ TEST_F(LiveRecorderTest, AStartFailureDuringTheRouteSettingIsToldAfterIt)
     EXPECT_FALSE(MessageBox::shownBoxes()[0].detail.isEmpty());
     // The route was set all the same.
     EXPECT_EQ(app->dataIo().CurStopIndex, 0);
+}
+
+namespace {
+
+constexpr const char *HelperFolder = "KIREVO_TEST_RECORD_UNTIL_KILLED";
+
+// The hidden files a recording writes into, in `folder`.
+QStringList leftovers(const QString &folder)
+{
+    QStringList names;
+    for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden))
+        if (RecordingRecovery::isLeftoverName(name))
+            names.append(name);
+    return names;
+}
+
+} // namespace
+
+// Not a test of its own: the process the recovery test starts and kills,
+// recording into the folder it is given until it is killed.
+TEST_F(LiveRecorderTest, RecordsUntilKilled)
+{
+    const QString folder = qEnvironmentVariable(HelperFolder);
+    if (folder.isEmpty())
+        GTEST_SKIP() << "run by the recovery test only";
+    app->recorder().setFolder(folder);
+    QString why;
+    ASSERT_TRUE(app->recorder().start(&why)) << why.toStdString();
+    for (;;)
+        drive();
+}
+
+TEST_F(LiveRecorderTest, AKilledRecordingIsKeptAtTheNextStartAndOneInUseIsLeftAlone)
+{
+    // A recording in a process killed outright, as kill -9 does.
+    QProcess helper;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(HelperFolder), videos.path());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    helper.setProcessEnvironment(env);
+    helper.start(QCoreApplication::applicationFilePath(),
+        {QStringLiteral("--gtest_filter=LiveRecorderTest.RecordsUntilKilled")});
+    ASSERT_TRUE(helper.waitForStarted(10000));
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 60000) {
+        const QStringList names = leftovers(videos.path());
+        if (!names.isEmpty() && QFileInfo(videos.filePath(names[0])).size() > 20000)
+            break;
+        QTest::qWait(100);
+    }
+    ::kill(pid_t(helper.processId()), SIGKILL);
+    ASSERT_TRUE(helper.waitForFinished(10000));
+    const QStringList killed = leftovers(videos.path());
+    ASSERT_EQ(killed.size(), 1) << files().join(QLatin1Char(' ')).toStdString();
+
+    // A recording still being written, by this process.
+    StreamedFile inUse(videos.filePath(QStringLiteral("KirevoVoz4-2027-01-01_00-00-00.webm")),
+        StreamedFile::Mode::Fresh);
+    QString why;
+    ASSERT_TRUE(inUse.open(&why)) << why.toStdString();
+    QFile partial(inUse.writePath());
+    ASSERT_TRUE(partial.open(QIODevice::WriteOnly));
+    partial.write(QByteArray(100, 'x'));
+    partial.close();
+    // A hidden file of the same look that no recording of ours wrote.
+    QFile other(videos.filePath(QStringLiteral(".holiday.webm.abcdef")));
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.write("keep");
+    other.close();
+
+    // The next start.
+    app.reset();
+    app = std::make_unique<KirevoApp>(std::make_unique<mdlSndAPI>(std::make_unique<SilentDevice>()));
+    app->setExitHandler([] {});
+    app->start();
+    app->recorder().setFolder(videos.path());
+    QSignalSpy recovered(&app->recorder(), &LiveRecorder::leftoversRecovered);
+    ASSERT_TRUE(recovered.wait(10000));
+    const QStringList kept = recovered[0][0].toStringList();
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_TRUE(recovered[0][1].toStringList().isEmpty());
+    const QString visible = QFileInfo(kept[0]).fileName();
+    EXPECT_EQ(QLatin1Char('.') + visible + killed[0].right(7), killed[0]);
+    // What was recorded before the kill plays.
+    const MediaReadBack video = MediaReadBack::read(kept[0]);
+    ASSERT_TRUE(video.ok) << video.error.toStdString();
+    EXPECT_GT(video.frames, 5);
+    // The user is told where, once, without a box that waits for an answer.
+    const auto *notice = app->board().window()->findChild<QMessageBox *>(
+        QStringLiteral("RecordingRecoveredNotice"));
+    ASSERT_NE(notice, nullptr);
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_EQ(notice->windowModality(), Qt::NonModal);
+    EXPECT_TRUE(notice->informativeText().contains(QDir::toNativeSeparators(kept[0])));
+    EXPECT_TRUE(MessageBox::shownBoxes().isEmpty());
+    // The recording in use and the file of someone else's are where they were.
+    EXPECT_TRUE(QFileInfo::exists(inUse.writePath()));
+    EXPECT_TRUE(other.exists());
+    EXPECT_EQ(leftovers(videos.path()), QStringList {QFileInfo(inUse.writePath()).fileName()});
 }
