@@ -23,6 +23,7 @@
 #include <QTemporaryDir>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -183,5 +184,56 @@ void BM_LiveRecordingDroppedFrames(benchmark::State &state)
     }
 }
 BENCHMARK(BM_LiveRecordingDroppedFrames)->Unit(benchmark::kSecond)->Iterations(1);
+
+double rssMiB()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? double(fields[1].toLongLong()) * double(::sysconf(_SC_PAGESIZE))
+            / (1024.0 * 1024.0)
+                             : 0;
+}
+
+// Many short recordings one after the other: the memory they leave behind,
+// after the first ten have loaded what a recording loads once.
+void BM_LiveRecordingStartStopMemory(benchmark::State &state)
+{
+    LiveDemo demo;
+    if (!demo.start()) {
+        state.SkipWithError("cannot start the live recording");
+        return;
+    }
+    LiveRecorder &rec = demo.app->recorder();
+    auto cycle = [&rec] {
+        QString reason;
+        if (!rec.isRecording() && !rec.start(&reason))
+            return false;
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 100)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        const bool ok = rec.stop(&reason);
+        QFile::remove(rec.path());
+        return ok;
+    };
+    for (int i = 0; i < 10; ++i)
+        cycle();
+    const double before = rssMiB();
+    int cycles = 0;
+    for (auto _ : state) {
+        if (!cycle()) {
+            state.SkipWithError("a recording failed");
+            return;
+        }
+        ++cycles;
+    }
+    const double after = rssMiB();
+    state.counters["rss_before_MiB"] = before;
+    state.counters["rss_after_MiB"] = after;
+    state.counters["KiB_per_recording"] = (after - before) * 1024.0 / std::max(1, cycles);
+}
+BENCHMARK(BM_LiveRecordingStartStopMemory)->Unit(benchmark::kMillisecond)->Iterations(150);
 
 } // namespace

@@ -84,9 +84,18 @@ void KirevoApp::toggleRecording()
     LiveRecorder &live = recorder();
     QString reason;
     const bool ok = live.isRecording() ? live.stop(&reason) : live.start(&reason);
-    if (!ok)
+    if (ok)
+        return;
+    const auto tell = [this, reason] {
         MessageBox::show(m_board.get(), QStringLiteral("録画できません"), QString(), MessageBox::Ok,
             MessageBox::Warning, MessageBox::NoButton, reason);
+    };
+    // The key works during the route setting; its box waits for the route
+    // setting to end rather than open inside it.
+    if (m_panel)
+        m_panel->whenFree(tell);
+    else
+        tell();
 }
 
 void KirevoApp::saveStillImage()
@@ -374,6 +383,8 @@ void KirevoApp::start()
         }
         m_sound->prepare(sounds);
     });
+    // What a killed recording left is kept and shown, off the GUI thread.
+    new AfterFirstPaint(&ctl, [this] { recorder().recoverLeftovers(); });
     m_ini->LoadIni(*this);
     // The column runs at what the sliders show, whether the settings file
     // moved them or not: their values go to it once, last.

@@ -38,8 +38,12 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTimer>
+
+#include <utility>
 
 namespace {
 
@@ -104,6 +108,10 @@ void frmCtl::whenFree(std::function<void()> handler)
 
 bool frmCtl::receivesPanelInput(const QObject *receiver) const
 {
+    // The recording's key is let through: starting or stopping it runs no
+    // handler of the panel.
+    if (receiver && receiver->objectName() == QLatin1String("recordShortcut"))
+        return false;
     // A shortcut is an object of the window it serves.
     while (receiver && !receiver->isWidgetType())
         receiver = receiver->parent();
@@ -116,6 +124,12 @@ bool frmCtl::receivesPanelInput(const QObject *receiver) const
 
 void frmCtl::closeEvent(QCloseEvent *event)
 {
+    // Asked during the lamp test, the question comes once the route is set.
+    if (m_inLampTest) {
+        m_closeAfterLampTest = true;
+        event->ignore();
+        return;
+    }
     if (!m_app.confirmShutdown())
         event->ignore();
     else
@@ -259,7 +273,18 @@ bool frmCtl::routeSetting(int index)
         for (int i = 1; i <= board.boxCount(); ++i)
             board.Degit(i)->ResetDegit(true);
         QCoreApplication::processEvents();
-        SystemClock::Sleep(3000);
+        // The lamp test is shown for three seconds with the event loop
+        // running, so that it is painted and recorded and the recording key
+        // works; every other input of the panel and the board is held by
+        // the gate until the route setting returns, and a close request
+        // waits for its end.
+        {
+            m_inLampTest = true;
+            const auto done = qScopeGuard([this] { m_inLampTest = false; });
+            SystemClock::SleepRunningEvents(3000);
+        }
+        if (std::exchange(m_closeAfterLampTest, false))
+            QTimer::singleShot(0, this, [this] { close(); });
         for (int i = 1; i <= board.boxCount(); ++i)
             board.Degit(i)->setValue(QVariant::fromValue<qint16>(0));
 

@@ -174,5 +174,8 @@ private:
     quint64 m_boardChanges = 0;
     int m_refreshDepth = 0;
     std::unique_ptr<YieldGate> m_gate;
+    // The route setting's lamp test is running, with the event loop.
+    bool m_inLampTest = false;
+    bool m_closeAfterLampTest = false;
     std::unique_ptr<BoardModelControl> m_models;
 };

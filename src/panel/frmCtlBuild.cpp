@@ -468,8 +468,9 @@ void frmCtl::installShortcuts()
     record->setObjectName(QStringLiteral("recordShortcut"));
     record->setContext(Qt::WindowShortcut);
     record->setAutoRepeat(false);
-    connect(record, &QShortcut::activated, this,
-        [this] { whenFree([this] { m_app.toggleRecording(); }); });
+    // It touches nothing of the panel, so it never waits behind a handler
+    // that yields (the route setting's lamp test belongs in the video).
+    connect(record, &QShortcut::activated, this, [this] { m_app.toggleRecording(); });
 
     // The board's menu from the panel: the board itself rarely has the keyboard.
     auto *boardMenu = new QShortcut(QKeySequence(Qt::Key_F10), this);

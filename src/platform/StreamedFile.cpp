@@ -9,8 +9,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,10 +23,21 @@ QString systemReason(int error)
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
+StreamedFile::SyncHandler &syncHandler()
+{
+    static StreamedFile::SyncHandler handler;
+    return handler;
+}
+
+int syncFd(int fd)
+{
+    return syncHandler() ? syncHandler()(fd) : ::fsync(fd);
+}
+
 bool syncPath(const QString &path, int flags, QString *reason)
 {
     const UniqueFd fd(::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC));
-    if (!fd.valid() || ::fsync(fd.get()) != 0) {
+    if (!fd.valid() || syncFd(fd.get()) != 0) {
         if (reason)
             *reason = systemReason(errno);
         return false;
@@ -37,11 +50,17 @@ bool syncPath(const QString &path, int flags, QString *reason)
 StreamedFile::StreamedFile(QString finalPath, Mode mode)
     : m_finalPath(std::move(finalPath))
     , m_direct(mode == Mode::Straight)
+    , m_fresh(mode == Mode::Fresh)
 { }
 
 StreamedFile::~StreamedFile()
 {
     discard();
+}
+
+void StreamedFile::setSyncHandler(SyncHandler handler)
+{
+    syncHandler() = std::move(handler);
 }
 
 bool StreamedFile::open(QString *reason)
@@ -70,8 +89,8 @@ bool StreamedFile::open(QString *reason)
     const QFileInfo info(m_finalPath);
     QByteArray pattern
         = QFile::encodeName(info.dir().filePath(QLatin1Char('.') + info.fileName() + ".XXXXXX"));
-    const UniqueFd fd(::mkstemp(pattern.data()));
-    if (!fd.valid()) {
+    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd < 0) {
         if (reason)
             *reason = systemReason(errno);
         return false;
@@ -80,9 +99,51 @@ bool StreamedFile::open(QString *reason)
     // readable as any other file the user saves.
     const mode_t mask = ::umask(0);
     ::umask(mask);
-    ::fchmod(fd.get(), 0666 & ~mask);
+    ::fchmod(fd, 0666 & ~mask);
+    // The lock goes with this process, however it ends.
+    ::flock(fd, LOCK_EX | LOCK_NB);
+    m_lock = fd;
     m_writePath = QFile::decodeName(pattern);
     return true;
+}
+
+bool StreamedFile::giveName(QString *reason)
+{
+    const QByteArray from = QFile::encodeName(m_writePath);
+    if (!m_fresh) {
+        if (::rename(from.constData(), QFile::encodeName(m_finalPath).constData()) == 0)
+            return true;
+        if (reason)
+            *reason = systemReason(errno);
+        return false;
+    }
+    // A new link fails on a name that is taken, where a rename would replace it.
+    const QString wanted = m_finalPath;
+    for (int n = 1; n < 1000; ++n) {
+        const QString candidate = n == 1 ? wanted
+            : m_alternative             ? m_alternative(wanted, n)
+                                        : wanted + QLatin1Char('.') + QString::number(n);
+        if (::link(from.constData(), QFile::encodeName(candidate).constData()) == 0) {
+            ::unlink(from.constData());
+            m_finalPath = candidate;
+            return true;
+        }
+        // A disk without links (FAT): the name is looked at, then taken.
+        if ((errno == EPERM || errno == EOPNOTSUPP) && !QFileInfo::exists(candidate)) {
+            if (::rename(from.constData(), QFile::encodeName(candidate).constData()) == 0) {
+                m_finalPath = candidate;
+                return true;
+            }
+        }
+        if (errno != EEXIST && errno != EPERM && errno != EOPNOTSUPP) {
+            if (reason)
+                *reason = systemReason(errno);
+            return false;
+        }
+    }
+    if (reason)
+        *reason = systemReason(EEXIST);
+    return false;
 }
 
 bool StreamedFile::commit(QString *reason)
@@ -97,15 +158,13 @@ bool StreamedFile::commit(QString *reason)
         discard();
         return false;
     }
-    if (::rename(
-            QFile::encodeName(m_writePath).constData(), QFile::encodeName(m_finalPath).constData())
-        != 0) {
-        if (reason)
-            *reason = systemReason(errno);
+    if (!giveName(reason)) {
         discard();
         return false;
     }
     m_done = true;
+    if (m_lock >= 0)
+        ::close(std::exchange(m_lock, -1));
     // The new name is safe only once the folder itself is on the disk.
     syncPath(QFileInfo(m_finalPath).absolutePath(), O_RDONLY | O_DIRECTORY, nullptr);
     return true;
@@ -118,4 +177,6 @@ void StreamedFile::discard()
     m_done = true;
     if (!m_direct)
         ::unlink(QFile::encodeName(m_writePath).constData());
+    if (m_lock >= 0)
+        ::close(std::exchange(m_lock, -1));
 }

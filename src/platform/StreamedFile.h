@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 // A large file that another writer streams out by path (a muxer), made
 // whole or not at all: the writer fills a temporary file in the same
 // folder, which takes the final name only once it is all on the disk. An
@@ -13,16 +15,28 @@ public:
     // Straight: the writer writes into the output itself, as it must into
     // standard output, whatever that is (a file replaced behind the shell's
     // back would lose the output).
-    enum class Mode { Replace, Straight };
+    // Fresh: a file already at the final name is never replaced; the
+    // file takes the first free name that `alternative` gives instead.
+    enum class Mode { Replace, Straight, Fresh };
     explicit StreamedFile(QString finalPath, Mode mode = Mode::Replace);
     ~StreamedFile();
     StreamedFile(const StreamedFile &) = delete;
     StreamedFile &operator=(const StreamedFile &) = delete;
 
-    // Makes the temporary file; false with the system's reason.
+    // For a Fresh file: the name to try on the n-th attempt (n from 2) when
+    // the final name is taken.
+    void setAlternative(std::function<QString(const QString &path, int n)> alternative)
+    {
+        m_alternative = std::move(alternative);
+    }
+
+    // Makes the temporary file; false with the system's reason. While the
+    // file is being written it is locked, so that a later start can tell
+    // an abandoned one from one still in use.
     bool open(QString *reason);
     // Where the writer writes.
     QString writePath() const { return m_writePath; }
+    // Where the file goes, or went: for a Fresh file, the name it took.
     QString finalPath() const { return m_finalPath; }
     // Flushes the written file to the disk and gives it its final name;
     // false with the reason, and then nothing is left behind.
@@ -30,9 +44,19 @@ public:
     // Drops what was written.
     void discard();
 
+    // How files are flushed to the disk (fsync by default): a test sees
+    // each call, and can make it fail. Returns 0, or -1 with errno set.
+    using SyncHandler = std::function<int(int fd)>;
+    static void setSyncHandler(SyncHandler handler);
+
 private:
+    bool giveName(QString *reason);
+
     QString m_finalPath;
     QString m_writePath;
+    std::function<QString(const QString &, int)> m_alternative;
+    int m_lock = -1;
     bool m_direct;
+    bool m_fresh;
     bool m_done = false;
 };

@@ -1,6 +1,8 @@
 #include "platform/SystemClock.h"
 
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 
 #include <chrono>
 #include <thread>
@@ -30,6 +32,20 @@ void SystemClock::Sleep(int milliseconds)
     }
     if (milliseconds > 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+void SystemClock::SleepRunningEvents(int milliseconds)
+{
+    if (seams().sleep) {
+        seams().sleep(milliseconds);
+        return;
+    }
+    if (milliseconds <= 0)
+        return;
+    // Ends early only when the application quits, which ends every loop.
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 QDate SystemClock::today()

@@ -13,6 +13,10 @@ class SystemClock
 {
 public:
     static void Sleep(int milliseconds);
+    // A pause during which the event loop runs: windows repaint, timers
+    // fire and input arrives. The caller keeps its own input out (a gate)
+    // for as long as it must. Tests' sleep handler stands in for it too.
+    static void SleepRunningEvents(int milliseconds);
     static QDate today();
     static QDateTime now();
 

@@ -23,7 +23,8 @@ QByteArray BoardStill::png(QWidget &board, int factor)
 QString BoardStill::saveAs(QWidget &board, QWidget *owner)
 {
     QString folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
-    if (folder.isEmpty())
+    // On a fresh account the pictures folder is named but not made yet.
+    if (folder.isEmpty() || !QDir().mkpath(folder))
         folder = QDir::homePath();
     const QString suggested = QDir(folder).filePath(
         RecordingName::fileName(QDateTime::currentDateTime(), QString(), QStringLiteral("png")));

@@ -267,6 +267,15 @@ bool GstMediaEncoder::finish(QString *reason)
     return ok;
 }
 
+QString GstMediaEncoder::failure()
+{
+    if (m_error.isEmpty() && m_pipeline && !m_finished)
+        m_error = busError();
+    if (!m_error.isEmpty())
+        m_failed = true;
+    return m_error;
+}
+
 bool GstMediaEncoder::waitForRoom(GstElement *source)
 {
     if (m_settings.live)

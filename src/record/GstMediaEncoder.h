@@ -20,6 +20,7 @@ public:
     bool addAudio(std::span<const qint16> samples) override;
     bool finish(QString *reason) override;
     qint64 droppedFrames() const override { return m_dropped; }
+    QString failure() override;
 
     // Whether every element the container needs is installed.
     static bool canEncode(Container container);

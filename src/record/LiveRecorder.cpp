@@ -1,15 +1,20 @@
 #include "record/LiveRecorder.h"
 
+#include "dialogs/MessageBox.h"
 #include "platform/StreamedFile.h"
+#include "platform/SystemClock.h"
 #include "record/BoardFrame.h"
 #include "record/RecordModule.h"
 #include "record/RecordingMark.h"
 #include "record/RecordingName.h"
+#include "record/RecordingRecovery.h"
 #include "sound/mdlSndAPI.h"
 #include "speech/SpeechTap.h"
 
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
+#include <QMessageBox>
 #include <QStandardPaths>
 #include <QWidget>
 
@@ -68,7 +73,7 @@ bool LiveRecorder::start(QString *reason)
         return false;
     }
     m_path = QDir(dir).filePath(RecordingName::fileName(
-        QDateTime::currentDateTime(), m_route ? m_route() : QString(), QStringLiteral("webm")));
+        SystemClock::now(), m_route ? m_route() : QString(), QStringLiteral("webm")));
     m_decoder = RecordModule::makeDecoder();
     std::unique_ptr<MediaEncoder> encoder = RecordModule::makeEncoder();
     if (!encoder || !m_decoder) {
@@ -78,7 +83,9 @@ bool LiveRecorder::start(QString *reason)
         m_decoder.reset();
         return false;
     }
-    m_file = std::make_unique<StreamedFile>(m_path);
+    // A recording never replaces another, one started in the same second included.
+    m_file = std::make_unique<StreamedFile>(m_path, StreamedFile::Mode::Fresh);
+    m_file->setAlternative(&RecordingName::numbered);
     const bool opened = m_file->open(&why);
     MediaEncoder::Settings settings;
     settings.path = m_file->writePath();
@@ -229,8 +236,14 @@ void LiveRecorder::pushAudioUntil(qint64 frame)
 
 void LiveRecorder::tick()
 {
-    if (!m_encoder || m_broken)
+    if (!m_encoder)
         return;
+    // A full disk stops the recording at once, keeping what is written.
+    const QString failure = m_encoder->failure();
+    if (m_broken || !failure.isEmpty()) {
+        stopOnFailure(failure);
+        return;
+    }
     const qint64 due = m_clock.elapsed() * Fps / 1000;
     if (due < m_nextIndex)
         return;
@@ -248,7 +261,67 @@ void LiveRecorder::tick()
     pushAudioUntil(std::max<qint64>(0, nowFrame() - AudioLagFrames));
 }
 
+void LiveRecorder::recoverLeftovers()
+{
+    const QString dir = folder();
+    m_recovery.post([this, dir] {
+        RecordingRecovery::Result found = RecordingRecovery::recover(dir);
+        if (found.kept.isEmpty() && found.failed.isEmpty())
+            return;
+        QMetaObject::invokeMethod(this, [this, found = std::move(found)] {
+            QStringList lines;
+            for (const QString &path : found.kept)
+                lines.append(QDir::toNativeSeparators(path));
+            QString text = found.kept.isEmpty()
+                ? QString()
+                : QStringLiteral("前回、終了しないまま止まった録画を、ここまでの分で保存しました：\n%1")
+                      .arg(lines.join(QLatin1Char('\n')));
+            if (!found.failed.isEmpty())
+                text += (text.isEmpty() ? QString() : QStringLiteral("\n\n"))
+                    + QStringLiteral("保存できなかった録画：\n%1")
+                          .arg(found.failed.join(QLatin1Char('\n')));
+            delete m_recoveredBox;
+            m_recoveredBox = new QMessageBox(QMessageBox::Information,
+                MessageBox::applicationTitle(), QStringLiteral("前回の録画を見つけました"),
+                QMessageBox::Ok, m_board.window());
+            m_recoveredBox->setObjectName(QStringLiteral("RecordingRecoveredNotice"));
+            m_recoveredBox->setInformativeText(text);
+            m_recoveredBox->setWindowModality(Qt::NonModal);
+            m_recoveredBox->setAttribute(Qt::WA_DeleteOnClose);
+            m_recoveredBox->show();
+            emit leftoversRecovered(found.kept, found.failed);
+        }, Qt::QueuedConnection);
+    });
+}
+
 bool LiveRecorder::stop(QString *reason)
+{
+    return finish(false, reason);
+}
+
+void LiveRecorder::stopOnFailure(const QString &failure)
+{
+    QString why;
+    finish(true, &why);
+    const QString cause = failure.isEmpty() ? QStringLiteral("書き込めません") : failure;
+    const bool kept = QFileInfo::exists(m_path);
+    m_notice = (kept ? QStringLiteral("ここまでの録画を保存しました：\n%1\n\n理由：%2")
+                     : QStringLiteral("録画を保存できませんでした：\n%1\n\n理由：%2"))
+                   .arg(QDir::toNativeSeparators(m_path), cause);
+    // The panel goes on working while the notice is up: it is a window of
+    // its own that waits for no answer, and a second one replaces it.
+    delete m_noticeBox;
+    m_noticeBox = new QMessageBox(QMessageBox::Warning, MessageBox::applicationTitle(),
+        QStringLiteral("録画を止めました"), QMessageBox::Ok, m_board.window());
+    m_noticeBox->setObjectName(QStringLiteral("RecordingStoppedNotice"));
+    m_noticeBox->setInformativeText(m_notice);
+    m_noticeBox->setWindowModality(Qt::NonModal);
+    m_noticeBox->setAttribute(Qt::WA_DeleteOnClose);
+    m_noticeBox->show();
+    emit stoppedByItself(kept ? m_path : QString(), cause);
+}
+
+bool LiveRecorder::finish(bool keepPart, QString *reason)
 {
     if (!m_encoder)
         return false;
@@ -270,10 +343,11 @@ bool LiveRecorder::stop(QString *reason)
     m_encoder.reset();
     m_decoder.reset();
     bool ok = finished;
-    if (finished)
-        ok = m_file->commit(&why);
+    if (finished || (keepPart && QFileInfo(m_file->writePath()).size() > 0))
+        ok = m_file->commit(&why) && finished;
     else
         m_file->discard();
+    m_path = m_file->finalPath();
     m_file.reset();
     if (!ok && reason)
         *reason = QStringLiteral("%1：%2").arg(QDir::toNativeSeparators(m_path),

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "record/AudioMix.h"
+#include "platform/BackgroundQueue.h"
 #include "record/MediaEncoder.h"
 #include "sound/SoundDevice.h"
 
@@ -19,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+class QMessageBox;
 class QWidget;
 class RecordingMark;
 class SoundDecoder;
@@ -60,8 +62,22 @@ public:
     // (a pause, a sound played to its end) when they were due.
     qint64 heldFrames() const { return m_heldFrames; }
 
+    // What was said when the recording last stopped by itself (the disk
+    // filled up): the file kept and why; empty otherwise.
+    QString lastStopNotice() const { return m_notice; }
+
+    // Looks through the folder, off the GUI thread, for what a recording
+    // left when the program was killed, keeps each part under a visible
+    // name and says so once, in a window that waits for no answer.
+    void recoverLeftovers();
+
 signals:
     void recordingChanged(bool recording);
+    // The recording stopped by itself; the part written is kept at `path`
+    // (empty when nothing could be kept).
+    void stoppedByItself(const QString &path, const QString &reason);
+    // The leftovers found at start-up were kept under these names.
+    void leftoversRecovered(const QStringList &kept, const QStringList &failed);
 
 private:
     struct MixEvent
@@ -80,6 +96,9 @@ private:
     };
 
     void tick();
+    // Ends the recording; a failed one keeps what it wrote when `keepPart`.
+    bool finish(bool keepPart, QString *reason);
+    void stopOnFailure(const QString &why);
     void takeFrame(qint64 index);
     void pushAudioUntil(qint64 frame);
     void drainEvents();
@@ -97,6 +116,8 @@ private:
     std::unique_ptr<StreamedFile> m_file;
     std::unique_ptr<MediaEncoder> m_encoder;
     QPointer<RecordingMark> m_mark;
+    QPointer<QMessageBox> m_noticeBox;
+    QPointer<QMessageBox> m_recoveredBox;
     QTimer m_timer;
     QElapsedTimer m_clock;
     QImage m_last;
@@ -106,6 +127,7 @@ private:
     qint64 m_dropped = 0;
     qint64 m_audioDone = 0;
     bool m_broken = false;
+    QString m_notice;
     AudioMix m_mix;
     std::vector<qint16> m_pcm;
 
@@ -124,4 +146,6 @@ private:
         qint64 samples = 0;
     };
     std::optional<Utterance> m_utterance;
+    // Last, so that it is gone (its job finished) before anything it reports to.
+    BackgroundQueue m_recovery;
 };

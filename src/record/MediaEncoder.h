@@ -44,4 +44,7 @@ public:
     virtual bool finish(QString *reason) = 0;
     // Frames a live recording dropped because the encoder was behind.
     virtual qint64 droppedFrames() const = 0;
+    // The pipeline's own words once it has failed (a full disk), else
+    // empty; asks without waiting, so a live recording can stop at once.
+    virtual QString failure() = 0;
 };

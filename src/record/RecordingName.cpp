@@ -1,5 +1,7 @@
 #include "record/RecordingName.h"
 
+#include <QFileInfo>
+
 QString RecordingName::fileName(const QDateTime &when, const QString &route, const QString &suffix)
 {
     QString name
@@ -15,4 +17,15 @@ QString RecordingName::fileName(const QDateTime &when, const QString &route, con
     if (!cleaned.isEmpty())
         name += QStringLiteral("-系統") + cleaned.left(32);
     return name + QLatin1Char('.') + suffix;
+}
+
+QString RecordingName::numbered(const QString &path, int n)
+{
+    const QFileInfo info(path);
+    const QString suffix = info.suffix();
+    QString stem = path;
+    if (!suffix.isEmpty())
+        stem.chop(suffix.size() + 1);
+    return stem + QLatin1Char('-') + QString::number(n)
+        + (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix);
 }

@@ -11,4 +11,8 @@ namespace RecordingName {
 // after the time is left out. Characters a file name cannot hold become "_".
 QString fileName(const QDateTime &when, const QString &route, const QString &suffix);
 
+// The n-th name (n from 2) for a recording whose name is taken:
+// "…-系統123-2.webm".
+QString numbered(const QString &path, int n);
+
 } // namespace RecordingName

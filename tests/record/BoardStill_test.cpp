@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QSpinBox>
+#include <QStandardPaths>
+#include <QScopeGuard>
 #include <QTimer>
 
 namespace {
@@ -58,4 +60,42 @@ TEST_F(BoardStillTest, TheBoardIsSavedAsPngAtTheChosenScale)
     ASSERT_EQ(MessageBox::shownBoxes().size(), 1);
     EXPECT_TRUE(MessageBox::shownBoxes()[0].text.contains(QStringLiteral("board.png")));
     EXPECT_FALSE(QFile::exists(blocked));
+}
+
+TEST_F(BoardStillTest, TheSuggestedPicturesFolderIsMadeOnAFreshAccount)
+{
+    // An account whose pictures folder is named but was never made.
+    QTemporaryDir config;
+    ASSERT_TRUE(config.isValid());
+    const QString pictures = data.filePath(QStringLiteral("新しい人/Pictures"));
+    {
+        QFile dirs(config.filePath(QStringLiteral("user-dirs.dirs")));
+        ASSERT_TRUE(dirs.open(QIODevice::WriteOnly));
+        dirs.write("XDG_PICTURES_DIR=\"" + QFile::encodeName(pictures) + "\"\n");
+    }
+    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+    const auto restore = qScopeGuard([&] {
+        if (oldConfig.isEmpty())
+            qunsetenv("XDG_CONFIG_HOME");
+        else
+            qputenv("XDG_CONFIG_HOME", oldConfig);
+    });
+    ASSERT_EQ(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation), pictures);
+    ASSERT_FALSE(QFileInfo::exists(pictures));
+
+    KirevoApp app(std::make_unique<mdlSndAPI>(std::make_unique<SilentDevice>()));
+    app.setExitHandler([] {});
+    app.start();
+    QString suggested;
+    QTimer::singleShot(0, [&suggested] {
+        auto *dialog = qobject_cast<StillImageDialog *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        suggested = dialog->findChild<QLineEdit *>(QStringLiteral("path"))->text();
+        QTest::keyClick(dialog, Qt::Key_Return);
+    });
+    app.board().stillAction()->trigger();
+    EXPECT_TRUE(MessageBox::shownBoxes().isEmpty());
+    EXPECT_EQ(QFileInfo(suggested).absolutePath(), pictures);
+    EXPECT_FALSE(QImage(suggested).isNull()) << suggested.toStdString();
 }

@@ -1,19 +1,46 @@
+#include "FullDisk.h"
 #include "MediaReadBack.h"
 #include "RecordFixture.h"
 #include "dialogs/MessageBox.h"
+#include "faredata/DataIo.h"
+#include "platform/SystemClock.h"
 #include "platform/TerminationSignals.h"
 #include "record/LiveRecorder.h"
+#include "platform/StreamedFile.h"
 #include "record/RecordingMark.h"
+#include "record/RecordingRecovery.h"
 
 #include <QAction>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QProcess>
+#include <QSignalSpy>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
 
 #include <cmath>
 #include <csignal>
 
+#include <signal.h>
+
 namespace {
+
+// How far two pictures of the board are apart, on a small grey scale.
+double difference(const QImage &a, const QImage &b)
+{
+    const QSize size(96, 32);
+    const QImage x = a.scaled(size).convertToFormat(QImage::Format_Grayscale8);
+    const QImage y = b.scaled(size).convertToFormat(QImage::Format_Grayscale8);
+    double sum = 0;
+    for (int row = 0; row < size.height(); ++row)
+        for (int col = 0; col < size.width(); ++col)
+            sum += std::abs(int(x.constScanLine(row)[col]) - int(y.constScanLine(row)[col]));
+    return sum / (size.width() * size.height());
+}
 
 class LiveRecorderTest : public RecordFixture
 {
@@ -188,4 +215,323 @@ TEST_F(LiveRecorderTest, ARecordingThatCannotBeWrittenSaysSoAndLeavesNothing)
     EXPECT_EQ(MessageBox::shownBoxes()[0].text, QStringLiteral("録画できません"));
     EXPECT_TRUE(MessageBox::shownBoxes()[0].detail.contains(QStringLiteral("7.hy3")));
     EXPECT_EQ(app->board().recordAction()->text(), QStringLiteral("録画開始"));
+}
+
+TEST_F(LiveRecorderTest, AFullDiskStopsAtOnceKeepsWhatWasWrittenAndSaysSoWithoutBlocking)
+{
+    SmallTmpfs disk("size=400k,nr_inodes=64,mode=0700");
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.skipReason.toStdString();
+    LiveRecorder &live = app->recorder();
+    live.setFolder(disk.path());
+    frmCtl &panel = app->panel();
+    panel.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&panel));
+    QTest::keyClick(&panel, Qt::Key_F9);
+    ASSERT_TRUE(live.isRecording());
+    QElapsedTimer waited;
+    waited.start();
+    while (live.isRecording() && waited.elapsed() < 20000) {
+        QTest::mouseClick(panel.Command2[1], Qt::LeftButton, {}, QPoint(10, 10));
+        QTest::qWait(100);
+    }
+    ASSERT_FALSE(live.isRecording()) << "the recording ran on over a full disk";
+    EXPECT_EQ(app->board().findChild<RecordingMark *>(), nullptr);
+    EXPECT_EQ(app->board().recordAction()->text(), QStringLiteral("録画開始"));
+    // No modal box: the notice is a window of its own that waits for nothing.
+    EXPECT_TRUE(MessageBox::shownBoxes().isEmpty());
+    auto *notice = app->board().window()->findChild<QMessageBox *>(
+        QStringLiteral("RecordingStoppedNotice"));
+    ASSERT_NE(notice, nullptr);
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_EQ(notice->windowModality(), Qt::NonModal);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+
+    // The part written is a visible file that plays, and the notice names it.
+    const QStringList kept = disk.files();
+    ASSERT_EQ(kept.size(), 1) << kept.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(kept[0].startsWith(QStringLiteral("KirevoVoz4-"))) << kept[0].toStdString();
+    EXPECT_TRUE(kept[0].endsWith(QStringLiteral(".webm"))) << kept[0].toStdString();
+    EXPECT_TRUE(notice->informativeText().contains(kept[0])) << notice->informativeText().toStdString();
+    const QString path = disk.filePath(kept[0]);
+    const MediaReadBack video = MediaReadBack::read(path);
+    EXPECT_TRUE(video.ok) << video.error.toStdString();
+    EXPECT_GE(video.frames, 1);
+
+    // The panel still answers while the notice is up.
+    QTest::mouseClick(panel.Command2[1], Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_TRUE(notice->isVisible());
+
+    // The next press tries again; what was kept stays, whatever it says.
+    QTest::keyClick(&panel, Qt::Key_F9);
+    if (live.isRecording())
+        QTest::keyClick(&panel, Qt::Key_F9);
+    EXPECT_TRUE(QFile::exists(path));
+}
+
+TEST_F(LiveRecorderTest, RecordingsStartedInTheSameSecondKeepNamesOfTheirOwn)
+{
+    SystemClock::setFixedNow(QDateTime(QDate(2026, 12, 20), QTime(8, 15, 3)));
+    QStringList made;
+    for (int i = 0; i < 3; ++i) {
+        app->board().recordAction()->trigger();
+        ASSERT_TRUE(app->recorder().isRecording());
+        QTest::qWait(300);
+        app->board().recordAction()->trigger();
+        ASSERT_FALSE(app->recorder().isRecording());
+        made.append(QFileInfo(app->recorder().path()).fileName());
+    }
+    const QString first = QStringLiteral("KirevoVoz4-2026-12-20_08-15-03-系統7");
+    EXPECT_EQ(made,
+        QStringList({first + QStringLiteral(".webm"), first + QStringLiteral("-2.webm"),
+            first + QStringLiteral("-3.webm")}));
+    QStringList names = files();
+    names.sort();
+    made.sort();
+    EXPECT_EQ(names, made);
+    for (const QString &name : made) {
+        const MediaReadBack video = MediaReadBack::read(QDir(videos.path()).filePath(name));
+        EXPECT_TRUE(video.ok) << name.toStdString() << ": " << video.error.toStdString();
+    }
+}
+
+TEST_F(LiveRecorderTest, AStalledGuiThreadLeavesNoGapTheVideoRunsAsLongAsTheRecording)
+{
+    QElapsedTimer wall;
+    app->board().recordAction()->trigger();
+    wall.start();
+    ASSERT_TRUE(app->recorder().isRecording());
+    QTest::qWait(300);
+    // The GUI thread is held for a second, as a sound played to its end holds it.
+    QThread::msleep(1000);
+    QTest::qWait(300);
+    // Between the last frame the recording could take and the end of the stop.
+    const qint64 atLeast = wall.elapsed() - 100;
+    app->board().recordAction()->trigger();
+    const qint64 atMost = wall.elapsed();
+    ASSERT_FALSE(app->recorder().isRecording());
+    EXPECT_GE(app->recorder().heldFrames(), 25);
+    const MediaReadBack video = MediaReadBack::read(app->recorder().path());
+    ASSERT_TRUE(video.ok) << video.error.toStdString();
+    EXPECT_GE(video.frames, atLeast * LiveRecorder::Fps / 1000) << atLeast << " ms recorded";
+    EXPECT_LE(video.frames, atMost * LiveRecorder::Fps / 1000 + 1) << atMost << " ms recorded";
+}
+
+TEST_F(LiveRecorderTest, ThePanelsKeyStartsAtOnceDuringTheRouteSettingsLampTest)
+{
+    frmCtl &panel = app->panel();
+    panel.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&panel));
+    bool recordingDuringLamps = false;
+    bool markDuringLamps = false;
+    SystemClock::setSleepHandler([&](int ms) {
+        sleeps.append(ms);
+        if (ms != 3000)
+            return;
+        QTest::keyClick(&panel, Qt::Key_F9);
+        recordingDuringLamps = app->recorder().isRecording();
+        const RecordingMark *mark = app->board().findChild<RecordingMark *>();
+        markDuringLamps = mark && mark->isVisible();
+        // A key of the panel pressed meanwhile still waits for the route setting.
+        QTest::mouseClick(panel.Command2[1], Qt::LeftButton, {}, QPoint(10, 10));
+    });
+    for (QPushButton *key : {panel.CommandButton1[10], panel.CommandButton1[7],
+             panel.CommandButton1[11], panel.CommandButton1[1], panel.Command1[1]})
+        QTest::mouseClick(key, Qt::LeftButton, {}, QPoint(10, 10));
+    ASSERT_TRUE(sleeps.contains(3000));
+    EXPECT_TRUE(recordingDuringLamps);
+    EXPECT_TRUE(markDuringLamps);
+    // The forward press ran after the route was set, not inside it.
+    EXPECT_EQ(app->dataIo().CurStopIndex, 1);
+    ASSERT_TRUE(app->recorder().isRecording());
+    QTest::keyClick(&panel, Qt::Key_F9);
+    EXPECT_FALSE(app->recorder().isRecording());
+}
+
+// The program's own pause, not the tests' stand-in: the event loop runs
+// while the lamps are lit, so the key is seen and the lamp test is recorded.
+TEST_F(LiveRecorderTest, TheLampTestRunsEventsSoTheKeyRecordsTheLamps)
+{
+    frmCtl &panel = app->panel();
+    panel.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&panel));
+    SystemClock::setSleepHandler({});
+    bool recordingDuringLamps = false;
+    bool markDuringLamps = false;
+    bool closedDuringLamps = false;
+    QImage lampShot;
+    bool routeSet = false;
+    bool insideRouteSetting = false;
+    QTimer::singleShot(300, &panel, [&] { QTest::keyClick(&panel, Qt::Key_F9); });
+    QTimer::singleShot(600, &panel, [&] {
+        recordingDuringLamps = app->recorder().isRecording();
+        const RecordingMark *mark = app->board().findChild<RecordingMark *>();
+        markDuringLamps = mark && mark->isVisible();
+        lampShot = app->board().grab().toImage();
+        insideRouteSetting = !routeSet;
+        // Held input: a key of the panel, and a close request of its window.
+        QTest::mouseClick(panel.Command2[1], Qt::LeftButton, {}, QPoint(10, 10));
+        MessageBox::queueAnswer(MessageBox::No);
+        panel.close();
+        closedDuringLamps = !MessageBox::shownBoxes().isEmpty();
+    });
+    for (QPushButton *key : {panel.CommandButton1[10], panel.CommandButton1[7],
+             panel.CommandButton1[11], panel.CommandButton1[1], panel.Command1[1]})
+        QTest::mouseClick(key, Qt::LeftButton, {}, QPoint(10, 10));
+    routeSet = true;
+    EXPECT_TRUE(insideRouteSetting) << "nothing ran during the lamp test";
+    EXPECT_TRUE(recordingDuringLamps);
+    EXPECT_TRUE(markDuringLamps);
+    EXPECT_FALSE(closedDuringLamps) << "the close question opened inside the route setting";
+    EXPECT_EQ(app->dataIo().CurStopIndex, 1);
+    // The close request is asked once the route is set (answered No here).
+    QTRY_COMPARE(MessageBox::shownBoxes().size(), 1);
+    EXPECT_EQ(MessageBox::shownBoxes()[0].title, QStringLiteral("Kirevoの終了確認"));
+    ASSERT_TRUE(app->recorder().isRecording());
+    QTest::qWait(300);
+    const QImage afterShot = app->board().grab().toImage();
+    app->board().recordAction()->trigger();
+    ASSERT_FALSE(app->recorder().isRecording());
+    // The first frames show the lamp test (every box lit as 888), not the
+    // board as the route setting leaves it.
+    const QStringList names = files();
+    ASSERT_EQ(names.size(), 1);
+    const MediaReadBack video
+        = MediaReadBack::read(QDir(videos.path()).filePath(names[0]), {100});
+    ASSERT_TRUE(video.ok) << video.error.toStdString();
+    ASSERT_TRUE(video.at.count(100));
+    const QImage first = video.at.at(100);
+    EXPECT_LT(difference(first, lampShot), difference(first, afterShot));
+}
+
+// A recording that cannot start during the route setting says so once the
+// route setting is over, never with a box of its own inside it.
+TEST_F(LiveRecorderTest, AStartFailureDuringTheRouteSettingIsToldAfterIt)
+{
+    frmCtl &panel = app->panel();
+    panel.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&panel));
+    // A folder that cannot be made: its parent is a file.
+    QFile blocker(videos.filePath(QStringLiteral("file")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    app->recorder().setFolder(videos.filePath(QStringLiteral("file/videos")));
+    qsizetype boxesDuringLamps = -1;
+    SystemClock::setSleepHandler([&](int ms) {
+        sleeps.append(ms);
+        if (ms != 3000)
+            return;
+        QTest::keyClick(&panel, Qt::Key_F9);
+        boxesDuringLamps = MessageBox::shownBoxes().size();
+    });
+    for (QPushButton *key : {panel.CommandButton1[10], panel.CommandButton1[7],
+             panel.CommandButton1[11], panel.CommandButton1[1], panel.Command1[1]})
+        QTest::mouseClick(key, Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_EQ(boxesDuringLamps, 0);
+    EXPECT_FALSE(app->recorder().isRecording());
+    ASSERT_EQ(MessageBox::shownBoxes().size(), 1);
+    EXPECT_EQ(MessageBox::shownBoxes()[0].text, QStringLiteral("録画できません"));
+    EXPECT_FALSE(MessageBox::shownBoxes()[0].detail.isEmpty());
+    // The route was set all the same.
+    EXPECT_EQ(app->dataIo().CurStopIndex, 0);
+}
+
+namespace {
+
+constexpr const char *HelperFolder = "KIREVO_TEST_RECORD_UNTIL_KILLED";
+
+// The hidden files a recording writes into, in `folder`.
+QStringList leftovers(const QString &folder)
+{
+    QStringList names;
+    for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden))
+        if (RecordingRecovery::isLeftoverName(name))
+            names.append(name);
+    return names;
+}
+
+} // namespace
+
+// Not a test of its own: the process the recovery test starts and kills,
+// recording into the folder it is given until it is killed.
+TEST_F(LiveRecorderTest, RecordsUntilKilled)
+{
+    const QString folder = qEnvironmentVariable(HelperFolder);
+    if (folder.isEmpty())
+        GTEST_SKIP() << "run by the recovery test only";
+    app->recorder().setFolder(folder);
+    QString why;
+    ASSERT_TRUE(app->recorder().start(&why)) << why.toStdString();
+    for (;;)
+        drive();
+}
+
+TEST_F(LiveRecorderTest, AKilledRecordingIsKeptAtTheNextStartAndOneInUseIsLeftAlone)
+{
+    // A recording in a process killed outright, as kill -9 does.
+    QProcess helper;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(HelperFolder), videos.path());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    helper.setProcessEnvironment(env);
+    helper.start(QCoreApplication::applicationFilePath(),
+        {QStringLiteral("--gtest_filter=LiveRecorderTest.RecordsUntilKilled")});
+    ASSERT_TRUE(helper.waitForStarted(10000));
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 60000) {
+        const QStringList names = leftovers(videos.path());
+        if (!names.isEmpty() && QFileInfo(videos.filePath(names[0])).size() > 20000)
+            break;
+        QTest::qWait(100);
+    }
+    ::kill(pid_t(helper.processId()), SIGKILL);
+    ASSERT_TRUE(helper.waitForFinished(10000));
+    const QStringList killed = leftovers(videos.path());
+    ASSERT_EQ(killed.size(), 1) << files().join(QLatin1Char(' ')).toStdString();
+
+    // A recording still being written, by this process.
+    StreamedFile inUse(videos.filePath(QStringLiteral("KirevoVoz4-2027-01-01_00-00-00.webm")),
+        StreamedFile::Mode::Fresh);
+    QString why;
+    ASSERT_TRUE(inUse.open(&why)) << why.toStdString();
+    QFile partial(inUse.writePath());
+    ASSERT_TRUE(partial.open(QIODevice::WriteOnly));
+    partial.write(QByteArray(100, 'x'));
+    partial.close();
+    // A hidden file of the same look that no recording of ours wrote.
+    QFile other(videos.filePath(QStringLiteral(".holiday.webm.abcdef")));
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.write("keep");
+    other.close();
+
+    // The next start.
+    app.reset();
+    app = std::make_unique<KirevoApp>(std::make_unique<mdlSndAPI>(std::make_unique<SilentDevice>()));
+    app->setExitHandler([] {});
+    app->start();
+    app->recorder().setFolder(videos.path());
+    QSignalSpy recovered(&app->recorder(), &LiveRecorder::leftoversRecovered);
+    ASSERT_TRUE(recovered.wait(10000));
+    const QStringList kept = recovered[0][0].toStringList();
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_TRUE(recovered[0][1].toStringList().isEmpty());
+    const QString visible = QFileInfo(kept[0]).fileName();
+    EXPECT_EQ(QLatin1Char('.') + visible + killed[0].right(7), killed[0]);
+    // What was recorded before the kill plays.
+    const MediaReadBack video = MediaReadBack::read(kept[0]);
+    ASSERT_TRUE(video.ok) << video.error.toStdString();
+    EXPECT_GT(video.frames, 5);
+    // The user is told where, once, without a box that waits for an answer.
+    const auto *notice = app->board().window()->findChild<QMessageBox *>(
+        QStringLiteral("RecordingRecoveredNotice"));
+    ASSERT_NE(notice, nullptr);
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_EQ(notice->windowModality(), Qt::NonModal);
+    EXPECT_TRUE(notice->informativeText().contains(QDir::toNativeSeparators(kept[0])));
+    EXPECT_TRUE(MessageBox::shownBoxes().isEmpty());
+    // The recording in use and the file of someone else's are where they were.
+    EXPECT_TRUE(QFileInfo::exists(inUse.writePath()));
+    EXPECT_TRUE(other.exists());
+    EXPECT_EQ(leftovers(videos.path()), QStringList {QFileInfo(inUse.writePath()).fileName()});
 }
