@@ -3,6 +3,8 @@
 #include "app/KirevoApp.h"
 #include "board/BoardModel.h"
 #include "board/BoardModelSettings.h"
+#include "board/BuiltInPanel.h"
+#include "board/M_Degit.h"
 #include "board/Form1.h"
 #include "dialogs/MessageBox.h"
 #include "panel/frmCtl.h"
@@ -15,12 +17,44 @@
 #include "speech/SpeechEngine.h"
 
 #include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
 #include <QSet>
 #include <QTest>
 
 #include <map>
+
+// An encoder that takes its file and then fails a frame or a piece of
+// sound, but says at the end that all went well.
+class FailingEncoder : public MediaEncoder
+{
+public:
+    enum class Fails { Frame, Audio };
+    explicit FailingEncoder(Fails fails)
+        : m_fails(fails)
+    { }
+    bool start(const Settings &settings, QString *) override
+    {
+        QFile file(settings.path);
+        return file.open(QIODevice::WriteOnly) && file.write("WEBM", 4) == 4;
+    }
+    bool addFrame(const QImage &, qint64 index) override
+    {
+        return m_fails != Fails::Frame || index < 40;
+    }
+    bool addAudio(std::span<const qint16>) override
+    {
+        return m_fails != Fails::Audio || ++m_pieces < 40;
+    }
+    bool finish(QString *) override { return true; }
+    qint64 droppedFrames() const override { return 0; }
+
+private:
+    Fails m_fails;
+    int m_pieces = 0;
+};
 
 namespace {
 
@@ -33,10 +67,12 @@ protected:
         std::map<qint64, QImage> frames; // by time in ms, the wanted ones
         QList<QByteArray> hashes; // every frame
         std::vector<qint16> audio;
+        QImage last; // the video's last frame
     };
 
     Rendered render(const QByteArray &script, const QList<qint64> &wantedMs = {},
-        const QStringList &extraSettings = {})
+        const QStringList &extraSettings = {},
+        const std::function<void(RideRenderer::Options &)> &adjust = {})
     {
         Rendered r;
         RideRenderer::Options o;
@@ -58,6 +94,14 @@ protected:
         };
         o.audioHook
             = [&](std::span<const qint16> s) { r.audio.insert(r.audio.end(), s.begin(), s.end()); };
+        r.last = QImage();
+        const auto hook = o.frameHook;
+        o.frameHook = [&r, hook](const QImage &frame, qint64 index) {
+            hook(frame, index);
+            r.last = frame;
+        };
+        if (adjust)
+            adjust(o);
         r.outcome = RideRenderer::render(o);
         restoreSeams();
         return r;
@@ -189,4 +233,85 @@ TEST_F(RideRendererTest, AChosenModelAndItsPagesFollowTheVideosClockAndLeaveTheU
     EXPECT_FALSE(wide.isEmpty());
     // The ride's model is its own: the user's choice is as it was.
     EXPECT_FALSE(QFileInfo::exists(userChoice));
+}
+
+TEST_F(RideRendererTest, TheLastFrameShowsTheBoardAfterThePlan)
+{
+    // The route setting ends after the lamp test's frames, and actions after
+    // the last wait change the board: the video still shows how it stands.
+    const struct
+    {
+        const char *script;
+        int stop;
+        qint64 frames;
+    } cases[] = {
+        {"", 1, 91},
+        {"forward\n", 2, 91},
+        {"wait 1\nforward\n", 2, 121},
+        {"wait 1\n", 1, 120},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.script);
+        const Rendered r = render(c.script);
+        ASSERT_TRUE(r.outcome.ok) << r.outcome.message.toStdString();
+        EXPECT_EQ(r.outcome.frames, c.frames);
+        EXPECT_EQ(r.hashes.size(), c.frames);
+        EXPECT_EQ(r.last, boardAt(c.stop));
+    }
+}
+
+TEST_F(RideRendererTest, TheClockBoxesTickOnTheVideosClock)
+{
+    // The clock boxes shown, as a board with a clock shows them; restoring
+    // the display starts the clock.
+    const auto withClock = [](RideRenderer::Options &o) {
+        o.beforeRide = [](KirevoApp &app) {
+            app.board().TimeDegit(0)->show();
+            app.board().TimeDegit(1)->show();
+        };
+    };
+    const struct
+    {
+        QTime start;
+        bool hourTurns;
+    } cases[] = {{QTime(8, 30, 50), false}, {QTime(8, 59, 50), true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.start.toString().toStdString());
+        const Rendered r = render("clear on\nclear off\nwait 12\n", {4000, 9000, 14000}, {},
+            [&](RideRenderer::Options &o) {
+                withClock(o);
+                o.startTime = QDateTime(QDate(2026, 4, 1), c.start);
+            });
+        ASSERT_TRUE(r.outcome.ok) << r.outcome.message.toStdString();
+        ASSERT_EQ(r.frames.size(), 3u);
+        const auto clock = [&](qint64 ms, int i) {
+            return r.frames.at(ms).copy(BuiltInPanel::clockRect(i));
+        };
+        // The same within the minute; 10 s into the video the minute turns
+        // (a blank box would not), and at 9:00 the hour too.
+        EXPECT_EQ(clock(4000, 1), clock(9000, 1));
+        EXPECT_NE(clock(4000, 1), clock(14000, 1));
+        EXPECT_EQ(clock(4000, 0) != clock(14000, 0), c.hourTurns);
+    }
+}
+
+TEST_F(RideRendererTest, AFailedFrameOrSoundWriteCommitsNothing)
+{
+    const QString out = data.filePath(QStringLiteral("out/ride.webm"));
+    ASSERT_TRUE(QDir().mkpath(data.filePath(QStringLiteral("out"))));
+    for (const FailingEncoder::Fails fails :
+        {FailingEncoder::Fails::Frame, FailingEncoder::Fails::Audio}) {
+        SCOPED_TRACE(int(fails));
+        const Rendered r = render("wait 1\nforward\nwait 1\n", {}, {},
+            [&](RideRenderer::Options &o) {
+                o.outputPath = out;
+                o.encoderFactory = [fails] { return std::make_unique<FailingEncoder>(fails); };
+            });
+        EXPECT_FALSE(r.outcome.ok);
+        EXPECT_EQ(r.outcome.place, out);
+        EXPECT_FALSE(r.outcome.message.isEmpty());
+        EXPECT_EQ(QDir(data.filePath(QStringLiteral("out")))
+                      .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList {});
+    }
 }
