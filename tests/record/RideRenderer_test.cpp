@@ -14,6 +14,9 @@
 #include "settings/IniRecords.h"
 #include "settings/SettingsLocation.h"
 #include "sound/mdlSndAPI.h"
+#include "faredata/DataIo.h"
+#include "speech/EspeakSpeechEngine.h"
+#include "speech/mdlM_Tape.h"
 #include "speech/SpeechEngine.h"
 
 #include <QCryptographicHash>
@@ -313,5 +316,73 @@ TEST_F(RideRendererTest, AFailedFrameOrSoundWriteCommitsNothing)
         EXPECT_EQ(QDir(data.filePath(QStringLiteral("out")))
                       .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
             QStringList {});
+    }
+}
+
+// The demo route and its announcements, driven by the example script of
+// the recording guide and by the automatic ride: each announcement of the
+// next stop finds the board on that stop, one stop after the last one.
+TEST_F(RideRendererTest, TheGuidesExampleAndTheDemoRideMoveOneStopAStep)
+{
+    if (!EspeakSpeechEngine::installed())
+        GTEST_SKIP() << "no speech engine here";
+    QFile guide(QStringLiteral(KIREVO_SOURCE_DIR "/docs/recording.md"));
+    ASSERT_TRUE(guide.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(guide.readAll());
+    const qsizetype example = text.indexOf(QStringLiteral("例（`ride.txt`）"));
+    ASSERT_GE(example, 0);
+    const qsizetype open = text.indexOf(QStringLiteral("```\n"), example) + 4;
+    const qsizetype close = text.indexOf(QStringLiteral("```"), open);
+    ASSERT_GT(close, open);
+    const RideScript::Result script = RideScript::parse(text.sliced(open, close - open).toUtf8());
+    ASSERT_TRUE(script.ok()) << script.error.toStdString();
+
+    const struct
+    {
+        const char *what;
+        std::optional<QList<RideScript::Action>> plan;
+        int announced; // the stops named "次は"
+    } cases[] = {{"the guide's example", script.actions, 2}, {"the automatic ride", std::nullopt, 13}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        KirevoApp *program = nullptr;
+        // The board's stop at the last frame of each announcement, that is
+        // after its step and any step the script adds before the next one.
+        struct Seen
+        {
+            int stop = 0;
+            QString said, name;
+        };
+        std::map<int, Seen> stopAt;
+        const Rendered r = render("", {}, {}, [&](RideRenderer::Options &o) {
+            o.route = QStringLiteral("1");
+            o.fareFolder = QStringLiteral(KIREVO_SOURCE_DIR "/demo");
+            o.tapeFolder = QStringLiteral(KIREVO_SOURCE_DIR "/demo");
+            o.script = c.plan;
+            o.autoStopMs = 500;
+            o.beforeRide = [&program](KirevoApp &app) { program = &app; };
+            o.frameHook = [&](const QImage &, qint64) {
+                const int pos = program->tape().GetTapePos();
+                if (pos < 1)
+                    return;
+                const int stop = program->dataIo().CurStopIndex + 1;
+                stopAt[pos] = {stop, program->tape().TapeList().at(pos - 1).Text,
+                    program->dataIo().row(stop).StopName};
+            };
+        });
+        QList<int> stops; // at each "next stop" announcement
+        QStringList mismatches;
+        for (const auto &[pos, seen] : stopAt) {
+            if (!seen.said.startsWith(QStringLiteral("次は、")))
+                continue;
+            stops.append(seen.stop);
+            if (!seen.said.contains(seen.name))
+                mismatches.append(seen.said + QStringLiteral(" / ") + seen.name);
+        }
+        ASSERT_TRUE(r.outcome.ok) << r.outcome.message.toStdString();
+        EXPECT_TRUE(mismatches.isEmpty()) << mismatches.join(QStringLiteral("; ")).toStdString();
+        ASSERT_EQ(stops.size(), c.announced);
+        for (qsizetype i = 0; i < stops.size(); ++i)
+            EXPECT_EQ(stops[i], 2 + i);
     }
 }
