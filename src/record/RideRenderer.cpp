@@ -31,8 +31,8 @@
 #include <QFileInfo>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QStandardPaths>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -117,8 +117,8 @@ int RideRenderer::removeAbandonedFolders(const QString &folder)
             continue;
         // A ride puts files alone there; anything else is left as it is.
         QDir dir(entry.absoluteFilePath());
-        const QFileInfoList inside
-            = dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+        const QFileInfoList inside = dir.entryInfoList(
+            QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
         const bool filesAlone = std::all_of(inside.begin(), inside.end(),
             [](const QFileInfo &f) { return f.isFile() || f.isSymLink(); });
         if (!filesAlone)

@@ -256,7 +256,8 @@ TEST_F(KirevoRecordTest, AStopSignalTakesAwayTheOutputAndTheTemporaryFolders)
         for (int i = 0; i < 600 && outDir.entryList(QDir::Files | QDir::Hidden).isEmpty(); ++i)
             QTest::qWait(50);
         ASSERT_FALSE(outDir.entryList(QDir::Files | QDir::Hidden).isEmpty());
-        ASSERT_FALSE(QDir(tmp()).entryList({QStringLiteral("kirevo-ride-*")}, QDir::Dirs).isEmpty());
+        ASSERT_FALSE(
+            QDir(tmp()).entryList({QStringLiteral("kirevo-ride-*")}, QDir::Dirs).isEmpty());
         ::kill(pid_t(p.processId()), c.number);
         ASSERT_TRUE(p.waitForFinished(60000));
         EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
@@ -268,7 +269,8 @@ TEST_F(KirevoRecordTest, AStopSignalTakesAwayTheOutputAndTheTemporaryFolders)
         EXPECT_EQ(err.count(QLatin1Char('\n')), 1) << err.toStdString();
         EXPECT_EQ(outDir.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
             QStringList {});
-        EXPECT_EQ(QDir(tmp()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+        EXPECT_EQ(QDir(tmp())
+                      .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
                       .filter(QStringLiteral("kirevo-ride-")),
             QStringList {});
     }
@@ -278,7 +280,8 @@ TEST_F(KirevoRecordTest, TheNextRideRemovesWhatAKilledRideLeftAndNothingElse)
 {
     const QString out = data.filePath(QStringLiteral("killed.webm"));
     QProcess p;
-    prepare(p, QStringList {QStringLiteral("--model"), QStringLiteral("40")}
+    prepare(p,
+        QStringList {QStringLiteral("--model"), QStringLiteral("40")}
             << common(script("wait 600\n")) << out);
     p.start();
     ASSERT_TRUE(p.waitForStarted());
@@ -302,7 +305,8 @@ TEST_F(KirevoRecordTest, TheNextRideRemovesWhatAKilledRideLeftAndNothingElse)
         ASSERT_TRUE(QDir().mkpath(folder.filePath(name)));
     ASSERT_NE(::kill(999999999, 0), 0);
 
-    const Run next = run(common(script("wait 0.1\n")) << data.filePath(QStringLiteral("next.webm")));
+    const Run next
+        = run(common(script("wait 0.1\n")) << data.filePath(QStringLiteral("next.webm")));
     ASSERT_EQ(next.exitCode, 0) << next.err.toStdString();
     QStringList left = rideFolders();
     left.sort();

@@ -4,9 +4,10 @@
 #include "board/BoardModel.h"
 #include "board/BoardModelSettings.h"
 #include "board/BuiltInPanel.h"
-#include "board/M_Degit.h"
 #include "board/Form1.h"
+#include "board/M_Degit.h"
 #include "dialogs/MessageBox.h"
+#include "faredata/DataIo.h"
 #include "panel/frmCtl.h"
 #include "platform/SystemClock.h"
 #include "record/BoardFrame.h"
@@ -14,10 +15,9 @@
 #include "settings/IniRecords.h"
 #include "settings/SettingsLocation.h"
 #include "sound/mdlSndAPI.h"
-#include "faredata/DataIo.h"
 #include "speech/EspeakSpeechEngine.h"
-#include "speech/mdlM_Tape.h"
 #include "speech/SpeechEngine.h"
+#include "speech/mdlM_Tape.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -287,9 +287,8 @@ TEST_F(RideRendererTest, TheClockBoxesTickOnTheVideosClock)
             });
         ASSERT_TRUE(r.outcome.ok) << r.outcome.message.toStdString();
         ASSERT_EQ(r.frames.size(), 3u);
-        const auto clock = [&](qint64 ms, int i) {
-            return r.frames.at(ms).copy(BuiltInPanel::clockRect(i));
-        };
+        const auto clock
+            = [&](qint64 ms, int i) { return r.frames.at(ms).copy(BuiltInPanel::clockRect(i)); };
         // The same within the minute; 10 s into the video the minute turns
         // (a blank box would not), and at 9:00 the hour too.
         EXPECT_EQ(clock(4000, 1), clock(9000, 1));
@@ -305,11 +304,11 @@ TEST_F(RideRendererTest, AFailedFrameOrSoundWriteCommitsNothing)
     for (const FailingEncoder::Fails fails :
         {FailingEncoder::Fails::Frame, FailingEncoder::Fails::Audio}) {
         SCOPED_TRACE(int(fails));
-        const Rendered r = render("wait 1\nforward\nwait 1\n", {}, {},
-            [&](RideRenderer::Options &o) {
-                o.outputPath = out;
-                o.encoderFactory = [fails] { return std::make_unique<FailingEncoder>(fails); };
-            });
+        const Rendered r
+            = render("wait 1\nforward\nwait 1\n", {}, {}, [&](RideRenderer::Options &o) {
+                  o.outputPath = out;
+                  o.encoderFactory = [fails] { return std::make_unique<FailingEncoder>(fails); };
+              });
         EXPECT_FALSE(r.outcome.ok);
         EXPECT_EQ(r.outcome.place, out);
         EXPECT_FALSE(r.outcome.message.isEmpty());
@@ -342,7 +341,8 @@ TEST_F(RideRendererTest, TheGuidesExampleAndTheDemoRideMoveOneStopAStep)
         const char *what;
         std::optional<QList<RideScript::Action>> plan;
         int announced; // the stops named "次は"
-    } cases[] = {{"the guide's example", script.actions, 2}, {"the automatic ride", std::nullopt, 13}};
+    } cases[]
+        = {{"the guide's example", script.actions, 2}, {"the automatic ride", std::nullopt, 13}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         KirevoApp *program = nullptr;

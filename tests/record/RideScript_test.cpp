@@ -60,7 +60,9 @@ TEST(RideScriptTest, AMessageQuotesUnseenCharactersByTheirCodes)
         const char *says;
     } cases[] = {
         {QByteArray("wa\0it 1\n", 8), "\"wa\\x00it\""},
-        {"wait 1\n\xEF\xBB\xBF" "forward\n", "\"\\uFEFFforward\""},
+        {"wait 1\n\xEF\xBB\xBF"
+         "forward\n",
+            "\"\\uFEFFforward\""},
         {"wait \x1B[2J\n", "\"\\x1B[2j\""},
         {"jump\xE2\x80\xAEpmuj\n", "\"jump\\u202Epmuj\""},
     };
@@ -76,8 +78,7 @@ TEST(RideScriptTest, AMessageQuotesUnseenCharactersByTheirCodes)
     // The mark an editor puts before the first line is no part of it.
     const RideScript::Result marked = RideScript::parse("\xEF\xBB\xBFwait 1\nforward\n");
     ASSERT_TRUE(marked.ok()) << marked.error.toStdString();
-    EXPECT_EQ(marked.actions,
-        (QList<Action> {{Kind::Wait, 1000, 0, 1}, {Kind::Forward, 0, 0, 2}}));
+    EXPECT_EQ(marked.actions, (QList<Action> {{Kind::Wait, 1000, 0, 1}, {Kind::Forward, 0, 0, 2}}));
 }
 
 TEST(RideScriptTest, TheAutomaticRideVisitsEachStopOrEachAnnouncement)

@@ -26,7 +26,8 @@ TEST(RideTimelineTest, WaitingTheRestOfASoundLeavesItsLaneSilent)
         RideTimeline timeline;
         timeline.setRecording(true);
         timeline.setNowMs(c.startMs);
-        timeline.play(AudioMix::SpeechLane, std::make_shared<const std::vector<qint16>>(c.frames * 2, qint16(100)));
+        timeline.play(AudioMix::SpeechLane,
+            std::make_shared<const std::vector<qint16>>(c.frames * 2, qint16(100)));
         ASSERT_TRUE(timeline.sounding(AudioMix::SpeechLane));
         EXPECT_EQ(timeline.remainingMs(AudioMix::SpeechLane), c.restMs);
         timeline.wait(timeline.remainingMs(AudioMix::SpeechLane));

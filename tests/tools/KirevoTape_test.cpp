@@ -223,8 +223,7 @@ TEST_F(KirevoTapeTest, SayOnAFullDiskTakesAwayWhatItMade)
         EXPECT_TRUE(QString::fromUtf8(r.err).startsWith(QStringLiteral("kirevo-tape: ")))
             << r.err.toStdString();
         EXPECT_EQ(r.err.count('\n'), 1) << r.err.toStdString();
-        EXPECT_EQ(QDir(disk.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
-            c.left);
+        EXPECT_EQ(QDir(disk.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), c.left);
         EXPECT_EQ(QDir(disk.filePath(QStringLiteral("kept"))).entryList(QDir::Files),
             QStringList {QStringLiteral("own.txt")});
     }

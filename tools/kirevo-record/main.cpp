@@ -290,7 +290,8 @@ int main(int argc, char **argv)
                 .arg(warning));
     if (outcome.cancelled)
         return Tool.fail(o.outputIsStandardOutput ? QStringLiteral("-") : o.outputPath,
-            QStringLiteral("%1 で中断しました。何も書いていません (stopped by %1; nothing was written)")
+            QStringLiteral(
+                "%1 で中断しました。何も書いていません (stopped by %1; nothing was written)")
                 .arg(signalName(int(g_stopSignal))));
     if (!outcome.ok)
         return Tool.fail(outcome.place, outcome.message);
