@@ -4,6 +4,28 @@
 
 namespace TextExcerpt {
 
+namespace {
+
+// A character no reader could see or that would change the line it stands
+// on (a NUL, an escape, a byte-order mark, a direction override), written
+// as its code so that the message shows what the file holds.
+bool hidden(char32_t c)
+{
+    const QChar::Category category = QChar::category(c);
+    return category == QChar::Other_Control || category == QChar::Other_Format
+        || category == QChar::Separator_Line || category == QChar::Separator_Paragraph;
+}
+
+// \x00 for a byte's worth, \uFEFF beyond it, \U000E0001 beyond the BMP.
+QString escaped(char32_t c)
+{
+    const int digits = c <= 0xFF ? 2 : c <= 0xFFFF ? 4 : 8;
+    const QLatin1StringView prefix(c <= 0xFF ? "\\x" : c <= 0xFFFF ? "\\u" : "\\U");
+    return prefix + QString::number(uint(c), 16).toUpper().rightJustified(digits, u'0');
+}
+
+} // namespace
+
 QString cut(QStringView text, qsizetype max)
 {
     QString out;
@@ -14,8 +36,11 @@ QString cut(QStringView text, qsizetype max)
             = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate() ? 2
                                                                                                : 1;
         const QChar c = text[i];
+        const char32_t code = width == 2 ? QChar::surrogateToUcs4(c, text[i + 1]) : c.unicode();
         if (width == 1 && (c == u'\n' || c == u'\r' || c == u'\t'))
             out += u' ';
+        else if (hidden(code))
+            out += escaped(code);
         else
             out += text.sliced(i, width);
         i += width;

@@ -31,8 +31,17 @@
 #include <QFileInfo>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+
+#include <algorithm>
+#include <cerrno>
+#include <limits>
+
+#include <csignal>
+#include <sys/types.h>
+#include <unistd.h>
 
 namespace {
 
@@ -70,6 +79,15 @@ QString programSettings()
         .read;
 }
 
+// A temporary folder of this ride, named so that a later ride can tell
+// that its owner is gone.
+QString folderTemplate()
+{
+    return QDir(QDir::tempPath())
+        .filePath(QLatin1String(RideRenderer::FolderPrefix) + QString::number(::getpid())
+            + QStringLiteral("-XXXXXX"));
+}
+
 void setChecked(QAbstractButton *button, bool on)
 {
     if (button->isChecked() != on)
@@ -77,6 +95,41 @@ void setChecked(QAbstractButton *button, bool on)
 }
 
 } // namespace
+
+int RideRenderer::removeAbandonedFolders(const QString &folder)
+{
+    static const QRegularExpression name(
+        QStringLiteral("^%1([1-9][0-9]{0,9})-[A-Za-z0-9]{6}$")
+            .arg(QRegularExpression::escape(QLatin1String(FolderPrefix))));
+    int removed = 0;
+    const QFileInfoList entries
+        = QDir(folder).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    for (const QFileInfo &entry : entries) {
+        const QRegularExpressionMatch match = name.match(entry.fileName());
+        if (!match.hasMatch() || entry.isSymLink() || entry.ownerId() != ::getuid())
+            continue;
+        bool ok = false;
+        const qint64 pid = match.captured(1).toLongLong(&ok);
+        // Only a process that is gone for certain has abandoned its folder;
+        // one that lives (or whose number another process now has) keeps it.
+        if (!ok || pid > std::numeric_limits<pid_t>::max() || pid_t(pid) == ::getpid()
+            || ::kill(pid_t(pid), 0) == 0 || errno != ESRCH)
+            continue;
+        // A ride puts files alone there; anything else is left as it is.
+        QDir dir(entry.absoluteFilePath());
+        const QFileInfoList inside = dir.entryInfoList(
+            QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+        const bool filesAlone = std::all_of(inside.begin(), inside.end(),
+            [](const QFileInfo &f) { return f.isFile() || f.isSymLink(); });
+        if (!filesAlone)
+            continue;
+        for (const QFileInfo &f : inside)
+            dir.remove(f.fileName());
+        if (QDir(folder).rmdir(entry.fileName()))
+            ++removed;
+    }
+    return removed;
+}
 
 RideRenderer::Outcome RideRenderer::render(const Options &o)
 {
@@ -88,9 +141,10 @@ RideRenderer::Outcome RideRenderer::render(const Options &o)
         return out;
     };
     Seams seams;
+    removeAbandonedFolders(QDir::tempPath());
 
     // The program's settings, copied where this process reads its own.
-    QTemporaryDir settingsDir;
+    QTemporaryDir settingsDir(folderTemplate());
     if (!settingsDir.isValid())
         return fail(QDir::tempPath(),
             QStringLiteral("一時フォルダーを作れません (cannot make a temporary folder)"));
@@ -129,11 +183,15 @@ RideRenderer::Outcome RideRenderer::render(const Options &o)
     RecordingSoundDevice &sounds = *device;
     // A model chosen for the ride is applied to a copy of the user's choice,
     // so that the program's next start shows what the user chose.
-    QTemporaryDir modelDir;
-    if ((o.model || o.pageSeconds) && modelDir.isValid()) {
+    std::optional<QTemporaryDir> modelDir;
+    if (o.model || o.pageSeconds) {
+        modelDir.emplace(folderTemplate());
+        if (!modelDir->isValid())
+            return fail(QDir::tempPath(),
+                QStringLiteral("一時フォルダーを作れません (cannot make a temporary folder)"));
         BoardModelSettings ride = BoardModelSettings::load();
         seams.modelFile = BoardModelSettings::filePath();
-        BoardModelSettings::setFileOverride(modelDir.filePath(QStringLiteral("boardmodel.conf")));
+        BoardModelSettings::setFileOverride(modelDir->filePath(QStringLiteral("boardmodel.conf")));
         if (o.model)
             ride.model = *o.model;
         if (o.pageSeconds) {
@@ -157,6 +215,8 @@ RideRenderer::Outcome RideRenderer::render(const Options &o)
         app.SetOptionInfo(records);
     }
 
+    if (o.beforeRide)
+        o.beforeRide(app);
     frmCtl &panel = app.panel();
     Form1 &board = app.board();
     // The route and the starting stop on the keypad, before the video starts.
@@ -172,7 +232,7 @@ RideRenderer::Outcome RideRenderer::render(const Options &o)
     std::optional<StreamedFile> file;
     const QSize frameSize = board.size() * o.scale;
     if (!o.outputPath.isEmpty()) {
-        encoder = RecordModule::makeEncoder();
+        encoder = o.encoderFactory ? o.encoderFactory() : RecordModule::makeEncoder();
         if (!encoder)
             return fail(QString::fromLatin1(RecordModule::fileName()),
                 QStringLiteral("録画の部品を読み込めません (cannot load the recording module)"));
@@ -195,6 +255,9 @@ RideRenderer::Outcome RideRenderer::render(const Options &o)
     qint64 audioDone = 0; // sample frames handed on
     qint64 planned = 3000;
     bool broken = false;
+    // Whether the board changed after the last frame that showed it: the
+    // route setting, or actions after the plan's last wait.
+    bool unseen = true;
     std::vector<qint16> pcm;
     const auto frameMs = [&o](qint64 i) { return i * 1000 / o.fps; };
     const auto pushAudio = [&](qint64 until) {
@@ -212,6 +275,11 @@ RideRenderer::Outcome RideRenderer::render(const Options &o)
     // end) the board is not repainted: frames go on showing it as it stood.
     const auto advance = [&](qint64 target, bool held) {
         while (!broken && frameMs(frameIndex) < target) {
+            if (o.cancelled && o.cancelled()) {
+                out.cancelled = true;
+                broken = true;
+                break;
+            }
             const qint64 t = frameMs(frameIndex);
             timeline.setNowMs(t);
             if (!held) {
@@ -224,6 +292,8 @@ RideRenderer::Outcome RideRenderer::render(const Options &o)
             }
             const QImage frame = BoardFrame::render(board, o.scale);
             pushAudio(AudioMix::frameAt(t));
+            if (!held)
+                unseen = false;
             if (o.frameHook)
                 o.frameHook(frame, frameIndex);
             if (encoder && !broken && !encoder->addFrame(frame, frameIndex))
@@ -269,20 +339,36 @@ RideRenderer::Outcome RideRenderer::render(const Options &o)
         case Kind::Clear: setChecked(panel.Check1, a.value != 0); break;
         case Kind::Backlight: panel.Option4[std::size_t(a.value)]->click(); break;
         }
+        if (a.kind != Kind::Wait && a.kind != Kind::WaitSpeech)
+            unseen = true;
         QCoreApplication::processEvents();
+        if (o.cancelled && o.cancelled()) {
+            out.cancelled = true;
+            broken = true;
+        }
     }
-    // The last frame is the one due before the end; a plan of no time
-    // still gives one frame.
-    advance(std::max<qint64>(timeline.nowMs(), frameMs(1)), false);
+    // The last frame is the one due before the end; a board that changed
+    // after the last frame showed it (a plan of no time, actions after the
+    // last wait) still gets one frame showing it.
+    advance(std::max(timeline.nowMs(), frameMs(frameIndex + (unseen ? 1 : 0))), false);
     pushAudio(AudioMix::frameAt(frameMs(frameIndex)));
     out.frames = frameIndex;
     out.durationMs = frameMs(frameIndex);
     out.warnings = sounds.problems();
     timeline.setAdvancer({});
 
+    if (out.cancelled) {
+        // The pipeline is dropped unfinished, with what it wrote.
+        encoder.reset();
+        if (file)
+            file->discard();
+        return fail(o.outputPath,
+            QStringLiteral("中断しました。何も書いていません (interrupted; nothing was written)"));
+    }
     if (encoder) {
         QString reason;
-        if (!encoder->finish(&reason) || broken) {
+        const bool finished = encoder->finish(&reason);
+        if (!finished || broken) {
             if (reason.isEmpty())
                 reason = QStringLiteral("書き込めません (cannot write)");
             file->discard();

@@ -12,8 +12,11 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
+
+class KirevoApp;
 
 // A ride rendered into a video: the program's own board, panel and sound
 // player, driven through the panel's controls by a plan, on the video's
@@ -45,6 +48,13 @@ public:
         // Tests and benchmarks see every frame and every piece of sound.
         std::function<void(const QImage &frame, qint64 index)> frameHook;
         std::function<void(std::span<const qint16> samples)> audioHook;
+        // Asked between frames: true ends the ride at once, and nothing is
+        // written (a signal to stop the tool).
+        std::function<bool()> cancelled;
+        // Tests reach the program before the ride begins, and give an
+        // encoder of their own; none: the recording module's.
+        std::function<void(KirevoApp &app)> beforeRide;
+        std::function<std::unique_ptr<MediaEncoder>()> encoderFactory;
     };
 
     struct Outcome
@@ -55,7 +65,15 @@ public:
         qint64 frames = 0;
         qint64 durationMs = 0;
         QStringList warnings; // sounds that could not be decoded
+        bool cancelled = false; // ended by Options::cancelled
     };
 
     static Outcome render(const Options &options);
+
+    // The prefix of the temporary folders a ride makes, followed by the
+    // process id; folders of processes that are gone are removed at the
+    // next ride, so that even a killed ride leaves nothing for long.
+    static constexpr char FolderPrefix[] = "kirevo-ride-";
+    // Removes the abandoned folders of this user in the folder; returns how many.
+    static int removeAbandonedFolders(const QString &folder);
 };

@@ -34,6 +34,9 @@ RideScript::Result RideScript::parse(QByteArrayView text)
         result.error = QStringLiteral("台本が大きすぎます (the script is larger than 1 MiB)");
         return result;
     }
+    // An editor's byte-order mark before the first line is not part of it.
+    if (text.startsWith("\xEF\xBB\xBF"))
+        text = text.sliced(3);
     const QString all = QString::fromUtf8(text);
     const QStringList lines = all.split(QLatin1Char('\n'));
     qint64 total = 0;

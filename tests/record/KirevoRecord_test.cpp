@@ -7,7 +7,13 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 
+#include <QTest>
+
 #include <cmath>
+#include <csignal>
+
+#include <sys/types.h>
+#include <unistd.h>
 
 namespace {
 
@@ -20,19 +26,36 @@ protected:
         QString out, err;
     };
 
+    // The tool as a shell starts it, with a home and a temporary folder of
+    // the test's own.
+    void prepare(QProcess &p, const QStringList &args) const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        // The user's own voice and folders stay out of reach.
+        env.insert(QStringLiteral("HOME"), data.path());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), data.filePath(QStringLiteral("config")));
+        env.insert(QStringLiteral("TMPDIR"), tmp());
+        env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(data.path());
+        p.setProgram(QStringLiteral(KIREVO_BINARY_DIR "/kirevo-record"));
+        p.setArguments(args);
+    }
+
+    QString tmp() const
+    {
+        const QString folder = data.filePath(QStringLiteral("tmp"));
+        QDir().mkpath(folder);
+        return folder;
+    }
+
     Run run(const QStringList &args, const QString &stdoutFile = {})
     {
         QProcess p;
         if (!stdoutFile.isEmpty())
             p.setStandardOutputFile(stdoutFile);
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        // The user's own voice and folders stay out of reach.
-        env.insert(QStringLiteral("HOME"), data.path());
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), data.filePath(QStringLiteral("config")));
-        env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
-        p.setProcessEnvironment(env);
-        p.setWorkingDirectory(data.path());
-        p.start(QStringLiteral(KIREVO_BINARY_DIR "/kirevo-record"), args);
+        prepare(p, args);
+        p.start();
         Run r;
         if (!p.waitForFinished(240000)) {
             ADD_FAILURE() << "kirevo-record did not finish";
@@ -210,4 +233,84 @@ TEST_F(KirevoRecordTest, AFailedWriteLeavesNoHalfFile)
     EXPECT_TRUE(r.err.startsWith(QStringLiteral("kirevo-record: ") + out + QStringLiteral(": ")))
         << r.err.toStdString();
     EXPECT_EQ(disk.files(), QStringList {});
+}
+
+TEST_F(KirevoRecordTest, AStopSignalTakesAwayTheOutputAndTheTemporaryFolders)
+{
+    const QString out = data.filePath(QStringLiteral("out/ride.webm"));
+    ASSERT_TRUE(QDir().mkpath(data.filePath(QStringLiteral("out"))));
+    const QStringList args = common(script("wait 600\n")) << out;
+    const struct
+    {
+        int number;
+        const char *name;
+    } stops[] = {{SIGINT, "SIGINT"}, {SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"}};
+    for (const auto &c : stops) {
+        SCOPED_TRACE(c.name);
+        QProcess p;
+        prepare(p, args);
+        p.start();
+        ASSERT_TRUE(p.waitForStarted());
+        // Rendering has begun once the hidden output is there.
+        QDir outDir(data.filePath(QStringLiteral("out")));
+        for (int i = 0; i < 600 && outDir.entryList(QDir::Files | QDir::Hidden).isEmpty(); ++i)
+            QTest::qWait(50);
+        ASSERT_FALSE(outDir.entryList(QDir::Files | QDir::Hidden).isEmpty());
+        ASSERT_FALSE(
+            QDir(tmp()).entryList({QStringLiteral("kirevo-ride-*")}, QDir::Dirs).isEmpty());
+        ::kill(pid_t(p.processId()), c.number);
+        ASSERT_TRUE(p.waitForFinished(60000));
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), 1);
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        EXPECT_TRUE(err.startsWith(QStringLiteral("kirevo-record: ") + out + QStringLiteral(": ")))
+            << err.toStdString();
+        EXPECT_TRUE(err.contains(QLatin1String(c.name))) << err.toStdString();
+        EXPECT_EQ(err.count(QLatin1Char('\n')), 1) << err.toStdString();
+        EXPECT_EQ(outDir.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList {});
+        EXPECT_EQ(QDir(tmp())
+                      .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+                      .filter(QStringLiteral("kirevo-ride-")),
+            QStringList {});
+    }
+}
+
+TEST_F(KirevoRecordTest, TheNextRideRemovesWhatAKilledRideLeftAndNothingElse)
+{
+    const QString out = data.filePath(QStringLiteral("killed.webm"));
+    QProcess p;
+    prepare(p,
+        QStringList {QStringLiteral("--model"), QStringLiteral("40")}
+            << common(script("wait 600\n")) << out);
+    p.start();
+    ASSERT_TRUE(p.waitForStarted());
+    const QDir folder(tmp());
+    const auto rideFolders = [&] {
+        return folder.entryList({QStringLiteral("kirevo-ride-*")}, QDir::Dirs | QDir::Hidden);
+    };
+    for (int i = 0; i < 600 && rideFolders().size() < 2; ++i)
+        QTest::qWait(50);
+    ::kill(pid_t(p.processId()), SIGKILL);
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const QStringList killed = rideFolders();
+    ASSERT_EQ(killed.size(), 2);
+
+    // Folders that are not provably abandoned: this test lives, another
+    // name is no ride's, and a folder holding a folder is no ride's making.
+    const QString living = QStringLiteral("kirevo-ride-%1-abcdef").arg(::getpid());
+    const QString stranger = QStringLiteral("kirevo-ride-x-abcdef");
+    const QString nested = QStringLiteral("kirevo-ride-999999999-abcdef");
+    for (const QString &name : {living, stranger, nested + QStringLiteral("/inner")})
+        ASSERT_TRUE(QDir().mkpath(folder.filePath(name)));
+    ASSERT_NE(::kill(999999999, 0), 0);
+
+    const Run next
+        = run(common(script("wait 0.1\n")) << data.filePath(QStringLiteral("next.webm")));
+    ASSERT_EQ(next.exitCode, 0) << next.err.toStdString();
+    QStringList left = rideFolders();
+    left.sort();
+    QStringList kept {living, nested, stranger};
+    kept.sort();
+    EXPECT_EQ(left, kept);
 }

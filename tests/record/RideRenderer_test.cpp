@@ -3,8 +3,11 @@
 #include "app/KirevoApp.h"
 #include "board/BoardModel.h"
 #include "board/BoardModelSettings.h"
+#include "board/BuiltInPanel.h"
 #include "board/Form1.h"
+#include "board/M_Degit.h"
 #include "dialogs/MessageBox.h"
+#include "faredata/DataIo.h"
 #include "panel/frmCtl.h"
 #include "platform/SystemClock.h"
 #include "record/BoardFrame.h"
@@ -12,15 +15,49 @@
 #include "settings/IniRecords.h"
 #include "settings/SettingsLocation.h"
 #include "sound/mdlSndAPI.h"
+#include "speech/EspeakSpeechEngine.h"
 #include "speech/SpeechEngine.h"
+#include "speech/mdlM_Tape.h"
 
 #include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
 #include <QSet>
 #include <QTest>
 
 #include <map>
+
+// An encoder that takes its file and then fails a frame or a piece of
+// sound, but says at the end that all went well.
+class FailingEncoder : public MediaEncoder
+{
+public:
+    enum class Fails { Frame, Audio };
+    explicit FailingEncoder(Fails fails)
+        : m_fails(fails)
+    { }
+    bool start(const Settings &settings, QString *) override
+    {
+        QFile file(settings.path);
+        return file.open(QIODevice::WriteOnly) && file.write("WEBM", 4) == 4;
+    }
+    bool addFrame(const QImage &, qint64 index) override
+    {
+        return m_fails != Fails::Frame || index < 40;
+    }
+    bool addAudio(std::span<const qint16>) override
+    {
+        return m_fails != Fails::Audio || ++m_pieces < 40;
+    }
+    bool finish(QString *) override { return true; }
+    qint64 droppedFrames() const override { return 0; }
+
+private:
+    Fails m_fails;
+    int m_pieces = 0;
+};
 
 namespace {
 
@@ -33,10 +70,12 @@ protected:
         std::map<qint64, QImage> frames; // by time in ms, the wanted ones
         QList<QByteArray> hashes; // every frame
         std::vector<qint16> audio;
+        QImage last; // the video's last frame
     };
 
     Rendered render(const QByteArray &script, const QList<qint64> &wantedMs = {},
-        const QStringList &extraSettings = {})
+        const QStringList &extraSettings = {},
+        const std::function<void(RideRenderer::Options &)> &adjust = {})
     {
         Rendered r;
         RideRenderer::Options o;
@@ -58,6 +97,14 @@ protected:
         };
         o.audioHook
             = [&](std::span<const qint16> s) { r.audio.insert(r.audio.end(), s.begin(), s.end()); };
+        r.last = QImage();
+        const auto hook = o.frameHook;
+        o.frameHook = [&r, hook](const QImage &frame, qint64 index) {
+            hook(frame, index);
+            r.last = frame;
+        };
+        if (adjust)
+            adjust(o);
         r.outcome = RideRenderer::render(o);
         restoreSeams();
         return r;
@@ -191,4 +238,153 @@ TEST_F(RideRendererTest, AChosenModelAndItsPagesFollowTheVideosClockAndLeaveTheU
     EXPECT_FALSE(wide.isEmpty());
     // The ride's model is its own: the user's choice is as it was.
     EXPECT_FALSE(QFileInfo::exists(userChoice));
+}
+
+TEST_F(RideRendererTest, TheLastFrameShowsTheBoardAfterThePlan)
+{
+    // The route setting ends after the lamp test's frames, and actions after
+    // the last wait change the board: the video still shows how it stands.
+    const struct
+    {
+        const char *script;
+        int stop;
+        qint64 frames;
+    } cases[] = {
+        {"", 1, 91},
+        {"forward\n", 2, 91},
+        {"wait 1\nforward\n", 2, 121},
+        {"wait 1\n", 1, 120},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.script);
+        const Rendered r = render(c.script);
+        ASSERT_TRUE(r.outcome.ok) << r.outcome.message.toStdString();
+        EXPECT_EQ(r.outcome.frames, c.frames);
+        EXPECT_EQ(r.hashes.size(), c.frames);
+        EXPECT_EQ(r.last, boardAt(c.stop));
+    }
+}
+
+TEST_F(RideRendererTest, TheClockBoxesTickOnTheVideosClock)
+{
+    // The clock boxes shown, as a board with a clock shows them; restoring
+    // the display starts the clock.
+    const auto withClock = [](RideRenderer::Options &o) {
+        o.beforeRide = [](KirevoApp &app) {
+            app.board().TimeDegit(0)->show();
+            app.board().TimeDegit(1)->show();
+        };
+    };
+    const struct
+    {
+        QTime start;
+        bool hourTurns;
+    } cases[] = {{QTime(8, 30, 50), false}, {QTime(8, 59, 50), true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.start.toString().toStdString());
+        const Rendered r = render("clear on\nclear off\nwait 12\n", {4000, 9000, 14000}, {},
+            [&](RideRenderer::Options &o) {
+                withClock(o);
+                o.startTime = QDateTime(QDate(2026, 4, 1), c.start);
+            });
+        ASSERT_TRUE(r.outcome.ok) << r.outcome.message.toStdString();
+        ASSERT_EQ(r.frames.size(), 3u);
+        const auto clock
+            = [&](qint64 ms, int i) { return r.frames.at(ms).copy(BuiltInPanel::clockRect(i)); };
+        // The same within the minute; 10 s into the video the minute turns
+        // (a blank box would not), and at 9:00 the hour too.
+        EXPECT_EQ(clock(4000, 1), clock(9000, 1));
+        EXPECT_NE(clock(4000, 1), clock(14000, 1));
+        EXPECT_EQ(clock(4000, 0) != clock(14000, 0), c.hourTurns);
+    }
+}
+
+TEST_F(RideRendererTest, AFailedFrameOrSoundWriteCommitsNothing)
+{
+    const QString out = data.filePath(QStringLiteral("out/ride.webm"));
+    ASSERT_TRUE(QDir().mkpath(data.filePath(QStringLiteral("out"))));
+    for (const FailingEncoder::Fails fails :
+        {FailingEncoder::Fails::Frame, FailingEncoder::Fails::Audio}) {
+        SCOPED_TRACE(int(fails));
+        const Rendered r
+            = render("wait 1\nforward\nwait 1\n", {}, {}, [&](RideRenderer::Options &o) {
+                  o.outputPath = out;
+                  o.encoderFactory = [fails] { return std::make_unique<FailingEncoder>(fails); };
+              });
+        EXPECT_FALSE(r.outcome.ok);
+        EXPECT_EQ(r.outcome.place, out);
+        EXPECT_FALSE(r.outcome.message.isEmpty());
+        EXPECT_EQ(QDir(data.filePath(QStringLiteral("out")))
+                      .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList {});
+    }
+}
+
+// The demo route and its announcements, driven by the example script of
+// the recording guide and by the automatic ride: each announcement of the
+// next stop finds the board on that stop, one stop after the last one.
+TEST_F(RideRendererTest, TheGuidesExampleAndTheDemoRideMoveOneStopAStep)
+{
+    if (!EspeakSpeechEngine::installed())
+        GTEST_SKIP() << "no speech engine here";
+    QFile guide(QStringLiteral(KIREVO_SOURCE_DIR "/docs/recording.md"));
+    ASSERT_TRUE(guide.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(guide.readAll());
+    const qsizetype example = text.indexOf(QStringLiteral("例（`ride.txt`）"));
+    ASSERT_GE(example, 0);
+    const qsizetype open = text.indexOf(QStringLiteral("```\n"), example) + 4;
+    const qsizetype close = text.indexOf(QStringLiteral("```"), open);
+    ASSERT_GT(close, open);
+    const RideScript::Result script = RideScript::parse(text.sliced(open, close - open).toUtf8());
+    ASSERT_TRUE(script.ok()) << script.error.toStdString();
+
+    const struct
+    {
+        const char *what;
+        std::optional<QList<RideScript::Action>> plan;
+        int announced; // the stops named "次は"
+    } cases[]
+        = {{"the guide's example", script.actions, 2}, {"the automatic ride", std::nullopt, 13}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        KirevoApp *program = nullptr;
+        // The board's stop at the last frame of each announcement, that is
+        // after its step and any step the script adds before the next one.
+        struct Seen
+        {
+            int stop = 0;
+            QString said, name;
+        };
+        std::map<int, Seen> stopAt;
+        const Rendered r = render("", {}, {}, [&](RideRenderer::Options &o) {
+            o.route = QStringLiteral("1");
+            o.fareFolder = QStringLiteral(KIREVO_SOURCE_DIR "/demo");
+            o.tapeFolder = QStringLiteral(KIREVO_SOURCE_DIR "/demo");
+            o.script = c.plan;
+            o.autoStopMs = 500;
+            o.beforeRide = [&program](KirevoApp &app) { program = &app; };
+            o.frameHook = [&](const QImage &, qint64) {
+                const int pos = program->tape().GetTapePos();
+                if (pos < 1)
+                    return;
+                const int stop = program->dataIo().CurStopIndex + 1;
+                stopAt[pos] = {stop, program->tape().TapeList().at(pos - 1).Text,
+                    program->dataIo().row(stop).StopName};
+            };
+        });
+        QList<int> stops; // at each "next stop" announcement
+        QStringList mismatches;
+        for (const auto &[pos, seen] : stopAt) {
+            if (!seen.said.startsWith(QStringLiteral("次は、")))
+                continue;
+            stops.append(seen.stop);
+            if (!seen.said.contains(seen.name))
+                mismatches.append(seen.said + QStringLiteral(" / ") + seen.name);
+        }
+        ASSERT_TRUE(r.outcome.ok) << r.outcome.message.toStdString();
+        EXPECT_TRUE(mismatches.isEmpty()) << mismatches.join(QStringLiteral("; ")).toStdString();
+        ASSERT_EQ(stops.size(), c.announced);
+        for (qsizetype i = 0; i < stops.size(); ++i)
+            EXPECT_EQ(stops[i], 2 + i);
+    }
 }

@@ -52,6 +52,35 @@ TEST(RideScriptTest, AFaultNamesItsLineAndKeepsNoActions)
     EXPECT_FALSE(RideScript::parse(QByteArray(RideScript::MaxBytes + 1, ' ')).ok());
 }
 
+TEST(RideScriptTest, AMessageQuotesUnseenCharactersByTheirCodes)
+{
+    const struct
+    {
+        QByteArray text;
+        const char *says;
+    } cases[] = {
+        {QByteArray("wa\0it 1\n", 8), "\"wa\\x00it\""},
+        {"wait 1\n\xEF\xBB\xBF"
+         "forward\n",
+            "\"\\uFEFFforward\""},
+        {"wait \x1B[2J\n", "\"\\x1B[2j\""},
+        {"jump\xE2\x80\xAEpmuj\n", "\"jump\\u202Epmuj\""},
+    };
+    for (const auto &c : cases) {
+        const RideScript::Result r = RideScript::parse(c.text);
+        ASSERT_FALSE(r.ok()) << c.text.toStdString();
+        EXPECT_TRUE(r.error.contains(QString::fromUtf8(c.says))) << r.error.toStdString();
+        for (const QChar ch : r.error)
+            EXPECT_NE(ch.category(), QChar::Other_Control) << r.error.toStdString();
+        EXPECT_FALSE(r.error.contains(QChar(0xFEFF))) << r.error.toStdString();
+        EXPECT_FALSE(r.error.contains(QChar(0x202E))) << r.error.toStdString();
+    }
+    // The mark an editor puts before the first line is no part of it.
+    const RideScript::Result marked = RideScript::parse("\xEF\xBB\xBFwait 1\nforward\n");
+    ASSERT_TRUE(marked.ok()) << marked.error.toStdString();
+    EXPECT_EQ(marked.actions, (QList<Action> {{Kind::Wait, 1000, 0, 1}, {Kind::Forward, 0, 0, 2}}));
+}
+
 TEST(RideScriptTest, TheAutomaticRideVisitsEachStopOrEachAnnouncement)
 {
     const Action wait {Kind::Wait, 4000, 0, 0};

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "FullDisk.h"
 #include "ToolFixture.h"
 
 #include "platform/Cp932.h"
@@ -184,4 +185,46 @@ TEST_F(KirevoTapeTest, CheckShowsTheRubyReadingAndSaySpeaksIt)
     EXPECT_TRUE(readWav(path(QStringLiteral("ruby.wav"))).valid);
     EXPECT_EQ(ruby, written);
     EXPECT_NE(ruby, dictionary);
+}
+
+TEST_F(KirevoTapeTest, SayOnAFullDiskTakesAwayWhatItMade)
+{
+    writeFile(QStringLiteral("5tp.csv"),
+        Cp932::encode(QStringLiteral("発車します,0,0\n次は終点、中央駅前です,1,1\n")));
+    SmallTmpfs disk("size=256k,nr_inodes=64,mode=0777");
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.skipReason.toStdString();
+    // A file of the user's own stays; the first WAV fits, the second does not.
+    ASSERT_TRUE(QDir().mkpath(disk.filePath(QStringLiteral("kept"))));
+    QFile own(disk.filePath(QStringLiteral("kept/own.txt")));
+    ASSERT_TRUE(own.open(QIODevice::WriteOnly));
+    ASSERT_EQ(own.write("mine\n"), 5);
+    own.close();
+    QFile filler(disk.filePath(QStringLiteral(".filler")));
+    ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    ASSERT_EQ(filler.write(QByteArray(256 * 1024 - 80 * 1024, 'x')), 256 * 1024 - 80 * 1024);
+    filler.close();
+
+    const struct
+    {
+        const char *what;
+        QString out;
+        QStringList left;
+    } cases[] = {
+        {"a folder made in a folder made", disk.filePath(QStringLiteral("new/wav")),
+            {QStringLiteral("kept")}},
+        {"a folder that was there", disk.filePath(QStringLiteral("kept")),
+            {QStringLiteral("kept")}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const ToolRun r = run({QStringLiteral("say"), QStringLiteral("5tp.csv"), c.out});
+        EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
+        EXPECT_TRUE(QString::fromUtf8(r.err).startsWith(QStringLiteral("kirevo-tape: ")))
+            << r.err.toStdString();
+        EXPECT_EQ(r.err.count('\n'), 1) << r.err.toStdString();
+        EXPECT_EQ(QDir(disk.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), c.left);
+        EXPECT_EQ(QDir(disk.filePath(QStringLiteral("kept"))).entryList(QDir::Files),
+            QStringList {QStringLiteral("own.txt")});
+    }
 }

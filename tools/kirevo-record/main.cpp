@@ -16,6 +16,7 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <csignal>
 #include <cstdio>
 
 #include <unistd.h>
@@ -106,10 +107,44 @@ void quietMessages(QtMsgType type, const QMessageLogContext &, const QString &me
         ToolOutput::printLine(stderr, message);
 }
 
+// The signal that asked the tool to stop; the handler can only set it.
+volatile std::sig_atomic_t g_stopSignal = 0;
+
+extern "C" void onStopSignal(int number)
+{
+    g_stopSignal = number;
+}
+
+// Ctrl+C, a termination or a closed terminal end the ride between two
+// frames, so that the output and the temporary folders are taken away. The
+// handler serves once: a second signal ends the tool at once, and what it
+// leaves is removed by the next ride.
+void catchStopSignals()
+{
+    for (const int number : {SIGINT, SIGTERM, SIGHUP}) {
+        struct sigaction action = {};
+        action.sa_handler = onStopSignal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESETHAND | SA_RESTART;
+        ::sigaction(number, &action, nullptr);
+    }
+}
+
+QString signalName(int number)
+{
+    switch (number) {
+    case SIGINT: return QStringLiteral("SIGINT");
+    case SIGTERM: return QStringLiteral("SIGTERM");
+    case SIGHUP: return QStringLiteral("SIGHUP");
+    default: return QStringLiteral("signal %1").arg(number);
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    catchStopSignals();
     qInstallMessageHandler(quietMessages);
     // The board is drawn off screen: no window opens and no display is needed.
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -246,12 +281,18 @@ int main(int argc, char **argv)
     Fonts::installSubstitutions();
     Progress progress;
     o.progress = [&progress](qint64 done, qint64 planned) { progress.show(done, planned); };
+    o.cancelled = [] { return g_stopSignal != 0; };
     const RideRenderer::Outcome outcome = RideRenderer::render(o);
     progress.end(outcome.ok);
     for (const QString &warning : outcome.warnings)
         Tool.error(
             QStringLiteral("警告 (warning): 鳴らせない音 (a sound that cannot be decoded): %1")
                 .arg(warning));
+    if (outcome.cancelled)
+        return Tool.fail(o.outputIsStandardOutput ? QStringLiteral("-") : o.outputPath,
+            QStringLiteral(
+                "%1 で中断しました。何も書いていません (stopped by %1; nothing was written)")
+                .arg(signalName(int(g_stopSignal))));
     if (!outcome.ok)
         return Tool.fail(outcome.place, outcome.message);
     if (!o.outputIsStandardOutput)

@@ -13,6 +13,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 
 #include <cstdio>
@@ -151,14 +153,46 @@ int sayTextCommand(const QString &text, const QString &outPath)
     return Tool.writeWhole(outPath, WavFile::pcm16Mono(samples, opened.voice->sampleRate()));
 }
 
+// The folders of a path that do not exist yet, the deepest first.
+QStringList missingFolders(const QString &dirPath)
+{
+    QStringList missing;
+    QFileInfo at(QDir::cleanPath(QDir(dirPath).absolutePath()));
+    while (!at.exists() && !at.isSymLink() && !at.isRoot()) {
+        missing.append(at.absoluteFilePath());
+        at = QFileInfo(at.absolutePath());
+    }
+    return missing;
+}
+
+// What a run that failed part way made, taken away again: the files it
+// added and the folders it made, which are then empty. A file that stood
+// there before is never removed, nor a folder something else now fills.
+struct Made
+{
+    QStringList files;
+    QStringList folders; // the deepest first
+    void undo() const
+    {
+        for (const QString &file : files)
+            QFile::remove(file);
+        for (const QString &folder : folders)
+            QDir().rmdir(folder);
+    }
+};
+
 int sayFileCommand(const QString &path, const QString &dirPath)
 {
     Opened opened;
     if (const int status = open(path, Needs::ReaderAndVoice, opened); status != 0)
         return status;
-    if (!QDir().mkpath(dirPath))
+    Made made;
+    made.folders = missingFolders(dirPath);
+    if (!QDir().mkpath(dirPath)) {
+        made.undo();
         return Tool.fail(
             dirPath, QStringLiteral("フォルダーを作れません (cannot make the folder)"));
+    }
     const SpeechVoice settings = SpeechVoice::load(SpeechVoice::defaultPath());
     const QDir dir(dirPath);
     int written = 0;
@@ -168,10 +202,15 @@ int sayFileCommand(const QString &path, const QString &dirPath)
         if (samples.empty())
             continue;
         const QString out = dir.filePath(QStringLiteral("%1.wav").arg(i + 1));
+        const bool isNew = !QFileInfo::exists(out) && !QFileInfo(out).isSymLink();
         if (const int status
             = Tool.writeWhole(out, WavFile::pcm16Mono(samples, opened.voice->sampleRate()), {path});
-            status != 0)
+            status != 0) {
+            made.undo();
             return status;
+        }
+        if (isNew)
+            made.files.append(out);
         ++written;
     }
     ToolOutput::printLine(
