@@ -46,9 +46,9 @@ KirevoApp::KirevoApp(std::unique_ptr<mdlSndAPI> sound)
     , m_ini(std::make_unique<mdlIniIo>())
     , m_seiriken(std::make_unique<mdlSeiriken>())
     , m_board(std::make_unique<Form1>())
-    , m_exit([] {
+    , m_exit([this] {
         // At once: no handler that is waiting in a yield may run on.
-        std::_Exit(0);
+        std::_Exit(m_exitStatus);
     })
 {
     // The announcement player reads its sounds from the options at the
@@ -405,6 +405,11 @@ bool KirevoApp::confirmShutdown()
 
 void KirevoApp::shutdown()
 {
+    shutdownSteps(true);
+}
+
+void KirevoApp::shutdownSteps(bool attended)
+{
     // The recording's file is finished first, so that it plays.
     if (m_recorder && m_recorder->isRecording())
         m_recorder->stop(nullptr);
@@ -412,13 +417,15 @@ void KirevoApp::shutdown()
     m_board->DeleteRgn();
     m_sound->CloseAllSnd();
     m_tape->ReleaseTape();
-    m_ini->SaveIni(*this);
+    const bool saved
+        = m_ini->SaveIni(*this, attended ? mdlIniIo::Report::Box : mdlIniIo::Report::StandardError);
+    m_exitStatus = saved || attended ? 0 : 1;
     m_exit();
 }
 
 void KirevoApp::shutDownOn(const TerminationSignals &requests)
 {
-    connect(&requests, &TerminationSignals::received, this, [this] { shutdown(); });
+    connect(&requests, &TerminationSignals::received, this, [this] { shutdownSteps(false); });
 }
 
 bool KirevoApp::endSession(bool mayAsk)

@@ -74,11 +74,13 @@ public:
     // Asks whether to end; on Yes runs the shutdown steps and ends the
     // process. Returns false when the user chose to go on.
     bool confirmShutdown();
-    // The shutdown steps without the question: for a log-off that allows no
-    // question and for a termination signal.
+    // The shutdown steps without the question, for a log-off that allows no
+    // question; a failure to save is shown in a box.
     void shutdown();
     // Every request to end that `requests` hears (a termination signal, a
-    // hang-up, Ctrl+C) runs the shutdown steps without the question.
+    // hang-up, Ctrl+C) runs the shutdown steps without the question. No one
+    // may be there to answer a box, so a failure to save goes to standard
+    // error and the process ends with a non-zero status.
     void shutDownOn(const TerminationSignals &requests);
     // A session that ends: asks when the session manager lets it, else
     // shuts down at once. Returns false when the user chose to go on.
@@ -99,9 +101,13 @@ public:
 
     // What ends the process; tests replace it to stay alive.
     void setExitHandler(std::function<void()> handler);
+    // The status the process ends with: 1 when the settings could not be
+    // saved on a termination signal, else 0.
+    int exitStatus() const { return m_exitStatus; }
 
 private:
     OptionValues &storedOptions();
+    void shutdownSteps(bool attended);
 
     std::unique_ptr<DataIo> m_dataIo;
     std::unique_ptr<mdlSndAPI> m_sound;
@@ -115,6 +121,7 @@ private:
     std::unique_ptr<RouteListWindow> m_routeList;
     std::unique_ptr<GtfsImportDialog> m_gtfsImport;
     std::function<void()> m_exit;
+    int m_exitStatus = 0;
     // Last, so that it finishes its file while the board it takes still stands.
     std::unique_ptr<LiveRecorder> m_recorder;
 };

@@ -18,6 +18,7 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <cstdio>
 
 namespace {
 
@@ -167,7 +168,7 @@ void mdlIniIo::LoadIni(KirevoApp &app)
     app.SetProp();
 }
 
-void mdlIniIo::SaveIni(KirevoApp &app)
+bool mdlIniIo::SaveIni(KirevoApp &app, Report how)
 {
     IniRecords::Settings s;
     Form1 &board = app.board();
@@ -188,7 +189,7 @@ void mdlIniIo::SaveIni(KirevoApp &app)
     // A damaged file that could not be moved aside is the user's only copy.
     if (!m_keepInPlace.isEmpty()
         && QFileInfo(m_keepInPlace).absoluteFilePath() == QFileInfo(path).absoluteFilePath())
-        return;
+        return true;
     // An installed program keeps its settings in the user's folder, which
     // may not exist yet.
     QDir().mkpath(QFileInfo(path).absolutePath());
@@ -196,7 +197,20 @@ void mdlIniIo::SaveIni(KirevoApp &app)
     // reported rather than waited for.
     const WholeFile::Result written
         = WholeFile::write(path, bytes, WholeFile::PipeReader::DoNotWait, m_openSaveFile);
-    if (!written.ok)
+    if (written.ok)
+        return true;
+    if (how == Report::StandardError) {
+        const QByteArray where
+            = QFile::encodeName(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()));
+        const QByteArray why = written.reason.toLocal8Bit();
+        std::fprintf(stderr,
+            "KirevoVoz4: 設定ファイルを書き込めませんでした：%s（理由：%s）"
+            " (the settings file could not be written: %s: %s)\n",
+            where.constData(), why.constData(), where.constData(), why.constData());
+        std::fflush(stderr);
+    } else {
         report(RunTimeError::codeForFileError(written.error, written.opening), QString(),
             fileDetail(path, written.reason));
+    }
+    return false;
 }

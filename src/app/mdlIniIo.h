@@ -23,10 +23,15 @@ public:
     // A file that is not taken in whole is moved aside to a ".damaged" name
     // before anything can write over it.
     void LoadIni(KirevoApp &app);
+    // Who hears of a failure to write: the person at the panel, in a box,
+    // or, when the program ends with no one to answer (a termination
+    // signal), standard error.
+    enum class Report { Box, StandardError };
     // Collects the state of the three windows and writes the file whole:
     // the old file is replaced only once every byte of the new one is on
-    // the disk; a failure keeps it as it was and is reported.
-    void SaveIni(KirevoApp &app);
+    // the disk; a failure keeps it as it was and is reported. False when
+    // the file could not be written.
+    bool SaveIni(KirevoApp &app, Report report = Report::Box);
 
     // The colour dialog's custom colours, kept between its showings.
     std::array<quint32, 17> CustColors {};

@@ -1,5 +1,7 @@
 #include "board/BoardModelSettings.h"
 
+#include "platform/UserConfigFile.h"
+
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -32,16 +34,15 @@ void BoardModelSettings::setFileOverride(const QString &path)
 
 BoardModelSettings BoardModelSettings::load()
 {
-    const QSettings settings(filePath(), QSettings::IniFormat);
-    return read(settings);
+    UserConfigFile file(filePath());
+    return read(file.settings());
 }
 
 bool BoardModelSettings::save() const
 {
-    QSettings settings(filePath(), QSettings::IniFormat);
-    write(settings);
-    settings.sync();
-    return settings.status() == QSettings::NoError;
+    UserConfigFile file(filePath());
+    write(file.settings());
+    return file.save().ok;
 }
 
 BoardModelSettings BoardModelSettings::read(const QSettings &settings)

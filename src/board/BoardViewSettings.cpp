@@ -2,6 +2,8 @@
 
 #include "board/BoardScale.h"
 
+#include "platform/UserConfigFile.h"
+
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -29,16 +31,15 @@ QString BoardViewSettings::filePath()
 
 BoardViewSettings BoardViewSettings::load()
 {
-    const QSettings settings(filePath(), QSettings::IniFormat);
-    return read(settings);
+    UserConfigFile file(filePath());
+    return read(file.settings());
 }
 
 bool BoardViewSettings::save() const
 {
-    QSettings settings(filePath(), QSettings::IniFormat);
-    write(settings);
-    settings.sync();
-    return settings.status() == QSettings::NoError;
+    UserConfigFile file(filePath());
+    write(file.settings());
+    return file.save().ok;
 }
 
 BoardViewSettings BoardViewSettings::read(const QSettings &settings)

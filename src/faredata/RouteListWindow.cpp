@@ -5,6 +5,7 @@
 #include "faredata/RouteListScanner.h"
 #include "faredata/RouteName.h"
 #include "platform/TextExcerpt.h"
+#include "platform/UserConfigFile.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -416,14 +417,16 @@ void RouteListWindow::resizeEvent(QResizeEvent *event)
 
 void RouteListWindow::saveState() const
 {
-    QSettings settings(settingsPath(), QSettings::IniFormat);
-    settings.setValue(GeometryKey, saveGeometry());
-    settings.setValue(HeaderKey, m_table->horizontalHeader()->saveState());
+    UserConfigFile file(settingsPath());
+    file.settings().setValue(GeometryKey, saveGeometry());
+    file.settings().setValue(HeaderKey, m_table->horizontalHeader()->saveState());
+    file.save();
 }
 
 void RouteListWindow::restoreState()
 {
-    const QSettings settings(settingsPath(), QSettings::IniFormat);
+    UserConfigFile file(settingsPath());
+    const QSettings &settings = file.settings();
     if (!restoreGeometry(settings.value(GeometryKey).toByteArray()))
         resize(820, 460);
     m_table->horizontalHeader()->restoreState(settings.value(HeaderKey).toByteArray());

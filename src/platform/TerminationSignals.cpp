@@ -2,6 +2,7 @@
 
 #include <QSocketNotifier>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -18,15 +19,33 @@ volatile sig_atomic_t g_writeFd = -1;
 constexpr int Handled[] = {SIGTERM, SIGHUP, SIGINT};
 constexpr int HandledCount = int(std::size(Handled));
 struct sigaction g_previous[HandledCount];
+// How many requests the handler has taken since the object was made.
+std::atomic<int> g_heard {0};
+static_assert(std::atomic<int>::is_always_lock_free, "a handler may use only a lock-free atomic");
 
 extern "C" void onSignal(int number)
 {
     const int saved = errno;
+    // The first request starts an orderly end; one who asks again will not
+    // wait for it. The handler gives every request back its plain action,
+    // and a request that still reached it (on another thread, at the same
+    // moment) is sent again to meet that action once the handler returns.
+    if (g_heard.fetch_add(1) > 0) {
+        ::signal(number, SIG_DFL);
+        ::raise(number);
+        errno = saved;
+        return;
+    }
     const unsigned char byte = static_cast<unsigned char>(number);
     if (g_writeFd >= 0) {
-        // Nothing but an async-signal-safe write happens here.
+        // Nothing but async-signal-safe calls happen here.
         [[maybe_unused]] const ssize_t n = ::write(g_writeFd, &byte, 1);
     }
+    struct sigaction plain = {};
+    plain.sa_handler = SIG_DFL;
+    sigemptyset(&plain.sa_mask);
+    for (const int other : Handled)
+        ::sigaction(other, &plain, nullptr);
     errno = saved;
 }
 
@@ -40,13 +59,18 @@ TerminationSignals::TerminationSignals(QObject *parent)
         return;
     }
     g_writeFd = m_fds[0];
+    g_heard = 0;
     m_notifier = new QSocketNotifier(m_fds[1], QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &TerminationSignals::readPending);
 
     for (int i = 0; i < HandledCount; ++i) {
         struct sigaction action = {};
         action.sa_handler = onSignal;
+        // The others wait while the handler runs, so that one that arrives
+        // with it meets the plain action the handler leaves.
         sigemptyset(&action.sa_mask);
+        for (const int other : Handled)
+            sigaddset(&action.sa_mask, other);
         action.sa_flags = SA_RESTART;
         ::sigaction(Handled[i], &action, &g_previous[i]);
     }

@@ -1,5 +1,7 @@
 #include "speech/SpeechVoice.h"
 
+#include "platform/UserConfigFile.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
@@ -46,7 +48,8 @@ SpeechVoice SpeechVoice::load(const QString &path)
     SpeechVoice voice;
     if (path.isEmpty() || !QFileInfo(path).isFile())
         return voice;
-    const QSettings settings(path, QSettings::IniFormat);
+    UserConfigFile file(path);
+    const QSettings &settings = file.settings();
     voice.rate = readInt(settings, QStringLiteral("voice/rate"), voice.rate);
     voice.pitch = readInt(settings, QStringLiteral("voice/pitch"), voice.pitch);
     voice.volume = readInt(settings, QStringLiteral("voice/volume"), voice.volume);
@@ -58,14 +61,12 @@ bool SpeechVoice::save(const SpeechVoice &voice, const QString &path)
 {
     if (path.isEmpty() || !QDir().mkpath(QFileInfo(path).absolutePath()))
         return false;
-    // QSettings replaces the file through a temporary one, so a failed
-    // write leaves the old settings whole.
-    QSettings settings(path, QSettings::IniFormat);
+    UserConfigFile file(path);
+    QSettings &settings = file.settings();
     const SpeechVoice v = voice.clamped();
     settings.setValue(QStringLiteral("voice/rate"), v.rate);
     settings.setValue(QStringLiteral("voice/pitch"), v.pitch);
     settings.setValue(QStringLiteral("voice/volume"), v.volume);
     settings.setValue(QStringLiteral("voice/variant"), v.variant);
-    settings.sync();
-    return settings.status() == QSettings::NoError;
+    return file.save().ok;
 }

@@ -14,8 +14,11 @@
 #include "panel/PicturePane.h"
 #include "panel/frmCtl.h"
 #include "platform/SystemClock.h"
+#include "platform/TerminationSignals.h"
 #include "settings/IniRecords.h"
 #include "settings/SettingsLocation.h"
+
+#include <csignal>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -493,6 +496,41 @@ TEST_F(IniTest, EndingOnARealFullDiskKeepsTheOldFileAndReportsIt)
     EXPECT_EQ(readFile(), old);
     EXPECT_EQ(shownText(), DiskFullMessage);
     EXPECT_EQ(disk.files(), QStringList {QFileInfo(file()).fileName()});
+}
+
+TEST_F(IniTest, ATerminationSignalOnAFullDiskShowsNoBoxAndEndsWithAFailure)
+{
+    SmallTmpfs disk;
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.skipReason.toStdString();
+    SettingsLocation::setFolderOverride(disk.path());
+    int exits = 0;
+    app->setExitHandler([&exits] { ++exits; });
+    app->start();
+    ASSERT_TRUE(app->endSession(false));
+    ASSERT_EQ(app->exitStatus(), 0);
+    const QByteArray old = readFile();
+    ASSERT_TRUE(disk.fill());
+
+    TerminationSignals requests;
+    ASSERT_TRUE(requests.isActive());
+    app->shutDownOn(requests);
+    app->options().Text2[0]->setText(QStringLiteral("/新しい/運賃"));
+    MessageBox::clearTestState();
+    ::testing::internal::CaptureStderr();
+    std::raise(SIGTERM);
+    EXPECT_TRUE(QTest::qWaitFor([&exits] { return exits == 2; }, 5000));
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    // No one is there to answer: no box, the file and the reason on
+    // standard error, and a status that says it failed.
+    EXPECT_TRUE(MessageBox::shownBoxes().isEmpty());
+    EXPECT_NE(said.find(QStringLiteral("設定ファイルを書き込めませんでした：%1（理由：")
+                            .arg(file())
+                            .toStdString()),
+        std::string::npos)
+        << said;
+    EXPECT_EQ(app->exitStatus(), 1);
+    EXPECT_EQ(readFile(), old);
 }
 
 TEST_F(IniTest, ASettingsFileThatIsAPipeIsReportedNotWaitedForNorReplaced)

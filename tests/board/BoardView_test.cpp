@@ -113,40 +113,12 @@ std::string differences(QWidget &board, BoardView &view, PaintCounter *counter =
     return {};
 }
 
-// The user's configuration folder lies in a temporary folder for the test.
-class ConfigInTemp
-{
-public:
-    ConfigInTemp()
-        : m_old(qgetenv("XDG_CONFIG_HOME"))
-        , m_had(qEnvironmentVariableIsSet("XDG_CONFIG_HOME"))
-    {
-        qputenv("XDG_CONFIG_HOME", dir.path().toLocal8Bit());
-    }
-    ~ConfigInTemp()
-    {
-        if (m_had)
-            qputenv("XDG_CONFIG_HOME", m_old);
-        else
-            qunsetenv("XDG_CONFIG_HOME");
-    }
-    ConfigInTemp(const ConfigInTemp &) = delete;
-    ConfigInTemp &operator=(const ConfigInTemp &) = delete;
-
-    QTemporaryDir dir;
-
-private:
-    QByteArray m_old;
-    bool m_had;
-};
-
 class BoardViewTest : public SeamedTest
 {
 protected:
     void SetUp() override
     {
         SeamedTest::SetUp();
-        ASSERT_TRUE(config.dir.isValid());
         Fonts::installSubstitutions();
         board = std::make_unique<Form1>();
         for (int i = 1; i <= 32; ++i)
@@ -193,7 +165,6 @@ protected:
         chimei->advanceScroll();
     }
 
-    ConfigInTemp config;
     qint64 clock = 0;
     std::unique_ptr<Form1> board;
 };
@@ -351,7 +322,7 @@ TEST_F(BoardViewTest, TheStateComesBackOnTheNextRunFromTheUsersConfiguration)
         view.close();
     }
     const QString file = BoardViewSettings::filePath();
-    EXPECT_TRUE(file.startsWith(config.dir.path())) << file.toStdString();
+    EXPECT_TRUE(file.startsWith(configDir->path())) << file.toStdString();
     EXPECT_TRUE(QFileInfo::exists(file));
 
     // The next run: a new board and a new view.

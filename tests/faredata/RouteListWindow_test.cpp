@@ -70,10 +70,7 @@ protected:
     void SetUp() override
     {
         SeamedTest::SetUp();
-        ASSERT_TRUE(fare.isValid() && tape.isValid() && config.isValid());
-        m_oldConfig = qgetenv("XDG_CONFIG_HOME");
-        m_hadConfig = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
-        qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+        ASSERT_TRUE(fare.isValid() && tape.isValid());
 
         write(fare.filePath(QStringLiteral("12.hy3")), routeBytes(5));
         write(fare.filePath(QStringLiteral("3.hy3")), routeBytes(3));
@@ -87,10 +84,6 @@ protected:
     void TearDown() override
     {
         app.reset();
-        if (m_hadConfig)
-            qputenv("XDG_CONFIG_HOME", m_oldConfig);
-        else
-            qunsetenv("XDG_CONFIG_HOME");
         SeamedTest::TearDown();
     }
 
@@ -194,14 +187,11 @@ protected:
 
     QTemporaryDir fare;
     QTemporaryDir tape;
-    QTemporaryDir config;
     QStringList played;
     QString routeSound;
     std::unique_ptr<KirevoApp> app;
 
 private:
-    QByteArray m_oldConfig;
-    bool m_hadConfig = false;
 };
 
 } // namespace

@@ -161,9 +161,6 @@ protected:
     {
         SeamedTest::SetUp();
         ASSERT_TRUE(dir.isValid());
-        ASSERT_TRUE(config.isValid());
-        m_oldConfig = qgetenv("XDG_CONFIG_HOME");
-        qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
         QFile f(dir.filePath(QStringLiteral("7.hy3")));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(route());
@@ -171,14 +168,6 @@ protected:
             QFile s(dir.filePath(QStringLiteral("%1.wav").arg(i)));
             ASSERT_TRUE(s.open(QIODevice::WriteOnly));
         }
-    }
-    void TearDown() override
-    {
-        if (m_oldConfig.isEmpty())
-            qunsetenv("XDG_CONFIG_HOME");
-        else
-            qputenv("XDG_CONFIG_HOME", m_oldConfig);
-        SeamedTest::TearDown();
     }
 
     // Makes the panel the active window with the keyboard focus on focus.
@@ -195,10 +184,8 @@ protected:
     }
 
     QTemporaryDir dir;
-    QTemporaryDir config;
 
 private:
-    QByteArray m_oldConfig;
 };
 
 using Control = std::function<QAbstractButton *(frmCtl &)>;

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstdlib>
 
 #include "dialogs/MessageBox.h"
 
@@ -15,8 +20,38 @@ extern "C" const char *__lsan_default_suppressions()
            "leak:libdbus-1\n";
 }
 
+namespace {
+
+// Gives the whole test program a home of its own before Qt or any library
+// reads where the user's files are: configuration written by Qt itself (the
+// file dialog's QtProject.conf) or by a test outside SeamedTest lands there.
+// The caches of system libraries (fonts, the GStreamer registry) stay where
+// they were, so that every test process does not rebuild them.
+bool moveHome(const QTemporaryDir &home)
+{
+    if (!home.isValid())
+        return false;
+    if (qEnvironmentVariableIsEmpty("XDG_CACHE_HOME") && !qEnvironmentVariableIsEmpty("HOME"))
+        qputenv("XDG_CACHE_HOME", qgetenv("HOME") + "/.cache");
+    const QByteArray path = QFile::encodeName(home.path());
+    qputenv("HOME", path);
+    qputenv("XDG_CONFIG_HOME", path + "/config");
+    qputenv("XDG_DATA_HOME", path + "/data");
+    qputenv("XDG_STATE_HOME", path + "/state");
+    // Where SeamedTest puts the configuration folder back after each test.
+    qputenv("KIREVO_TEST_CONFIG_HOME", path + "/config");
+    return true;
+}
+
+} // namespace
+
 int main(int argc, char **argv)
 {
+    const QTemporaryDir home;
+    if (!moveHome(home)) {
+        std::fputs("no temporary folder for the tests' home\n", stderr);
+        return EXIT_FAILURE;
+    }
     // Tests never need a display, and a box must never wait for a click.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

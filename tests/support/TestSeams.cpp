@@ -1,6 +1,5 @@
 #include "TestSeams.h"
 
-#include "board/BoardModelSettings.h"
 #include "board/DigitSettingsDialog.h"
 #include "dialogs/DateDialog.h"
 #include "dialogs/KirevoChooseColor.h"
@@ -13,6 +12,7 @@
 #include "settings/SettingsLocation.h"
 #include "speech/SpeechEngine.h"
 
+#include <QFile>
 #include <QUrl>
 
 void SeamedTest::SetUp()
@@ -26,8 +26,9 @@ void SeamedTest::SetUp()
     settingsDir = std::make_unique<QTemporaryDir>();
     ASSERT_TRUE(settingsDir->isValid());
     SettingsLocation::setFolderOverride(settingsDir->path());
-    // The board model the user chose on this machine is not the test's.
-    BoardModelSettings::setFileOverride(settingsDir->filePath(QStringLiteral("boardmodel.conf")));
+    configDir = std::make_unique<QTemporaryDir>();
+    ASSERT_TRUE(configDir->isValid());
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(configDir->path()));
     // A picker that a test did not expect would wait for a user for ever,
     // and a folder opened in a test would start a file manager: both fail
     // the test and give the cancelled answer instead.
@@ -70,7 +71,9 @@ void SeamedTest::TearDown()
     SystemClock::setFixedNow(std::nullopt);
     SystemClock::setElapsedSource({});
     SettingsLocation::setFolderOverride({});
-    BoardModelSettings::setFileOverride({});
+    // Back to the program's own folder in the temporary home of TestMain.
+    qputenv("XDG_CONFIG_HOME", qgetenv("KIREVO_TEST_CONFIG_HOME"));
+    configDir.reset();
     settingsDir.reset();
     SpeechEngine::setFactory({});
 }
