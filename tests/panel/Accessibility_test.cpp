@@ -10,9 +10,11 @@
 #include "dialogs/MessageBox.h"
 #include "options/frmOption.h"
 #include "panel/MirroredScrollBar.h"
+#include "panel/BoardModelControl.h"
 #include "panel/PicturePane.h"
 #include "panel/frmCtl.h"
 #include "platform/Cp932.h"
+#include "platform/SystemClock.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
@@ -451,4 +453,31 @@ TEST_F(AccessibilityTest, AMenuOpenedFromAKeyStartsOnItsFirstEntryThatWorks)
     EXPECT_EQ(board().boardMenu()->activeAction(), board().actions().at(1));
     board().boardMenu()->close();
     first->setEnabled(true);
+}
+
+TEST_F(AccessibilityTest, TheBoardsMenuAndItsKeysWaitWhileARouteIsSet)
+{
+    // In the pause of the route setting the driver asks for the menu and
+    // presses the pages' keys; neither may act inside the setting.
+    bool asked = false;
+    bool menuDuring = true;
+    bool pagesDuring = true;
+    SystemClock::setSleepHandler([&](int) {
+        if (asked)
+            return;
+        asked = true;
+        QTest::keyClick(&board(), Qt::Key_P, Qt::ControlModifier);
+        menuKey(&board());
+        QCoreApplication::processEvents();
+        menuDuring = board().boardMenu()->isVisible();
+        pagesDuring = panel().boardModels().settings().pages;
+    });
+    setRoute();
+    ASSERT_TRUE(asked);
+    EXPECT_FALSE(menuDuring);
+    EXPECT_FALSE(pagesDuring);
+    // Afterwards both are done, in the order they came.
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(panel().boardModels().settings().pages);
+    EXPECT_TRUE(board().boardMenu()->isVisible());
 }
