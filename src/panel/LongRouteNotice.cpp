@@ -89,7 +89,12 @@ void LongRouteNotice::showAdvice(const QString &text, const QString &modelName)
         if (m_clearOf && m_clearOf->isVisible())
             avoid.append(m_clearOf->frameGeometry());
         const QRect anchor = panel ? panel->frameGeometry() : QRect(area.center(), QSize(1, 1));
-        move(placeBeside(frameGeometry().size(), area, anchor, avoid));
+        // Before its first showing the window manager has not framed the
+        // notice yet; it frames it as it framed the panel.
+        QSize size = frameGeometry().size();
+        if (panel && size == this->size())
+            size += panel->frameGeometry().size() - panel->size();
+        move(placeBeside(size, area, anchor, avoid));
     }
     for (QShortcut *key : std::as_const(m_keys))
         key->setEnabled(true);
