@@ -313,7 +313,8 @@ TEST_F(DesktopTest, TheLongRouteNoticeLeavesTheKeyboardWithThePanelAndTheFaresIn
     const std::optional<QString> board
         = desktop().findWindow(program.pid(), QStringLiteral("^Kirevo - "));
     ASSERT_TRUE(board);
-    settled(*board);
+    // The board has no frame of the window manager's.
+    settled(*board, false);
     settled(panel);
     const QRect screen(0, 0, DesktopSession::ScreenWidth, DesktopSession::ScreenHeight);
 
@@ -373,7 +374,7 @@ TEST_F(DesktopTest, TheLongRouteNoticeLeavesTheKeyboardWithThePanelAndTheFaresIn
             << "active: " << desktop().activeWindow().toStdString();
 
         // The panel's → steps the board to the next stop.
-        const QRect boardArea = settled(*board).inner;
+        const QRect boardArea = settled(*board, false).inner;
         const QImage before = still(boardArea);
         desktop().keys({QStringLiteral("Right")});
         EXPECT_TRUE(changes(boardArea, before));
