@@ -8,9 +8,10 @@
 #include "board/Form1.h"
 #include "board/M_Degit.h"
 #include "dialogs/MessageBox.h"
+#include "faredata/DataIo.h"
 #include "options/frmOption.h"
-#include "panel/MirroredScrollBar.h"
 #include "panel/BoardModelControl.h"
+#include "panel/MirroredScrollBar.h"
 #include "panel/PicturePane.h"
 #include "panel/frmCtl.h"
 #include "platform/Cp932.h"
@@ -380,7 +381,9 @@ TEST_F(AccessibilityTest, AnEntryPressedThroughAssistiveTechnologyClosesTheMenus
     QTest::keyClick(board().windowHandle(), Qt::Key_F10, Qt::ShiftModifier);
     QAccessibleInterface *menu = openMenuInTree();
     ASSERT_NE(menu, nullptr);
-    item(menu, u"路線一覧…"_s)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    item(menu, u"路線一覧…"_s)
+        ->actionInterface()
+        ->doAction(QAccessibleActionInterface::pressAction());
     QCoreApplication::processEvents();
     EXPECT_EQ(routeList.count(), 1);
     EXPECT_FALSE(board().boardMenu()->isVisible());
@@ -480,4 +483,48 @@ TEST_F(AccessibilityTest, TheBoardsMenuAndItsKeysWaitWhileARouteIsSet)
     QCoreApplication::processEvents();
     EXPECT_TRUE(panel().boardModels().settings().pages);
     EXPECT_TRUE(board().boardMenu()->isVisible());
+}
+
+TEST_F(AccessibilityTest, AShortcutPressedWhileARouteIsSetActsWhenTheSettingIsDone)
+{
+    // The stepping keys' buttons are still disabled in the setting's pause;
+    // a key taken there at once would be lost, one that waits steps the
+    // route just set.
+    struct Case
+    {
+        const char *name;
+        Qt::Key key;
+    };
+    const Case cases[] = {
+        {"→", Qt::Key_Right},
+        {"Page Down", Qt::Key_PageDown},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        app.reset();
+        app = std::make_unique<KirevoApp>();
+        app->setExitHandler([] {});
+        app->start();
+        app->options().Text2[0]->setText(dir.path());
+        ASSERT_FALSE(panel().Command2[1]->isEnabled());
+        // The keys are the panel window's: it has the keyboard.
+        panel().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&panel()));
+        bool pressed = false;
+        qint16 during = -1;
+        SystemClock::setSleepHandler([&](int) {
+            if (pressed)
+                return;
+            pressed = true;
+            QTest::keyClick(&panel(), c.key);
+            QCoreApplication::processEvents();
+            during = app->dataIo().CurStopIndex;
+        });
+        setRoute();
+        SystemClock::setSleepHandler({});
+        ASSERT_TRUE(pressed);
+        EXPECT_EQ(during, 0);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(app->dataIo().CurStopIndex, 1);
+    }
 }
