@@ -44,8 +44,10 @@ QString DegitAccessible::text(QAccessible::Text t) const
 
 void *DegitAccessible::interface_cast(QAccessible::InterfaceType t)
 {
+    // A dark box has no number: a reader asking its value would hear 0.
     if (t == QAccessible::ValueInterface)
-        return static_cast<QAccessibleValueInterface *>(this);
+        return box()->accessibleNumber().isValid() ? static_cast<QAccessibleValueInterface *>(this)
+                                                   : nullptr;
     return QAccessibleWidget::interface_cast(t);
 }
 

@@ -7,7 +7,7 @@ class M_Degit;
 
 // What assistive technology sees of a fare box: its name, and as its value
 // what the box shows, the number a screen reader can read through the value
-// interface, or the owner's word for a dark box.
+// interface, or the owner's word for a dark box, which has no number.
 class DegitAccessible : public QAccessibleWidget, public QAccessibleValueInterface
 {
 public:

@@ -491,6 +491,8 @@ void Form1::addBoardModelEntries()
     // owner applies a choice, so that it waits for a refresh in progress.
     auto *models = new QMenu(QStringLiteral("表示器の種類"), this);
     models->setObjectName(QStringLiteral("menuBoardModels"));
+    // A reader names an open menu by its own name, not by its entry's text.
+    models->setAccessibleName(models->title());
     m_modelGroup = new QActionGroup(this);
     m_modelGroup->setExclusive(true);
     for (BoardModel::Id id : BoardModel::all()) {

@@ -171,6 +171,7 @@ void BoardModelControl::routeSet(const QString &routeNumber)
     m_told.insert(routeNumber);
     if (!m_notice) {
         m_notice = std::make_unique<LongRouteNotice>(&m_panel);
+        m_notice->keepClearOf(&m_app.board());
         connect(m_notice.get(), &LongRouteNotice::modelChosen, this, [this] {
             const BoardModel::Id id = BoardModel::smallestHolding(highestTicketNumber());
             m_panel.whenFree([this, id] { setModel(id); });

@@ -1,15 +1,18 @@
 #include "panel/LongRouteNotice.h"
 
+#include <algorithm>
+
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 LongRouteNotice::LongRouteNotice(QWidget *parent)
-    : QWidget(parent, Qt::Tool)
+    : QWidget(parent, Qt::Tool | Qt::WindowDoesNotAcceptFocus)
 {
     setObjectName(QStringLiteral("LongRouteNotice"));
     setWindowTitle(QStringLiteral("お知らせ"));
@@ -29,18 +32,34 @@ LongRouteNotice::LongRouteNotice(QWidget *parent)
     cmdPages->setObjectName(QStringLiteral("cmdPages"));
     cmdClose = new QPushButton(QStringLiteral("閉じる"), this);
     cmdClose->setObjectName(QStringLiteral("cmdClose"));
-    for (QPushButton *b : {cmdModel, cmdPages, cmdClose})
+    for (QPushButton *b : {cmdModel, cmdPages, cmdClose}) {
         b->setAutoDefault(false);
+        // A click answers without taking the keyboard from the panel.
+        b->setFocusPolicy(Qt::NoFocus);
+    }
 
     connect(cmdModel, &QPushButton::clicked, this, [this] {
-        hide();
+        answered();
         emit modelChosen();
     });
     connect(cmdPages, &QPushButton::clicked, this, [this] {
-        hide();
+        answered();
         emit pagesChosen();
     });
-    connect(cmdClose, &QPushButton::clicked, this, &QWidget::hide);
+    connect(cmdClose, &QPushButton::clicked, this, &LongRouteNotice::answered);
+
+    // The keyboard stays with the panel, so the answers' keys live there,
+    // working only while the notice is on the screen.
+    if (parent) {
+        const auto answerKey = [this, parent](QKeySequence keys, QPushButton *button) {
+            auto *key = new QShortcut(keys, parent);
+            key->setEnabled(false);
+            connect(key, &QShortcut::activated, button, &QPushButton::click);
+            m_keys.append(key);
+        };
+        answerKey(QKeySequence(Qt::ALT | Qt::Key_M), cmdModel);
+        answerKey(QKeySequence(Qt::ALT | Qt::Key_P), cmdPages);
+    }
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -58,25 +77,84 @@ void LongRouteNotice::showAdvice(const QString &text, const QString &modelName)
     setAccessibleDescription(text);
     cmdModel->setText(QStringLiteral("表示器を「%1」にする(&M)").arg(modelName));
     adjustSize();
-    // Above the panel, where the driver looks, inside the screen.
+    // Beside the panel, where the driver looks, clear of the board's fares
+    // it talks about, inside the screen.
     const QWidget *panel = parentWidget();
     const QScreen *where = panel ? panel->screen() : QGuiApplication::primaryScreen();
     if (where) {
         const QRect area = where->availableGeometry();
-        QPoint at = area.center() - QPoint(width() / 2, height() / 2);
-        if (panel) {
-            // Below the panel when it stands too high for room above it.
-            const QRect frame = panel->frameGeometry();
-            at = frame.topLeft() - QPoint(0, height() + 40);
-            if (at.y() < area.top())
-                at.setY(frame.bottom() + 40);
-        }
-        at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() - width())));
-        at.setY(std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() - height())));
-        move(at);
+        QList<QRect> avoid;
+        if (panel)
+            avoid.append(panel->frameGeometry());
+        if (m_clearOf && m_clearOf->isVisible())
+            avoid.append(m_clearOf->frameGeometry());
+        const QRect anchor = panel ? panel->frameGeometry() : QRect(area.center(), QSize(1, 1));
+        // Before its first showing the window manager has not framed the
+        // notice yet; it frames it as it framed the panel.
+        QSize size = frameGeometry().size();
+        if (panel && size == this->size())
+            size += panel->frameGeometry().size() - panel->size();
+        move(placeBeside(size, area, anchor, avoid));
     }
+    for (QShortcut *key : std::as_const(m_keys))
+        key->setEnabled(true);
     show();
     raise();
+}
+
+QPoint LongRouteNotice::placeBeside(
+    const QSize &size, const QRect &screen, const QRect &anchor, const QList<QRect> &avoid)
+{
+    constexpr int Gap = 8;
+    const auto inside = [&](QPoint at) {
+        const int x = std::clamp(at.x(), screen.left(),
+            std::max(screen.left(), screen.left() + screen.width() - size.width()));
+        const int y = std::clamp(at.y(), screen.top(),
+            std::max(screen.top(), screen.top() + screen.height() - size.height()));
+        return QPoint(x, y);
+    };
+    const auto overlap = [&](QPoint at) {
+        qint64 area = 0;
+        for (const QRect &r : avoid) {
+            const QRect both = r.intersected(QRect(at, size));
+            area += qint64(both.width()) * both.height();
+        }
+        return area;
+    };
+    // Around the panel first, then around each window to keep clear of.
+    QList<QRect> around {anchor};
+    around.append(avoid);
+    QList<QPoint> candidates;
+    for (const QRect &r : std::as_const(around)) {
+        candidates.append({r.left(), r.top() - size.height() - Gap});
+        candidates.append({r.left(), r.bottom() + 1 + Gap});
+        candidates.append({r.right() + 1 + Gap, r.top()});
+        candidates.append({r.left() - size.width() - Gap, r.top()});
+    }
+    QPoint best = inside(candidates.first());
+    qint64 bestOverlap = overlap(best);
+    for (const QPoint &c : std::as_const(candidates)) {
+        const QPoint at = inside(c);
+        const qint64 o = overlap(at);
+        if (o < bestOverlap) {
+            best = at;
+            bestOverlap = o;
+        }
+        if (o == 0)
+            break;
+    }
+    return best;
+}
+
+void LongRouteNotice::answered()
+{
+    for (QShortcut *key : std::as_const(m_keys))
+        key->setEnabled(false);
+    hide();
+    // A click put the window manager's focus on the notice; the panel gets
+    // it back, not whatever window stands under the notice.
+    if (QWidget *panel = parentWidget(); panel && panel->isVisible())
+        panel->activateWindow();
 }
 
 QString LongRouteNotice::text() const
@@ -87,7 +165,7 @@ QString LongRouteNotice::text() const
 void LongRouteNotice::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Escape) {
-        hide();
+        answered();
         event->accept();
         return;
     }

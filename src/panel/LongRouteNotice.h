@@ -1,9 +1,13 @@
 #pragma once
 
+#include <QList>
+#include <QPointer>
+#include <QRect>
 #include <QWidget>
 
 class QLabel;
 class QPushButton;
+class QShortcut;
 
 // Tells the user, without stopping anything, that the route just set has
 // ticket numbers the board has no box for, and offers the two ways to show
@@ -16,6 +20,12 @@ public:
 
     // Shows `text`, with a button that switches to the model `modelName`.
     void showAdvice(const QString &text, const QString &modelName);
+    // The window whose fares the notice talks about: it opens clear of it.
+    void keepClearOf(QWidget *window) { m_clearOf = window; }
+    // Where a window of `size` opens on `screen`: beside `anchor` and clear
+    // of every rectangle of `avoid`, or, where none is, over them the least.
+    static QPoint placeBeside(
+        const QSize &size, const QRect &screen, const QRect &anchor, const QList<QRect> &avoid);
     QString text() const;
 
     QLabel *message = nullptr;
@@ -29,4 +39,11 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    // Hides the notice and gives the keyboard back to the panel.
+    void answered();
+
+    QPointer<QWidget> m_clearOf;
+    QList<QShortcut *> m_keys;
 };

@@ -1,6 +1,7 @@
 #include "platform/MenuOwnerAccessible.h"
 
 #include <QAction>
+#include <QFocusFrame>
 #include <QMenu>
 
 #include <mutex>
@@ -8,6 +9,38 @@
 namespace {
 
 const char *const kMenuOwner = "kirevoMenuOwner";
+const char *const kClosesOnTrigger = "kirevoClosesOnTrigger";
+
+// The window's own controls as a reader should find them: a control the
+// window keeps hidden (a template, a mark not in use) is no part of it.
+QList<QWidget *> shownChildren(const QWidget *window)
+{
+    QList<QWidget *> shown;
+    for (QObject *o : window->children()) {
+        auto *w = qobject_cast<QWidget *>(o);
+        if (w && !w->isWindow() && !w->isHidden() && !qobject_cast<QFocusFrame *>(w))
+            shown.append(w);
+    }
+    return shown;
+}
+
+// A click on an entry closes the menu and the menus above it; an entry
+// pressed through assistive technology only fires its action, so the
+// menu would stay on the screen and swallow the next click.
+void closeOnTrigger(QMenu *menu, QMenu *top)
+{
+    if (menu->property(kClosesOnTrigger).toBool())
+        return;
+    menu->setProperty(kClosesOnTrigger, true);
+    QObject::connect(menu, &QMenu::triggered, top, [top](QAction *) {
+        for (QAction *entry : top->actions()) {
+            if (entry->menu() && entry->menu()->isVisible())
+                entry->menu()->close();
+        }
+        if (top->isVisible())
+            top->close();
+    });
+}
 
 QAccessibleInterface *menuOwnerFactory(const QString &className, QObject *object)
 {
@@ -44,6 +77,11 @@ void MenuOwnerAccessible::exposeMenusOf(QWidget *window)
 
 void MenuOwnerAccessible::popup(QMenu *menu, const QPoint &globalPos, bool fromKeyboard)
 {
+    closeOnTrigger(menu, menu);
+    for (QAction *entry : menu->actions()) {
+        if (QMenu *sub = entry->menu())
+            closeOnTrigger(sub, menu);
+    }
     menu->popup(globalPos);
     if (!fromKeyboard)
         return;
@@ -77,14 +115,17 @@ QList<QMenu *> MenuOwnerAccessible::openMenus() const
 
 int MenuOwnerAccessible::childCount() const
 {
-    return QAccessibleWidget::childCount() + int(openMenus().size());
+    return int(shownChildren(widget()).size() + openMenus().size());
 }
 
 QAccessibleInterface *MenuOwnerAccessible::child(int index) const
 {
-    const int own = QAccessibleWidget::childCount();
+    if (index < 0)
+        return nullptr;
+    const QList<QWidget *> controls = shownChildren(widget());
+    const int own = int(controls.size());
     if (index < own)
-        return QAccessibleWidget::child(index);
+        return QAccessible::queryAccessibleInterface(controls.at(index));
     const QList<QMenu *> menus = openMenus();
     if (index - own >= menus.size())
         return nullptr;
@@ -95,9 +136,12 @@ int MenuOwnerAccessible::indexOfChild(const QAccessibleInterface *child) const
 {
     if (!child)
         return -1;
+    const QList<QWidget *> controls = shownChildren(widget());
     if (auto *menu = qobject_cast<QMenu *>(child->object())) {
         const int at = int(openMenus().indexOf(menu));
-        return at < 0 ? -1 : QAccessibleWidget::childCount() + at;
+        return at < 0 ? -1 : int(controls.size()) + at;
     }
-    return QAccessibleWidget::indexOfChild(child);
+    if (!child->object() || !child->object()->isWidgetType())
+        return -1;
+    return int(controls.indexOf(static_cast<QWidget *>(child->object())));
 }

@@ -6,10 +6,14 @@
 #include "DesktopProgram.h"
 #include "DesktopSession.h"
 
+#include "Hy3Bytes.h"
+
+#include "platform/Cp932.h"
 #include "settings/IniRecords.h"
 
 #include <gtest/gtest.h>
 
+#include <QScopeGuard>
 #include <QThread>
 
 #include <memory>
@@ -18,6 +22,21 @@ namespace {
 
 // The board's size in pixels, which the view's factors multiply.
 constexpr QSize BoardSize(563, 234);
+
+// A route of `stops` stops, ticket n at stop n, whose fares all fit a box
+// of three digits and change from one stop to the next.
+QByteArray routeOf(int stops)
+{
+    QByteArray out = Hy3Bytes::le16(stops);
+    for (int n = 1; n <= stops; ++n) {
+        QByteArray rec = Hy3Bytes::record(Cp932::encode(QStringLiteral("停留所%1").arg(n)), n, {});
+        const qsizetype fares = rec.size() - 300;
+        for (int k = 1; k <= n; ++k)
+            rec.replace(fares + 2 * (k - 1), 2, Hy3Bytes::le16(150 + 10 * (n - k)));
+        out += rec;
+    }
+    return out;
+}
 
 class DesktopTest : public ::testing::Test
 {
@@ -33,8 +52,12 @@ protected:
 
     void SetUp() override
     {
-        if (!s_desktop)
+        // A machine without the tools skips these tests; one whose displays
+        // are all taken, or told a range that is none, fails them.
+        if (!s_desktop && !DesktopSession::missingTool().isEmpty())
             GTEST_SKIP() << "no desktop for window tests: " << s_whyNot.toStdString();
+        if (!s_desktop)
+            FAIL() << "no desktop for window tests: " << s_whyNot.toStdString();
     }
 
     DesktopSession &desktop() { return *s_desktop; }
@@ -81,6 +104,32 @@ protected:
         if (options)
             settled(*options);
         return options;
+    }
+
+    // What the screen shows in the area once it has stopped changing.
+    QImage still(const QRect &area)
+    {
+        QImage last = desktop().grab(area);
+        DesktopSession::waitUntil([&] {
+            QThread::msleep(200);
+            const QImage now = desktop().grab(area);
+            const bool same = now == last;
+            last = now;
+            return same;
+        });
+        return last;
+    }
+
+    // Whether the area comes to show something else than `before`.
+    bool changes(const QRect &area, const QImage &before)
+    {
+        return DesktopSession::waitUntil([&] { return desktop().grab(area) != before; });
+    }
+
+    // Whether the window stays the active one for the time.
+    bool staysActive(const QString &id, int ms)
+    {
+        return !DesktopSession::waitUntil([&] { return desktop().activeWindow() != id; }, ms);
     }
 
     static IniRecords::CtrlDataInfo panelRecord(const DesktopProgram &program)
@@ -173,9 +222,12 @@ TEST_F(DesktopTest, ThePanelHasTheKeyboardAgainAfterAMessage)
     desktop().keys({QStringLiteral("Return")});
     EXPECT_TRUE(DesktopSession::waitUntil([&] { return desktop().activeWindow() == panel; }, 3000))
         << "active: " << desktop().activeWindow().toStdString();
-    // And the panel's keys work: N turns late-night fare on.
+    // And the panel's keys work: N turns late-night fare on, which its
+    // check box shows before the program is stopped.
+    const QRect panelArea = desktop().geometry(panel).inner;
+    const QImage before = still(panelArea);
     desktop().keys({QStringLiteral("n")});
-    QThread::msleep(300);
+    EXPECT_TRUE(changes(panelArea, before));
     ASSERT_TRUE(program.stop()) << program.output().toStdString();
     EXPECT_EQ(panelRecord(program).Check2, 1);
 }
@@ -194,11 +246,11 @@ TEST_F(DesktopTest, ThePanelKeysWorkInTheFullScreenViewAndTheViewKeepsItsOwn)
     ASSERT_EQ(full.inner.size(), QSize(DesktopSession::ScreenWidth, DesktopSession::ScreenHeight));
     ASSERT_EQ(desktop().activeWindow(), *view);
 
-    // N is the panel's late-night fare, pressed from the view.
-    desktop().keys({QStringLiteral("n")});
-    QThread::msleep(300);
-    // The view's own key still chooses its factor, and leaves full screen.
-    desktop().keys({QStringLiteral("3")});
+    // N is the panel's late-night fare, pressed from the view. The view
+    // covers the panel; the view's own key that follows still chooses its
+    // factor and leaves full screen, and the program takes the keys in the
+    // order they came, so once the factor shows, N has been handled.
+    desktop().keys({QStringLiteral("n"), QStringLiteral("3")});
     const DesktopSession::Window tripled = settled(*view);
     EXPECT_EQ(tripled.inner.size(), BoardSize * 3);
     ASSERT_TRUE(program.stop()) << program.output().toStdString();
@@ -247,6 +299,113 @@ TEST_F(DesktopTest, TheWindowManagersCloseBoxOfTheOptionsDialogDoesWhatOkDoes)
     desktop().activate(panel);
     EXPECT_TRUE(DesktopSession::waitUntil([&] { return desktop().activeWindow() == panel; }));
     EXPECT_TRUE(program.stop());
+}
+
+TEST_F(DesktopTest, TheLongRouteNoticeLeavesTheKeyboardWithThePanelAndTheFaresInView)
+{
+    DesktopProgram program(desktop());
+    ASSERT_TRUE(program.prepared());
+    // Longer than the standard board's 32 tickets.
+    ASSERT_TRUE(program.addFile(QStringLiteral("40.hy3"), routeOf(40)));
+    ASSERT_TRUE(program.addFile(QStringLiteral("41.hy3"), routeOf(41)));
+    const QString panel = program.start();
+    ASSERT_FALSE(panel.isEmpty()) << program.output().toStdString();
+    const std::optional<QString> board
+        = desktop().findWindow(program.pid(), QStringLiteral("^Kirevo - "));
+    ASSERT_TRUE(board);
+    // The board has no frame of the window manager's.
+    settled(*board, false);
+    settled(panel);
+    const QRect screen(0, 0, DesktopSession::ScreenWidth, DesktopSession::ScreenHeight);
+
+    struct Answer
+    {
+        const char *how;
+        QString route;
+    };
+    const Answer answers[]
+        = {{"by mouse", QStringLiteral("40")}, {"by Alt+M", QStringLiteral("41")}};
+    for (const Answer &a : answers) {
+        SCOPED_TRACE(a.how);
+        desktop().activate(panel);
+        ASSERT_EQ(desktop().activeWindow(), panel);
+        QStringList keys {QStringLiteral("r")};
+        for (QChar digit : a.route)
+            keys.append(QString(digit));
+        keys.append(QStringLiteral("Return"));
+        desktop().keys(keys);
+        const std::optional<QString> notice
+            = desktop().findWindow(program.pid(), QStringLiteral("^お知らせ$"));
+        ASSERT_TRUE(notice);
+        const DesktopSession::Window shown = settled(*notice);
+        // It opens beside the board and the panel, on the screen, and the
+        // keyboard stays where the driver was.
+        const DesktopSession::Window boardNow = desktop().geometry(*board);
+        const DesktopSession::Window panelNow = desktop().geometry(panel);
+        const auto where = [&] {
+            const auto text = [](const QRect &r) {
+                return QStringLiteral("%1,%2 %3x%4")
+                    .arg(r.x())
+                    .arg(r.y())
+                    .arg(r.width())
+                    .arg(r.height());
+            };
+            return (QStringLiteral("notice ") + text(shown.outer) + QStringLiteral(", board ")
+                + text(boardNow.outer) + QStringLiteral(", panel ") + text(panelNow.outer))
+                .toStdString();
+        };
+        SCOPED_TRACE(where());
+        EXPECT_TRUE(screen.contains(shown.outer));
+        EXPECT_FALSE(shown.outer.intersects(boardNow.outer));
+        EXPECT_FALSE(shown.outer.intersects(panelNow.outer));
+        EXPECT_TRUE(staysActive(panel, 1000))
+            << "active: " << desktop().activeWindow().toStdString();
+
+        if (QStringLiteral("40") == a.route) {
+            // "閉じる", the last button, at the notice's bottom-right corner.
+            desktop().click(*notice, {shown.inner.width() - 30, shown.inner.height() - 22});
+        } else {
+            desktop().keys({QStringLiteral("alt+m")});
+        }
+        ASSERT_TRUE(DesktopSession::waitUntil(
+            [&] { return !desktop().anyWindowTitled(QStringLiteral("^お知らせ$")); }));
+        EXPECT_TRUE(
+            DesktopSession::waitUntil([&] { return desktop().activeWindow() == panel; }, 3000))
+            << "active: " << desktop().activeWindow().toStdString();
+
+        // The panel's → steps the board to the next stop.
+        const QRect boardArea = settled(*board, false).inner;
+        const QImage before = still(boardArea);
+        desktop().keys({QStringLiteral("Right")});
+        EXPECT_TRUE(changes(boardArea, before));
+    }
+    ASSERT_TRUE(program.stop()) << program.output().toStdString();
+}
+
+TEST_F(DesktopTest, ADesktopKeepsToTheDisplaysItIsGivenAndSaysWhenNoneIsFree)
+{
+    const QByteArray was = qgetenv("KIREVO_TEST_DISPLAYS");
+    const auto restore = qScopeGuard([&] {
+        if (was.isNull())
+            qunsetenv("KIREVO_TEST_DISPLAYS");
+        else
+            qputenv("KIREVO_TEST_DISPLAYS", was);
+    });
+    // The only number given is the one this desktop holds.
+    const QString taken = desktop().display().mid(1);
+    qputenv("KIREVO_TEST_DISPLAYS", taken.toLatin1());
+    DesktopSession other;
+    QString whyNot;
+    EXPECT_FALSE(other.start(&whyNot));
+    EXPECT_TRUE(whyNot.contains(QStringLiteral("no free display in %1-%1").arg(taken)))
+        << whyNot.toStdString();
+    EXPECT_TRUE(other.display().isEmpty());
+
+    qputenv("KIREVO_TEST_DISPLAYS", "120-");
+    whyNot.clear();
+    EXPECT_FALSE(other.start(&whyNot));
+    EXPECT_TRUE(whyNot.contains(QStringLiteral("KIREVO_TEST_DISPLAYS=120-")))
+        << whyNot.toStdString();
 }
 
 } // namespace

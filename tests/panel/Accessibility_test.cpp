@@ -8,11 +8,14 @@
 #include "board/Form1.h"
 #include "board/M_Degit.h"
 #include "dialogs/MessageBox.h"
+#include "faredata/DataIo.h"
 #include "options/frmOption.h"
+#include "panel/BoardModelControl.h"
 #include "panel/MirroredScrollBar.h"
 #include "panel/PicturePane.h"
 #include "panel/frmCtl.h"
 #include "platform/Cp932.h"
+#include "platform/SystemClock.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
@@ -368,4 +371,160 @@ TEST_F(AccessibilityTest, ALatchedDisplayClearLooksLatched)
     EXPECT_EQ(clear->geometry(), before);
     click(clear);
     EXPECT_LT(contrast(picture(clear).pixelColor(face), plain), 1.1);
+}
+
+TEST_F(AccessibilityTest, AnEntryPressedThroughAssistiveTechnologyClosesTheMenusAsAClickDoes)
+{
+    QSignalSpy routeList(&board(), &Form1::routeListRequested);
+    QSignalSpy model(&board(), &Form1::modelRequested);
+
+    QTest::keyClick(board().windowHandle(), Qt::Key_F10, Qt::ShiftModifier);
+    QAccessibleInterface *menu = openMenuInTree();
+    ASSERT_NE(menu, nullptr);
+    item(menu, u"路線一覧…"_s)
+        ->actionInterface()
+        ->doAction(QAccessibleActionInterface::pressAction());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(routeList.count(), 1);
+    EXPECT_FALSE(board().boardMenu()->isVisible());
+
+    // The submenu, opened and answered through its entries, is named by its
+    // own name and closes with the menu above it.
+    QTest::keyClick(board().windowHandle(), Qt::Key_F10, Qt::ShiftModifier);
+    menu = openMenuInTree();
+    ASSERT_NE(menu, nullptr);
+    QAccessibleInterface *kinds = item(menu, u"表示器の種類"_s);
+    ASSERT_NE(kinds, nullptr);
+    kinds->actionInterface()->doAction(QAccessibleActionInterface::showMenuAction());
+    QCoreApplication::processEvents();
+    ASSERT_EQ(kinds->childCount(), 1);
+    QAccessibleInterface *sub = kinds->child(0);
+    ASSERT_EQ(sub->role(), QAccessible::PopupMenu);
+    EXPECT_EQ(sub->text(QAccessible::Name), u"表示器の種類"_s);
+    ASSERT_GE(sub->childCount(), 2);
+    QAccessibleInterface *second = sub->child(1);
+    second->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(model.count(), 1);
+    EXPECT_FALSE(board().boardMenu()->isVisible());
+    EXPECT_FALSE(static_cast<QWidget *>(sub->object())->isVisible());
+
+    // The next right-click is the board's again: it opens the menu.
+    QTest::mouseClick(board().windowHandle(), Qt::RightButton, {}, QPoint(300, 20));
+    EXPECT_TRUE(board().boardMenu()->isVisible());
+}
+
+TEST_F(AccessibilityTest, TheBoardsTreeHoldsOnlyWhatItShowsEachChildAtItsOwnIndex)
+{
+    setRoute();
+    QAccessibleInterface *window = QAccessible::queryAccessibleInterface(&board());
+    ASSERT_NE(window, nullptr);
+    const auto check = [window] {
+        for (int i = 0; i < window->childCount(); ++i) {
+            QAccessibleInterface *c = window->child(i);
+            ASSERT_NE(c, nullptr);
+            SCOPED_TRACE(c->object()->objectName().toStdString());
+            EXPECT_EQ(window->indexOfChild(c), i);
+            EXPECT_FALSE(c->state().invisible);
+            EXPECT_FALSE(c->text(QAccessible::Name).isEmpty());
+        }
+    };
+    check();
+    // The template box and label the board keeps hidden are not there.
+    for (QWidget *hidden : {static_cast<QWidget *>(board().Degit(0)),
+             static_cast<QWidget *>(board().findChild<QLabel *>(u"lblSeiriNum(0)"_s))}) {
+        ASSERT_NE(hidden, nullptr);
+        EXPECT_EQ(window->indexOfChild(QAccessible::queryAccessibleInterface(hidden)), -1);
+    }
+
+    // An open menu answers its own place among the window's children.
+    QTest::keyClick(board().windowHandle(), Qt::Key_F10, Qt::ShiftModifier);
+    QAccessibleInterface *menu = openMenuInTree();
+    ASSERT_NE(menu, nullptr);
+    const int at = window->indexOfChild(menu);
+    ASSERT_GE(at, 0);
+    EXPECT_EQ(window->child(at), menu);
+    check();
+}
+
+TEST_F(AccessibilityTest, AMenuOpenedFromAKeyStartsOnItsFirstEntryThatWorks)
+{
+    QAction *first = board().actions().first();
+    first->setEnabled(false);
+    QTest::keyClick(board().windowHandle(), Qt::Key_F10, Qt::ShiftModifier);
+    ASSERT_TRUE(board().boardMenu()->isVisible());
+    EXPECT_EQ(board().boardMenu()->activeAction(), board().actions().at(1));
+    board().boardMenu()->close();
+    first->setEnabled(true);
+}
+
+TEST_F(AccessibilityTest, TheBoardsMenuAndItsKeysWaitWhileARouteIsSet)
+{
+    // In the pause of the route setting the driver asks for the menu and
+    // presses the pages' keys; neither may act inside the setting.
+    bool asked = false;
+    bool menuDuring = true;
+    bool pagesDuring = true;
+    SystemClock::setSleepHandler([&](int) {
+        if (asked)
+            return;
+        asked = true;
+        QTest::keyClick(&board(), Qt::Key_P, Qt::ControlModifier);
+        menuKey(&board());
+        QCoreApplication::processEvents();
+        menuDuring = board().boardMenu()->isVisible();
+        pagesDuring = panel().boardModels().settings().pages;
+    });
+    setRoute();
+    ASSERT_TRUE(asked);
+    EXPECT_FALSE(menuDuring);
+    EXPECT_FALSE(pagesDuring);
+    // Afterwards both are done, in the order they came.
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(panel().boardModels().settings().pages);
+    EXPECT_TRUE(board().boardMenu()->isVisible());
+}
+
+TEST_F(AccessibilityTest, AShortcutPressedWhileARouteIsSetActsWhenTheSettingIsDone)
+{
+    // The stepping keys' buttons are still disabled in the setting's pause;
+    // a key taken there at once would be lost, one that waits steps the
+    // route just set.
+    struct Case
+    {
+        const char *name;
+        Qt::Key key;
+    };
+    const Case cases[] = {
+        {"→", Qt::Key_Right},
+        {"Page Down", Qt::Key_PageDown},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        app.reset();
+        app = std::make_unique<KirevoApp>();
+        app->setExitHandler([] {});
+        app->start();
+        app->options().Text2[0]->setText(dir.path());
+        ASSERT_FALSE(panel().Command2[1]->isEnabled());
+        // The keys are the panel window's: it has the keyboard.
+        panel().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&panel()));
+        bool pressed = false;
+        qint16 during = -1;
+        SystemClock::setSleepHandler([&](int) {
+            if (pressed)
+                return;
+            pressed = true;
+            QTest::keyClick(&panel(), c.key);
+            QCoreApplication::processEvents();
+            during = app->dataIo().CurStopIndex;
+        });
+        setRoute();
+        SystemClock::setSleepHandler({});
+        ASSERT_TRUE(pressed);
+        EXPECT_EQ(during, 0);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(app->dataIo().CurStopIndex, 1);
+    }
 }

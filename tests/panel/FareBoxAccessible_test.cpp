@@ -157,12 +157,15 @@ TEST_F(FareBoxAccessibleTest, EachBoxReadsItsShownFareAsItsValue)
         ASSERT_NE(a->valueInterface(), nullptr);
         EXPECT_EQ(a->valueInterface()->currentValue().toLongLong(), c.number.toLongLong());
         EXPECT_TRUE(a->valueInterface()->currentValue().isValid());
+        // Three digits show 999 at most, the most a reader may expect.
+        EXPECT_EQ(a->valueInterface()->maximumValue().toLongLong(), 999);
+        EXPECT_EQ(a->valueInterface()->minimumValue().toLongLong(), 0);
     }
     // A ticket not yet issued leaves its box dark: a word, not a number.
     QAccessibleInterface *dark = box(4);
     EXPECT_EQ(dark->text(QAccessible::Value), u"消灯"_s);
-    ASSERT_NE(dark->valueInterface(), nullptr);
-    EXPECT_FALSE(dark->valueInterface()->currentValue().isValid());
+    // A bridge would read an empty value as 0.0: a dark box offers no number.
+    EXPECT_EQ(dark->valueInterface(), nullptr);
 }
 
 TEST_F(FareBoxAccessibleTest, AStepAnnouncesOnlyTheFaresThatChangedOnceEach)

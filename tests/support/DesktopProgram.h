@@ -22,6 +22,8 @@ public:
     DesktopProgram &operator=(const DesktopProgram &) = delete;
 
     bool prepared() const { return m_prepared; }
+    // Puts a file in the program's folder (its fare data lives there).
+    bool addFile(const QString &name, const QByteArray &bytes) const;
     // Starts the program and waits for its control panel; the panel's window.
     QString start();
     // Asks it to end as a session's end would (it writes its settings).

@@ -1,9 +1,14 @@
 #include "DesktopSession.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QThread>
+
+#include <cstring>
 
 namespace {
 
@@ -26,41 +31,27 @@ DesktopSession::~DesktopSession()
     stop();
 }
 
-bool DesktopSession::start(QString *whyNot)
+QString DesktopSession::missingTool()
 {
     for (const QString &name : NeededTools) {
-        if (QStandardPaths::findExecutable(name).isEmpty()) {
-            *whyNot = name + QStringLiteral(" is not installed (./test.sh installs it)");
-            return false;
-        }
+        if (QStandardPaths::findExecutable(name).isEmpty())
+            return name;
+    }
+    return {};
+}
+
+bool DesktopSession::start(QString *whyNot)
+{
+    if (const QString name = missingTool(); !name.isEmpty()) {
+        *whyNot = name + QStringLiteral(" is not installed (./test.sh installs it)");
+        return false;
     }
     if (!m_home.isValid()) {
         *whyNot = QStringLiteral("no temporary folder");
         return false;
     }
-    // The server picks a free display itself and writes its number on the
-    // descriptor it is given: its standard output.
-    m_server = std::make_unique<QProcess>();
-    m_server->setProcessChannelMode(QProcess::SeparateChannels);
-    m_server->start(QStringLiteral("Xvfb"),
-        {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-            QStringLiteral("0"), QStringLiteral("%1x%2x24").arg(ScreenWidth).arg(ScreenHeight),
-            QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-    QByteArray number;
-    QElapsedTimer waited;
-    waited.start();
-    while (!number.contains('\n') && waited.elapsed() < 15000
-        && m_server->state() != QProcess::NotRunning) {
-        m_server->waitForReadyRead(200);
-        number += m_server->readAllStandardOutput();
-    }
-    if (!number.contains('\n')) {
-        *whyNot = QStringLiteral("Xvfb did not start: ")
-            + QString::fromLocal8Bit(m_server->readAllStandardError()).trimmed();
-        stop();
+    if (!startServer(whyNot))
         return false;
-    }
-    m_display = QStringLiteral(":") + QString::fromLatin1(number.trimmed());
 
     m_windowManager = std::make_unique<QProcess>();
     QProcessEnvironment wmEnvironment = environment();
@@ -80,6 +71,81 @@ bool DesktopSession::start(QString *whyNot)
         return false;
     }
     return true;
+}
+
+bool DesktopSession::displayRange(const QString &text, int *first, int *last, QString *whyNot)
+{
+    if (text.trimmed().isEmpty()) {
+        *first = FirstDisplay;
+        *last = LastDisplay;
+        return true;
+    }
+    static const QRegularExpression form(QStringLiteral("^\\s*(\\d+)\\s*(?:-\\s*(\\d+))?\\s*$"));
+    const QRegularExpressionMatch m = form.match(text);
+    bool firstOk = false;
+    bool lastOk = true;
+    if (m.hasMatch()) {
+        *first = m.captured(1).toInt(&firstOk);
+        *last = m.captured(2).isEmpty() ? *first : m.captured(2).toInt(&lastOk);
+    }
+    if (!m.hasMatch() || !firstOk || !lastOk || *first > *last || *last > 65535) {
+        *whyNot = QStringLiteral("KIREVO_TEST_DISPLAYS=%1 is not a range of display numbers "
+                                 "such as 140-199")
+                      .arg(text);
+        return false;
+    }
+    return true;
+}
+
+bool DesktopSession::startServer(QString *whyNot)
+{
+    int first = 0;
+    int last = 0;
+    if (!displayRange(qEnvironmentVariable("KIREVO_TEST_DISPLAYS"), &first, &last, whyNot))
+        return false;
+    // The server draws into a file there, which grab() reads.
+    if (!QDir(m_home.path()).mkpath(QStringLiteral("screen"))) {
+        *whyNot = QStringLiteral("no folder for the screen");
+        return false;
+    }
+    QString lastError;
+    for (int n = first; n <= last; ++n) {
+        // A number another server holds, or held and left behind, is not ours.
+        if (QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(n))
+            || QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)))
+            continue;
+        m_server = std::make_unique<QProcess>();
+        m_server->setProcessChannelMode(QProcess::SeparateChannels);
+        // Two test runs may race for the same number: the server's own lock
+        // decides, and the loser exits, so the next number is tried. Once
+        // it listens, it writes its number on the descriptor it is given.
+        m_server->start(QStringLiteral("Xvfb"),
+            {QStringLiteral(":%1").arg(n), QStringLiteral("-displayfd"), QStringLiteral("1"),
+                QStringLiteral("-screen"), QStringLiteral("0"),
+                QStringLiteral("%1x%2x24").arg(ScreenWidth).arg(ScreenHeight),
+                QStringLiteral("-fbdir"), m_home.filePath(QStringLiteral("screen")),
+                QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        QByteArray number;
+        QElapsedTimer waited;
+        waited.start();
+        while (!number.contains('\n') && waited.elapsed() < 15000
+            && m_server->state() != QProcess::NotRunning) {
+            m_server->waitForReadyRead(200);
+            number += m_server->readAllStandardOutput();
+        }
+        if (number.contains('\n')) {
+            m_display = QStringLiteral(":%1").arg(n);
+            return true;
+        }
+        lastError = QString::fromLocal8Bit(m_server->readAllStandardError()).trimmed();
+        stop();
+    }
+    *whyNot = QStringLiteral("no free display in %1-%2 (set KIREVO_TEST_DISPLAYS to a free range)")
+                  .arg(first)
+                  .arg(last);
+    if (!lastError.isEmpty())
+        *whyNot += QStringLiteral("; Xvfb said: ") + lastError;
+    return false;
 }
 
 void DesktopSession::stop()
@@ -213,6 +279,53 @@ void DesktopSession::activate(const QString &id) const
 {
     tool(QStringLiteral("xdotool"),
         {QStringLiteral("windowactivate"), QStringLiteral("--sync"), id});
+}
+
+QImage DesktopSession::grab(const QRect &area) const
+{
+    // The server keeps its screen in an XWD file: a header of big-endian
+    // 32-bit fields, a colour map, then the pixels, rows of bytes_per_line.
+    QFile file(m_home.filePath(QStringLiteral("screen/Xvfb_screen0")));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray head = file.read(100);
+    if (head.size() < 100)
+        return {};
+    const auto at = [&head](int i) {
+        const auto *b = reinterpret_cast<const uchar *>(head.constData()) + 4 * i;
+        return (quint32(b[0]) << 24) | (quint32(b[1]) << 16) | (quint32(b[2]) << 8) | b[3];
+    };
+    const quint32 headerSize = at(0);
+    const int width = int(at(4));
+    const int height = int(at(5));
+    const quint32 bitsPerPixel = at(11);
+    const quint32 bytesPerLine = at(12);
+    const quint32 colours = at(19);
+    // Pixels of 32 bits, least significant byte first, as on every
+    // little-endian machine the server runs on.
+    if (bitsPerPixel != 32 || at(7) != 0)
+        return {};
+    const QRect wanted = area.intersected(QRect(0, 0, width, height));
+    QImage image(wanted.size(), QImage::Format_RGB32);
+    const qint64 pixels = qint64(headerSize) + qint64(colours) * 12;
+    for (int y = 0; y < wanted.height(); ++y) {
+        if (!file.seek(
+                pixels + qint64(wanted.top() + y) * bytesPerLine + qint64(wanted.left()) * 4))
+            return {};
+        const QByteArray row = file.read(qint64(wanted.width()) * 4);
+        if (row.size() != qint64(wanted.width()) * 4)
+            return {};
+        // Little-endian 0x00RRGGBB, as QImage's RGB32 holds it in memory.
+        std::memcpy(image.scanLine(y), row.constData(), size_t(row.size()));
+    }
+    return image;
+}
+
+void DesktopSession::click(const QString &id, const QPoint &at) const
+{
+    tool(QStringLiteral("xdotool"),
+        {QStringLiteral("mousemove"), QStringLiteral("--window"), id, QString::number(at.x()),
+            QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")});
 }
 
 bool DesktopSession::waitUntil(const std::function<bool()> &condition, int timeoutMs)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRect>
@@ -14,17 +15,26 @@
 // A real X desktop for the tests that windows, frames and focus need: an
 // Xvfb server on a free display with the openbox window manager, driven
 // with xdotool and read with xwininfo and xprop, all stopped at the end.
+// The display is the first free one of KIREVO_TEST_DISPLAYS ("from-to"),
+// so that on a shared machine the tests keep to numbers given to them.
 class DesktopSession
 {
 public:
     // The screen the server has.
     static constexpr int ScreenWidth = 1280;
     static constexpr int ScreenHeight = 800;
+    // The displays tried when KIREVO_TEST_DISPLAYS says none: well above
+    // the few numbers desktops and remote sessions take.
+    static constexpr int FirstDisplay = 140;
+    static constexpr int LastDisplay = 199;
 
     DesktopSession();
     ~DesktopSession();
     DesktopSession(const DesktopSession &) = delete;
     DesktopSession &operator=(const DesktopSession &) = delete;
+
+    // The first tool of the desktop this machine lacks; empty when it has all.
+    static QString missingTool();
 
     // Starts the server and the window manager and waits until the window
     // manager runs. On failure, why the desktop cannot be had.
@@ -56,12 +66,21 @@ public:
     Window geometry(const QString &id) const;
     QString activeWindow() const;
     void activate(const QString &id) const;
+    // What the screen shows in `area` now, as the server draws it.
+    QImage grab(const QRect &area) const;
+    // Clicks the left button at `at` in the window's client area.
+    void click(const QString &id, const QPoint &at) const;
 
     // Waits until the condition holds, handling nothing meanwhile.
     static bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 10000);
 
+    // The range of display numbers the tests may use; false, with why,
+    // when the variable's text is no range.
+    static bool displayRange(const QString &text, int *first, int *last, QString *whyNot);
+
 private:
     void stop();
+    bool startServer(QString *whyNot);
 
     QTemporaryDir m_home;
     std::unique_ptr<QProcess> m_server;
