@@ -45,7 +45,14 @@ void PageTurner::followPlan(const BoardPages::Plan &plan)
     }
     const qint64 t = now();
     // A page that stood alone has had no stay to count; it starts one now.
-    const qint64 intoStay = m_plan.turns() ? std::max<qint64>(0, t - m_startMs) % m_intervalMs : 0;
+    // A stay already over whose turn the timer has not yet made (a busy
+    // thread) ends at once rather than starting again.
+    qint64 intoStay = 0;
+    if (m_plan.turns()) {
+        const qint64 elapsed = std::max<qint64>(0, t - m_startMs);
+        const bool overdue = qsizetype((elapsed / m_intervalMs) % m_plan.shown.size()) != m_index;
+        intoStay = overdue ? m_intervalMs - 1 : elapsed % m_intervalMs;
+    }
     m_plan = plan;
     m_index = index;
     m_startMs = t - intoStay - qint64(m_index) * m_intervalMs;

@@ -158,7 +158,18 @@ protected:
         QObject::connect(&turner, &PageTurner::turned, &turner, [this] {
             seen.append(turner.page());
             events.append(u"turned"_s);
+            lastTurn = clock();
         });
+    }
+
+    qint64 clock() const { return running.elapsed() + skipped; }
+
+    // Moves the clock to a little before the end of the stay that began at
+    // `stayStart`, however long the machine took to get here, so that the
+    // turn is due well before half a stay of real time.
+    void leaveOfStay(qint64 stayStart)
+    {
+        skipped = stayStart + turner.intervalMs() - 200 - running.elapsed();
     }
 
     // A mark in the order of events after `ms` of real time.
@@ -176,6 +187,7 @@ protected:
 
     QElapsedTimer running;
     qint64 skipped = 0;
+    qint64 lastTurn = 0;
     PageTurner turner;
     QList<int> seen;
     QStringList events;
@@ -187,10 +199,11 @@ TEST_F(RealTimerTurner, ItsOwnTimerWakesForWhatIsLeftOfTheStay)
 {
     const int interval = turner.intervalMs();
     turner.setPlan(BoardPages::plan(32, 96, 1, 96, true)); // pages 0, 1, 2
+    const qint64 stayStart = running.elapsed();
     ASSERT_EQ(turner.page(), 0);
     // Most of the first stay passes at once; the turner catches up and
     // must wake for the little that is left, not for a whole stay.
-    skipped = interval - 50;
+    leaveOfStay(stayStart);
     turner.advance();
     EXPECT_EQ(turner.page(), 0);
     markAfter(interval / 2, u"half a stay"_s);
@@ -228,7 +241,7 @@ TEST_F(RealTimerTurner, APageThatJoinsAtAStopKeepsThePageInFrontForWhatIsLeft)
 
     // Most of page 2's stay passes, then at stop 65 the third page joins:
     // page 2 stays in front for what is left of its stay, no more.
-    skipped += interval - 50;
+    leaveOfStay(lastTurn);
     turner.followPlan(BoardPages::plan(32, 96, 30, 65, true));
     EXPECT_EQ(turner.page(), 1);
     events.clear();
