@@ -261,3 +261,17 @@ TEST_F(RealTimerTurner, APageThatJoinsAtAStopKeepsThePageInFrontForWhatIsLeft)
     EXPECT_EQ(turner.page(), 0);
     EXPECT_FALSE(turner.findChild<QTimer *>() && turner.findChild<QTimer *>()->isActive());
 }
+
+TEST_F(RealTimerTurner, AStayThatRanOutBeforeAStepEndsAtOnce)
+{
+    const int interval = turner.intervalMs();
+    turner.setPlan(BoardPages::plan(32, 96, 30, 33, true)); // pages 0 and 1
+    // The whole stay passes while the thread is busy, then a step adds a page.
+    skipped = interval + 100;
+    turner.followPlan(BoardPages::plan(32, 96, 30, 65, true));
+    markAfter(interval / 2, u"half a stay"_s);
+    ASSERT_TRUE(waitForTurn());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return events.size() >= 2; }, 10000));
+    EXPECT_EQ(events, (QStringList {u"turned"_s, u"half a stay"_s}));
+    EXPECT_EQ(seen, (QList<int> {1}));
+}
