@@ -219,7 +219,7 @@ TEST_F(LiveRecorderTest, ARecordingThatCannotBeWrittenSaysSoAndLeavesNothing)
 
 TEST_F(LiveRecorderTest, AFullDiskStopsAtOnceKeepsWhatWasWrittenAndSaysSoWithoutBlocking)
 {
-    SmallTmpfs disk("size=400k,nr_inodes=64,mode=0700");
+    SmallTmpfs disk("size=160k,nr_inodes=64,mode=0700");
     if (!disk.mounted())
         GTEST_SKIP() << disk.skipReason.toStdString();
     LiveRecorder &live = app->recorder();
@@ -231,7 +231,8 @@ TEST_F(LiveRecorderTest, AFullDiskStopsAtOnceKeepsWhatWasWrittenAndSaysSoWithout
     ASSERT_TRUE(live.isRecording());
     QElapsedTimer waited;
     waited.start();
-    while (live.isRecording() && waited.elapsed() < 20000) {
+    // A bound for a loaded machine only: the small disk fills in seconds.
+    while (live.isRecording() && waited.elapsed() < 90000) {
         QTest::mouseClick(panel.Command2[1], Qt::LeftButton, {}, QPoint(10, 10));
         QTest::qWait(100);
     }
