@@ -4,6 +4,7 @@
 #include "board/BoardModelDialog.h"
 #include "board/Form1.h"
 #include "faredata/DataIo.h"
+#include "faredata/FareDigits.h"
 #include "panel/LongRouteNotice.h"
 #include "panel/frmCtl.h"
 
@@ -161,14 +162,8 @@ void BoardModelControl::routeLoading()
     m_app.board().showPage(0, 1);
 }
 
-void BoardModelControl::routeSet(const QString &routeNumber)
+LongRouteNotice &BoardModelControl::ensureNotice()
 {
-    replan();
-    const Form1 &board = m_app.board();
-    const int highest = highestTicketNumber();
-    if (m_settings.pages || highest <= board.boxCount() || m_told.contains(routeNumber))
-        return;
-    m_told.insert(routeNumber);
     if (!m_notice) {
         m_notice = std::make_unique<LongRouteNotice>(&m_panel);
         m_notice->keepClearOf(&m_app.board());
@@ -179,8 +174,34 @@ void BoardModelControl::routeSet(const QString &routeNumber)
         connect(m_notice.get(), &LongRouteNotice::pagesChosen, this,
             [this] { m_panel.whenFree([this] { setPagesEnabled(true); }); });
     }
+    return *m_notice;
+}
+
+void BoardModelControl::routeSet(const QString &routeNumber)
+{
+    replan();
+    const Form1 &board = m_app.board();
+    const int highest = highestTicketNumber();
+    const bool tooLong
+        = !m_settings.pages && highest > board.boxCount() && !m_told.contains(routeNumber);
+    // The file's fares: the late-night doubling is the driver's choice of
+    // the moment, not a fault of the data.
+    const QString fares = m_toldFares.contains(routeNumber)
+        ? QString()
+        : FareDigits::routeAdvice(routeNumber, routeStops(m_app.dataIo()));
+    if (!fares.isEmpty())
+        m_toldFares.insert(routeNumber);
+    if (!tooLong) {
+        if (!fares.isEmpty())
+            ensureNotice().showNote(fares);
+        return;
+    }
+    m_told.insert(routeNumber);
     const BoardModel holding = BoardModel::of(BoardModel::smallestHolding(highest));
-    m_notice->showAdvice(BoardPages::adviceText(routeNumber, highest, board.boxCount(),
-                             board.model().name(), holding.name()),
-        holding.name());
+    // One notice says both, so that nothing of the route stands in two windows.
+    QString text = BoardPages::adviceText(
+        routeNumber, highest, board.boxCount(), board.model().name(), holding.name());
+    if (!fares.isEmpty())
+        text += u'\n' + fares;
+    ensureNotice().showAdvice(text, holding.name());
 }

@@ -17,7 +17,8 @@ class frmCtl;
 // the board's menu, the keys, the dialog or the notice: at once, keeping
 // the route and the stop in force, and kept in the user's configuration.
 // It turns the pages of the route in force and tells the user, once for a
-// route, when the route has ticket numbers that the board cannot show.
+// route, when the route has ticket numbers that the board cannot show or
+// fares that its three-digit boxes cannot show whole.
 class BoardModelControl : public QObject
 {
     Q_OBJECT
@@ -51,13 +52,16 @@ private:
     BoardPages::Plan planAt(int stopNumber) const;
     void replan();
     void showPageInFront();
+    LongRouteNotice &ensureNotice();
     void save();
 
     KirevoApp &m_app;
     frmCtl &m_panel;
     BoardModelSettings m_settings;
-    // The routes the user has been told about in this run.
+    // The routes the user has been told about in this run: too long for
+    // the board, and with fares above the boxes' three digits.
     QSet<QString> m_told;
+    QSet<QString> m_toldFares;
     std::unique_ptr<LongRouteNotice> m_notice;
     std::unique_ptr<BoardModelDialog> m_dialog;
 };

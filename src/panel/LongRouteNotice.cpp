@@ -73,9 +73,21 @@ LongRouteNotice::LongRouteNotice(QWidget *parent)
 
 void LongRouteNotice::showAdvice(const QString &text, const QString &modelName)
 {
+    cmdModel->setText(QStringLiteral("表示器を「%1」にする(&M)").arg(modelName));
+    present(text, true);
+}
+
+void LongRouteNotice::showNote(const QString &text)
+{
+    present(text, false);
+}
+
+void LongRouteNotice::present(const QString &text, bool offers)
+{
     message->setText(text);
     setAccessibleDescription(text);
-    cmdModel->setText(QStringLiteral("表示器を「%1」にする(&M)").arg(modelName));
+    cmdModel->setVisible(offers);
+    cmdPages->setVisible(offers);
     adjustSize();
     // Beside the panel, where the driver looks, clear of the board's fares
     // it talks about, inside the screen.
@@ -96,8 +108,9 @@ void LongRouteNotice::showAdvice(const QString &text, const QString &modelName)
             size += panel->frameGeometry().size() - panel->size();
         move(placeBeside(size, area, anchor, avoid));
     }
+    // The answers' keys work only while their buttons are offered.
     for (QShortcut *key : std::as_const(m_keys))
-        key->setEnabled(true);
+        key->setEnabled(offers);
     show();
     raise();
 }

@@ -11,7 +11,8 @@ class QShortcut;
 
 // Tells the user, without stopping anything, that the route just set has
 // ticket numbers the board has no box for, and offers the two ways to show
-// them. It never takes the keyboard from the panel.
+// them, or fares its boxes cannot show whole, or both. It never takes the
+// keyboard from the panel.
 class LongRouteNotice : public QWidget
 {
     Q_OBJECT
@@ -20,6 +21,8 @@ public:
 
     // Shows `text`, with a button that switches to the model `modelName`.
     void showAdvice(const QString &text, const QString &modelName);
+    // Shows `text` alone, with nothing to choose but closing it.
+    void showNote(const QString &text);
     // The window whose fares the notice talks about: it opens clear of it.
     void keepClearOf(QWidget *window) { m_clearOf = window; }
     // Where a window of `size` opens on `screen`: beside `anchor` and clear
@@ -41,6 +44,8 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    // Shows `text` beside the panel, with the model and page answers or not.
+    void present(const QString &text, bool offers);
     // Hides the notice and gives the keyboard back to the panel.
     void answered();
 

@@ -14,6 +14,9 @@
 #include "board/SeirikenLabels.h"
 #include "dialogs/MessageBox.h"
 #include "faredata/DataIo.h"
+#include "faredata/RouteListModel.h"
+#include "faredata/RouteListScanner.h"
+#include "faredata/RouteListWindow.h"
 #include "options/OptionCheck.h"
 #include "options/frmOption.h"
 #include "panel/BoardModelControl.h"
@@ -34,33 +37,52 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <functional>
 
 using namespace Qt::StringLiterals;
 using Id = BoardModel::Id;
 
 namespace {
 
+// Every fare fits the three-digit boxes, so that only a route's length is
+// ever told here, unless a test says otherwise; within a stop, and for a
+// ticket from stop to stop, no two fares are the same (151 and 999 share
+// no factor).
 int fareOf(int stop, int ticket)
 {
-    return 1000 + 100 * stop + ticket;
+    return 1 + (151 * stop + ticket) % 999;
 }
 
 // A route of `stops` stops, ticket number n at stop n, whose fare for
-// ticket k at stop n is 1000 + 100 n + k (distinct in every box); tickets
-// past the route have no fare.
-QByteArray longRoute(int stops)
+// ticket k at stop n is fare(n, k); tickets past the route have no fare.
+QByteArray longRoute(int stops, const std::function<int(int, int)> &fare = fareOf)
 {
     QByteArray out = Hy3Bytes::le16(stops);
     for (int n = 1; n <= stops; ++n) {
         QByteArray rec = Hy3Bytes::record(Cp932::encode(u"停留所%1"_s.arg(n)), n, {});
         const qsizetype fares = rec.size() - 300;
         for (int k = 1; k <= stops; ++k)
-            rec.replace(fares + 2 * (k - 1), 2, Hy3Bytes::le16(fareOf(n, k)));
+            rec.replace(fares + 2 * (k - 1), 2, Hy3Bytes::le16(fare(n, k)));
         out += rec;
     }
     return out;
+}
+
+// The same route with fares above 999 yen from ticket 2: 1640 yen at stop 6
+// the highest, 1200 yen at every later stop.
+QByteArray routeWithHighFares(int stops)
+{
+    return longRoute(stops, [](int n, int k) {
+        if (k == 2 && n == 6)
+            return 1640;
+        if (k == 2 && n > 6)
+            return 1200;
+        return k < n ? fareOf(n, k) : 0;
+    });
 }
 
 } // namespace
@@ -74,12 +96,19 @@ protected:
     {
         SeamedTest::SetUp();
         ASSERT_TRUE(dir.isValid());
-        for (int stops : {20, 60, 150}) {
-            QFile f(dir.filePath(u"%1.hy3"_s.arg(stops)));
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-            f.write(longRoute(stops));
-        }
+        for (int stops : {20, 60, 150})
+            write(u"%1.hy3"_s.arg(stops), longRoute(stops));
+        // Routes 7, 8, 70 and 80 have as many stops and with fares above 999 yen.
+        for (int stops : {7, 8, 70, 80})
+            write(u"%1.hy3"_s.arg(stops), routeWithHighFares(stops));
         startApp();
+    }
+
+    void write(const QString &name, const QByteArray &bytes)
+    {
+        QFile f(dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(bytes), bytes.size());
     }
 
     void startApp()
@@ -92,6 +121,17 @@ protected:
     }
 
     Form1 &board() { return app->board(); }
+
+    // A key on the panel, the window the driver works in. The test platform
+    // hands the focus to each window shown, which a desktop does not do
+    // for the notice; the panel takes it back first.
+    void pressOnPanel(Qt::Key key, Qt::KeyboardModifiers modifiers = {})
+    {
+        QCoreApplication::processEvents();
+        panel().activateWindow();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == &panel(); }));
+        QTest::keyClick(&panel(), key, modifiers);
+    }
     frmCtl &panel() { return app->panel(); }
     BoardModelControl &models() { return panel().boardModels(); }
 
@@ -190,7 +230,7 @@ TEST_F(BoardModelsTest, EveryModelShowsALongRoutesFaresInTheRightBoxes)
         const auto readOut = [](M_Degit *box) {
             return QAccessible::queryAccessibleInterface(box)->text(QAccessible::Value);
         };
-        EXPECT_EQ(readOut(board().Degit(12)), QString::number(fare(2, 12) % 1000));
+        EXPECT_EQ(readOut(board().Degit(12)), QString::number(fare(2, 12)));
         EXPECT_EQ(board().lblSeiriNum(12)->accessibleName(), u"整理券番号 12"_s);
         if (c.route < m.boxCount()) {
             EXPECT_EQ(readOut(board().Degit(m.boxCount())), u"消灯"_s);
@@ -423,6 +463,107 @@ TEST_F(BoardModelsTest, TheNoticesModelButtonShowsTheRouteWhole)
     models().notice()->hide();
     setRoute(20, 1);
     EXPECT_FALSE(models().notice()->isVisible());
+}
+
+// What the route's high-fare routes' notice says, route by route.
+QString highFaresText(int route, int count)
+{
+    return u"系統 %1 には 999 円を超える運賃が %2 区間あり、3 けたの運賃表示には下 3 "
+           u"けたしか出ません"
+           u"（いちばん高い 停留所2 → 停留所6 の 1640 円は「640」）。"_s.arg(route)
+               .arg(count);
+}
+
+TEST_F(BoardModelsTest, FaresTheBoxesCannotShowWholeAreToldBesideTheBoardWithoutStoppingThePanel)
+{
+    // Every fare fits, also doubled at night past 999 yen: the file's
+    // fares are what is told, not a choice of the moment.
+    click(panel().Check2);
+    ASSERT_TRUE(panel().Check2->isChecked());
+    setRoute(20, 1);
+    EXPECT_EQ(models().notice(), nullptr);
+
+    setRoute(7, 1);
+    LongRouteNotice *notice = models().notice();
+    ASSERT_NE(notice, nullptr);
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_FALSE(notice->isModal());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_TRUE(MessageBox::shownBoxes().isEmpty());
+    EXPECT_EQ(notice->text(), highFaresText(7, 2));
+    EXPECT_EQ(notice->accessibleDescription(), notice->text());
+    // Nothing to choose for fares: no model, no pages, and their keys do nothing.
+    EXPECT_FALSE(notice->cmdModel->isVisible());
+    EXPECT_FALSE(notice->cmdPages->isVisible());
+    EXPECT_TRUE(notice->cmdClose->isVisible());
+    pressOnPanel(Qt::Key_P, Qt::AltModifier);
+    EXPECT_FALSE(models().settings().pages);
+    EXPECT_TRUE(notice->isVisible());
+    // Beside the board and the panel, not over them.
+    EXPECT_FALSE(notice->frameGeometry().intersects(board().frameGeometry()));
+    EXPECT_FALSE(notice->frameGeometry().intersects(panel().frameGeometry()));
+
+    // The panel goes on, and the box shows what the notice says it shows.
+    click(panel().Check2);
+    stepTo(6);
+    EXPECT_EQ(value(2), 1640);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(board().Degit(2))->text(QAccessible::Value),
+        u"640"_s);
+
+    // Told once for a route.
+    click(notice->cmdClose);
+    EXPECT_FALSE(notice->isVisible());
+    setRoute(7, 1);
+    EXPECT_FALSE(notice->isVisible());
+    setRoute(20, 1);
+    EXPECT_FALSE(notice->isVisible());
+}
+
+TEST_F(BoardModelsTest, ARouteFromTheListIsToldItsFaresAsFromTheKeypad)
+{
+    pressOnPanel(Qt::Key_F2);
+    ASSERT_TRUE(app->hasRouteList());
+    RouteListWindow &list = app->routeList();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !list.scanner().isScanning(); }, 5000));
+    auto *table = list.findChild<QTableView *>(u"routes"_s);
+    ASSERT_NE(table, nullptr);
+    table->setFocus();
+    QTest::keyClick(table, Qt::Key_Home, Qt::ControlModifier);
+    while (list.model().entry(table->currentIndex().row()).route != u"8"_s) {
+        const int row = table->currentIndex().row();
+        QTest::keyClick(table, Qt::Key_Down);
+        ASSERT_NE(table->currentIndex().row(), row) << "no route 8 in the list";
+    }
+    click(list.findChild<QPushButton *>(u"setRoute"_s));
+    ASSERT_EQ(app->dataIo().RouteNoText, u"8"_s);
+    ASSERT_NE(models().notice(), nullptr);
+    EXPECT_TRUE(models().notice()->isVisible());
+    EXPECT_EQ(models().notice()->text(), highFaresText(8, 3));
+}
+
+TEST_F(BoardModelsTest, ALongRouteWithHighFaresIsToldBothInOneNotice)
+{
+    setRoute(70, 1);
+    LongRouteNotice *notice = models().notice();
+    ASSERT_NE(notice, nullptr);
+    ASSERT_TRUE(notice->isVisible());
+    const QStringList parts = notice->text().split(u'\n');
+    ASSERT_EQ(parts.size(), 2);
+    EXPECT_TRUE(parts[0].contains(u"70 番"_s));
+    EXPECT_TRUE(parts[0].contains(u"「ページ切り替え」"_s));
+    EXPECT_EQ(parts[1], highFaresText(70, 65));
+    EXPECT_TRUE(notice->cmdModel->isVisible());
+    EXPECT_TRUE(notice->cmdPages->isVisible());
+    // The pages' key answers as its button does.
+    pressOnPanel(Qt::Key_P, Qt::AltModifier);
+    EXPECT_TRUE(models().settings().pages);
+    EXPECT_FALSE(notice->isVisible());
+
+    // With pages on, a long route is not told its length, still its fares.
+    setRoute(80, 1);
+    ASSERT_TRUE(notice->isVisible());
+    EXPECT_EQ(notice->text(), highFaresText(80, 75));
+    EXPECT_FALSE(notice->cmdPages->isVisible());
 }
 
 TEST_F(BoardModelsTest, TheLargeViewShowsTheModelInForceAndOffersTheChoice)
