@@ -51,6 +51,32 @@ TEST(GtfsRouteImport, TakenNumbersAreTheFilesRouteSettingWouldFind)
     EXPECT_EQ(GtfsRouteImport::takenNumbers(dir.path()), (std::set<int> {0, 5, 12}));
 }
 
+TEST(GtfsRouteImport, EachFileNameAloneTakesOnlyTheNumberRouteSettingAsksFor)
+{
+    // One file a folder, so that no other file hides a name read wrongly.
+    const struct
+    {
+        const char *name;
+        std::set<int> taken;
+    } cases[] = {
+        {"012.hy3", {}},
+        {"00.hy3", {}},
+        {"12.hy3", {12}},
+        {"0.hy3", {0}},
+        {"99999.hy3", {99999}},
+        {"100000.hy3", {}},
+        {"１２.hy3", {}},
+        {"12.hy3.bak", {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        touch(dir.filePath(QString::fromUtf8(c.name)));
+        EXPECT_EQ(GtfsRouteImport::takenNumbers(dir.path()), c.taken);
+    }
+}
+
 TEST(GtfsRouteImport, TheRouteKeepsItsLongNameElseItsShortNameAndHeadsign)
 {
     GtfsFeed::Route route;
