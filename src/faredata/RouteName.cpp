@@ -46,16 +46,22 @@ QString read(const QString &fareFilePath)
     return cleaned(text);
 }
 
+QByteArray bytes(const QString &name)
+{
+    const QString line = cleaned(name);
+    return line.isEmpty() ? QByteArray() : (line + QLatin1Char('\n')).toUtf8();
+}
+
 WholeFile::Result write(const QString &fareFilePath, const QString &name)
 {
     const QString path = pathFor(fareFilePath);
-    const QString line = cleaned(name);
+    const QByteArray line = bytes(name);
     if (line.isEmpty()) {
         if (QFileInfo(path).isFile() && !QFile::remove(path))
             return WholeFile::Result::failure(0, false, QStringLiteral("削除できません"));
         return {};
     }
-    return WholeFile::write(path, (line + QLatin1Char('\n')).toUtf8());
+    return WholeFile::write(path, line);
 }
 
 } // namespace RouteName

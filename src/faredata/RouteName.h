@@ -19,6 +19,9 @@ QString pathFor(const QString &fareFilePath);
 // when there is no name file or it is not a regular, readable UTF-8 file.
 QString read(const QString &fareFilePath);
 
+// The name file's bytes; empty for an empty name, which has no file.
+QByteArray bytes(const QString &name);
+
 // Writes the name whole or not at all; an empty name removes the file.
 WholeFile::Result write(const QString &fareFilePath, const QString &name);
 

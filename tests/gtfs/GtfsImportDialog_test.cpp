@@ -265,6 +265,48 @@ TEST_F(GtfsImportDialogTest, AsksBeforeReplacingAndNoKeepsTheFiles)
     EXPECT_FALSE(QFileInfo::exists(QDir(tapes()).filePath(QStringLiteral("10tp.csv"))));
 }
 
+TEST_F(GtfsImportDialogTest, AFileThatCannotBeWrittenLeavesEveryOldFile)
+{
+    // The fare data file could be written, the second or third cannot:
+    // a folder where the name file or the announcement file goes.
+    const QString folder = dir.filePath(QStringLiteral("feed"));
+    ASSERT_TRUE(GtfsFeedFiles::writeFolder(folder, routeFeed()));
+    const QString fare = QDir(fares()).filePath(QStringLiteral("10.hy3"));
+    const QString name = QDir(fares()).filePath(QStringLiteral("10.name.txt"));
+    const struct
+    {
+        const char *name;
+        QString failed;
+    } cases[] = {
+        {"the name file", name},
+        {"the announcement file", QDir(tapes()).filePath(QStringLiteral("10tp.csv"))},
+    };
+    readTyped(folder);
+    ASSERT_TRUE(waitRead());
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        writeBytes(fare, "old fares");
+        QDir(name).removeRecursively();
+        QDir(c.failed).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(c.failed));
+        typeNumber(10);
+        ASSERT_TRUE(dialog->withAnnouncements->isChecked());
+        const qsizetype shown = MessageBox::shownBoxes().size();
+        MessageBox::queueAnswer(MessageBox::Yes);
+        QTest::mouseClick(dialog->importButton, Qt::LeftButton);
+        ASSERT_EQ(MessageBox::shownBoxes().size(), shown + 2);
+        const MessageBox::Shown failed = MessageBox::shownBoxes().back();
+        EXPECT_TRUE(failed.text.startsWith(QStringLiteral("取り込めませんでした。\n%1: 書き込めません: ")
+                                               .arg(c.failed)))
+            << failed.text.toStdString();
+        EXPECT_TRUE(failed.text.endsWith(QStringLiteral("どのファイルも元のままです")))
+            << failed.text.toStdString();
+        EXPECT_EQ(readAll(fare), "old fares");
+        EXPECT_EQ(QDir(fares()).entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden),
+            QStringList());
+    }
+}
+
 TEST_F(GtfsImportDialogTest, CancelStopsTheReadOfALargeFeed)
 {
     Tables feed = routeFeed();
