@@ -453,6 +453,14 @@ void GtfsImportDialog::importChosen()
     if (prepared.pairsWithoutFare > 0)
         text += QStringLiteral("運賃のない区間 %1 件は 0 円にしました。")
                     .arg(prepared.pairsWithoutFare);
-    setStatus(text, false);
+    // Said in a box too: a status line is easily missed, and the board
+    // would show such a fare wrong on every ride.
+    if (!prepared.overShown.isEmpty()) {
+        text += prepared.overShown + u'。';
+        setStatus(text, true);
+        MessageBox::show(this, text, title, MessageBox::Ok, MessageBox::Warning);
+    } else {
+        setStatus(text, false);
+    }
     emit imported(number, files.fare);
 }

@@ -128,6 +128,7 @@ Prepared prepare(const GtfsFeed &feed, int route, const GtfsFeed::Pattern &patte
     prepared.fare = written.bytes;
     prepared.stops = static_cast<qsizetype>(fares.records.size());
     prepared.pairsWithoutFare = fares.pairsWithoutFare;
+    prepared.overShown = GtfsFares::overShownText(feed, pattern, fares, keepPoleNames);
     prepared.name = routeName(feed.routes.at(static_cast<size_t>(route)), pattern);
     if (withTape) {
         GtfsAnnouncements::Result tape = GtfsAnnouncements::build(feed, pattern, keepPoleNames);

@@ -52,6 +52,7 @@ struct Prepared
     QString name;
     qsizetype stops = 0;
     qsizetype pairsWithoutFare = 0;
+    QString overShown; // fares the board cannot show whole, said at import
     std::optional<GtfsTable::Error> error;
 };
 Prepared prepare(const GtfsFeed &feed, int route, const GtfsFeed::Pattern &pattern,

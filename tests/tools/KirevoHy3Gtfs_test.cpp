@@ -503,6 +503,25 @@ TEST_F(KirevoHy3GtfsTest, AnAnnouncementFileTheDiskRefusesLeavesTheFareFileAsItW
     }
 }
 
+TEST_F(KirevoHy3GtfsTest, AFareTheBoardCannotShowWholeIsSaidButWritten)
+{
+    Tables tables = GtfsFixture::lineFeed(2);
+    tables[QStringLiteral("fare_attributes.txt")]
+        = table({"fare_id,price,currency_type", "f,1640,JPY"});
+    for (const QString &feed : writeFeed(tables)) {
+        SCOPED_TRACE(feed.toStdString());
+        const ToolRun result = run({QStringLiteral("gtfs"), feed, QStringLiteral("--route"),
+            QStringLiteral("R1"), QStringLiteral("1.hy3")});
+        EXPECT_EQ(result.exitCode, 0);
+        EXPECT_EQ(result.errText(),
+            QStringLiteral("kirevo-hy3: %1: 注意: 運賃表示は 3 けたです。999 円を超える運賃が 1 "
+                           "区間あり、下 3 けたしか表示されません（停留所1 → 停留所2 の 1640 "
+                           "円は「640」）\n")
+                .arg(feed));
+        EXPECT_EQ(FareFile::readFile(path(QStringLiteral("1.hy3"))).data.count, 2);
+    }
+}
+
 TEST_F(KirevoHy3GtfsTest, AnnouncementOptionsThatMakeNoSenseAreUsageErrors)
 {
     const QStringList feeds = writeFeed(sampleFeed());

@@ -337,6 +337,11 @@ int gtfsCommand(const QStringList &args)
                           .arg(fares.pairsWithoutFare);
     if (fares.pairsWithoutFare > 0)
         summary += QStringLiteral("（0 円にしました）");
+    // A warning, not a failure: the file is sound, the board shows it cut.
+    if (const QString overShown = GtfsFares::overShownText(
+            feed, *choice.pattern, fares, parsed.keepPoleNames);
+        !overShown.isEmpty())
+        Tool.error(QStringLiteral("%1: 注意: %2").arg(parsed.feed, overShown));
     if (!parsed.announcements.isEmpty())
         summary += QStringLiteral("、放送用データ %1 件: %2")
                        .arg(tape.entries.size())
