@@ -307,6 +307,27 @@ TEST_F(GtfsImportDialogTest, AFileThatCannotBeWrittenLeavesEveryOldFile)
     }
 }
 
+TEST_F(GtfsImportDialogTest, AFareAboveThreeDigitsIsSaidAtImport)
+{
+    Tables tables = routeFeed();
+    tables[QStringLiteral("fare_attributes.txt")]
+        = table({"fare_id,price,currency_type", "f180,180,JPY", "f250,1640,JPY"});
+    const QString folder = dir.filePath(QStringLiteral("feed"));
+    ASSERT_TRUE(GtfsFeedFiles::writeFolder(folder, tables));
+    readTyped(folder);
+    ASSERT_TRUE(waitRead());
+    typeNumber(10);
+    QTest::mouseClick(dialog->importButton, Qt::LeftButton);
+    const QString fare = QDir(fares()).filePath(QStringLiteral("10.hy3"));
+    EXPECT_EQ(FareFile::readFile(fare).data.count, 4);
+    ASSERT_EQ(MessageBox::shownBoxes().size(), 1);
+    const MessageBox::Shown said = MessageBox::shownBoxes().front();
+    EXPECT_EQ(said.icon, MessageBox::Warning);
+    EXPECT_TRUE(said.text.contains(QStringLiteral(
+        "999 円を超える運賃が 1 区間あり、下 3 けたしか表示されません（中央駅 → 祝津 の 1640 円は「640」）")))
+        << said.text.toStdString();
+}
+
 TEST_F(GtfsImportDialogTest, CancelStopsTheReadOfALargeFeed)
 {
     Tables feed = routeFeed();
