@@ -308,8 +308,8 @@ GtfsFares::Result GtfsFares::build(
     return result;
 }
 
-QString GtfsFares::overShownText(
-    const GtfsFeed &feed, const GtfsFeed::Pattern &pattern, const Result &result, bool keepPoleNames)
+QString GtfsFares::overShownText(const GtfsFeed &feed, const GtfsFeed::Pattern &pattern,
+    const Result &result, bool keepPoleNames)
 {
     if (result.pairsOverShown == 0 || !result.firstOverShown)
         return {};

@@ -158,7 +158,8 @@ QString failureText(const WholeFileSet::Result &result)
 {
     if (result.ok)
         return {};
-    const QString failed = QStringLiteral("%1: 書き込めません: %2").arg(result.path, result.failure.reason);
+    const QString failed
+        = QStringLiteral("%1: 書き込めません: %2").arg(result.path, result.failure.reason);
     if (!result.notRestored.isEmpty())
         return failed
             + QStringLiteral("。%1 を元に戻せませんでした（元の内容は %2 にあります）")

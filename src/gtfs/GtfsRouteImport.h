@@ -60,8 +60,7 @@ Prepared prepare(const GtfsFeed &feed, int route, const GtfsFeed::Pattern &patte
 
 // Writes the prepared files, all of them or none; an empty text when all
 // were written, else which file failed, why, and that the old ones stand.
-QString write(
-    const Files &files, const Prepared &prepared, const WholeFileSet::Fault &fault = {});
+QString write(const Files &files, const Prepared &prepared, const WholeFileSet::Fault &fault = {});
 
 // What a failed set of files says: the file, the reason, and whether the
 // old files are as they were.

@@ -46,10 +46,10 @@ int createBeside(const QString &target, const char *kind, QString &created, mode
 {
     const QFileInfo info(target);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const QString name = QStringLiteral(".%1.%2-%3")
-                                 .arg(info.fileName(), QLatin1String(kind))
-                                 .arg(QRandomGenerator::global()->generate() & 0xFFFFFF, 6, 16,
-                                     QLatin1Char('0'));
+        const QString name
+            = QStringLiteral(".%1.%2-%3")
+                  .arg(info.fileName(), QLatin1String(kind))
+                  .arg(QRandomGenerator::global()->generate() & 0xFFFFFF, 6, 16, QLatin1Char('0'));
         const QString path = info.dir().filePath(name);
         int fd = -1;
         do
@@ -87,7 +87,8 @@ int keepCopy(const QString &target, QString &kept)
 {
     const QFileInfo info(target);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const QString path = info.dir().filePath(QStringLiteral(".%1.old-%2")
+        const QString path = info.dir().filePath(
+            QStringLiteral(".%1.old-%2")
                 .arg(info.fileName())
                 .arg(QRandomGenerator::global()->generate() & 0xFFFFFF, 6, 16, QLatin1Char('0')));
         if (::link(encoded(target).constData(), encoded(path).constData()) == 0) {
@@ -155,9 +156,8 @@ WholeFileSet::Result WholeFileSet::commit(const Fault &fault)
         QString kept; // the old file's second name
     };
     std::vector<Plan> plans(m_entries.size());
-    auto faultAt = [&fault](Step step, size_t file) {
-        return fault ? fault(step, qsizetype(file)) : 0;
-    };
+    auto faultAt
+        = [&fault](Step step, size_t file) { return fault ? fault(step, qsizetype(file)) : 0; };
     auto cleanUp = [&plans] {
         for (const Plan &plan : plans) {
             if (!plan.temporary.isEmpty())

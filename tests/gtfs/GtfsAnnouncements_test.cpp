@@ -149,8 +149,9 @@ TEST(GtfsAnnouncements, AHeadsignOfOnlyGoingNamesTheLastStop)
     for (const char *headsign : {"行き", "行", " 行き ", ""}) {
         SCOPED_TRACE(headsign);
         Tables tables = readingFeed();
-        tables[QStringLiteral("trips.txt")] = QByteArray("route_id,service_id,trip_id,trip_headsign\n"
-                                                         "R1,平日,t1,")
+        tables[QStringLiteral("trips.txt")]
+            = QByteArray("route_id,service_id,trip_id,trip_headsign\n"
+                         "R1,平日,t1,")
             + headsign + "\n";
         const Built built = build(tables);
         ASSERT_FALSE(built.loadError) << built.loadError->text().toStdString();

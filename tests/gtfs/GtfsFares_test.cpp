@@ -355,8 +355,8 @@ TEST(GtfsFares, AFareAboveThreeDigitsIsSaidNamingItsStops)
     Tables tables = GtfsFixture::lineFeed(3);
     tables[QStringLiteral("fare_attributes.txt")]
         = table({"fare_id,price,currency_type", "f1,1640,JPY", "f2,999,JPY", "f3,2000,JPY"});
-    tables[QStringLiteral("fare_rules.txt")] = table({"fare_id,origin_id,destination_id",
-        "f2,Z1,Z2", "f1,Z1,Z3", "f3,Z2,Z3"});
+    tables[QStringLiteral("fare_rules.txt")]
+        = table({"fare_id,origin_id,destination_id", "f2,Z1,Z2", "f1,Z1,Z3", "f3,Z2,Z3"});
     GtfsFeed feed;
     ASSERT_FALSE(feed.load(GtfsFixture::source(tables), GtfsFeed::Tables::RoutesAndFares));
     const GtfsFeed::Pattern &pattern = feed.routes.at(0).patterns.at(0);

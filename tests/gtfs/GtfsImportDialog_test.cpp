@@ -296,8 +296,8 @@ TEST_F(GtfsImportDialogTest, AFileThatCannotBeWrittenLeavesEveryOldFile)
         QTest::mouseClick(dialog->importButton, Qt::LeftButton);
         ASSERT_EQ(MessageBox::shownBoxes().size(), shown + 2);
         const MessageBox::Shown failed = MessageBox::shownBoxes().back();
-        EXPECT_TRUE(failed.text.startsWith(QStringLiteral("取り込めませんでした。\n%1: 書き込めません: ")
-                                               .arg(c.failed)))
+        EXPECT_TRUE(failed.text.startsWith(
+            QStringLiteral("取り込めませんでした。\n%1: 書き込めません: ").arg(c.failed)))
             << failed.text.toStdString();
         EXPECT_TRUE(failed.text.endsWith(QStringLiteral("どのファイルも元のままです")))
             << failed.text.toStdString();
@@ -323,8 +323,9 @@ TEST_F(GtfsImportDialogTest, AFareAboveThreeDigitsIsSaidAtImport)
     ASSERT_EQ(MessageBox::shownBoxes().size(), 1);
     const MessageBox::Shown said = MessageBox::shownBoxes().front();
     EXPECT_EQ(said.icon, MessageBox::Warning);
-    EXPECT_TRUE(said.text.contains(QStringLiteral(
-        "999 円を超える運賃が 1 区間あり、下 3 けたしか表示されません（中央駅 → 祝津 の 1640 円は「640」）")))
+    EXPECT_TRUE(said.text.contains(
+        QStringLiteral("999 円を超える運賃が 1 区間あり、下 3 けたしか表示されません（中央駅 → "
+                       "祝津 の 1640 円は「640」）")))
         << said.text.toStdString();
 }
 

@@ -100,29 +100,31 @@ TEST(GtfsRouteImport, AWriteThatFailsAtAnyFileLeavesEveryOldFile)
     prepared.name = QStringLiteral("本線");
     prepared.tape = "new tape";
     for (qsizetype failing : {0, 1, 2}) {
-        for (const WholeFileSet::Step step : {WholeFileSet::Step::Write, WholeFileSet::Step::Replace}) {
+        for (const WholeFileSet::Step step :
+            {WholeFileSet::Step::Write, WholeFileSet::Step::Replace}) {
             SCOPED_TRACE(failing);
             SCOPED_TRACE(int(step));
             QTemporaryDir dir;
             ASSERT_TRUE(dir.isValid());
-            const GtfsRouteImport::Files files = GtfsRouteImport::filesFor(dir.path(), dir.path(), 12);
+            const GtfsRouteImport::Files files
+                = GtfsRouteImport::filesFor(dir.path(), dir.path(), 12);
             const QString name = dir.filePath(QStringLiteral("12.name.txt"));
-            for (const auto &[path, bytes] :
-                {std::pair {files.fare, "old fares"}, {name, "old name\n"}, {files.tape, "old tape"}}) {
+            for (const auto &[path, bytes] : {std::pair {files.fare, "old fares"},
+                     {name, "old name\n"}, {files.tape, "old tape"}}) {
                 QFile file(path);
                 ASSERT_TRUE(file.open(QIODevice::WriteOnly));
                 file.write(bytes);
             }
-            const QString failure = GtfsRouteImport::write(files, prepared,
-                [&](WholeFileSet::Step at, qsizetype file) {
+            const QString failure = GtfsRouteImport::write(
+                files, prepared, [&](WholeFileSet::Step at, qsizetype file) {
                     return at == step && file == failing ? EIO : 0;
                 });
             const QString failed = QStringList {files.fare, name, files.tape}.at(failing);
             EXPECT_TRUE(failure.startsWith(failed + QStringLiteral(": 書き込めません: ")))
                 << failure.toStdString();
             EXPECT_TRUE(failure.endsWith(QStringLiteral("どのファイルも元のままです")));
-            for (const auto &[path, bytes] :
-                {std::pair {files.fare, "old fares"}, {name, "old name\n"}, {files.tape, "old tape"}}) {
+            for (const auto &[path, bytes] : {std::pair {files.fare, "old fares"},
+                     {name, "old name\n"}, {files.tape, "old tape"}}) {
                 QFile file(path);
                 ASSERT_TRUE(file.open(QIODevice::ReadOnly));
                 EXPECT_EQ(file.readAll(), bytes) << path.toStdString();

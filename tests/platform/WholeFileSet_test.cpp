@@ -86,8 +86,8 @@ TEST(WholeFileSet, WritesEveryFileKeepingTheOldModesAndLeavesNothingBeside)
     EXPECT_EQ(readAll(folder.tape()), "new tape");
     EXPECT_FALSE(QFile::exists(folder.gone()));
     EXPECT_EQ(entries(folder.path),
-        (QStringList {QStringLiteral("12.hy3"), QStringLiteral("12.name.txt"),
-            QStringLiteral("12tp.csv")}));
+        (QStringList {
+            QStringLiteral("12.hy3"), QStringLiteral("12.name.txt"), QStringLiteral("12tp.csv")}));
     struct stat st
     { };
     ASSERT_EQ(::stat(QFile::encodeName(folder.fare()).constData(), &st), 0);
@@ -119,10 +119,9 @@ TEST(WholeFileSet, AFailureAtAnyStepOfAnyFileChangesNoOldFile)
         ASSERT_TRUE(dir.isValid());
         const Folder folder {dir.path()};
         folder.writeOld();
-        const WholeFileSet::Result result
-            = folder.set().commit([&](Step step, qsizetype file) {
-                  return step == c.step && file == c.file ? ENOSPC : 0;
-              });
+        const WholeFileSet::Result result = folder.set().commit([&](Step step, qsizetype file) {
+            return step == c.step && file == c.file ? ENOSPC : 0;
+        });
         EXPECT_FALSE(result.ok);
         EXPECT_EQ(result.path, dir.filePath(QString::fromLatin1(c.failedFile)));
         EXPECT_EQ(result.failure.error, ENOSPC);
@@ -166,8 +165,8 @@ TEST(WholeFileSet, AFullDiskAtTheThirdFileChangesNoOldFile)
     QStringList left = entries(folder.path);
     left.removeAll(QStringLiteral(".filler"));
     EXPECT_EQ(left,
-        (QStringList {QStringLiteral("12.hy3"), QStringLiteral("12.old.txt"),
-            QStringLiteral("12tp.csv")}));
+        (QStringList {
+            QStringLiteral("12.hy3"), QStringLiteral("12.old.txt"), QStringLiteral("12tp.csv")}));
     EXPECT_EQ(readAll(folder.fare()), "old fare");
     EXPECT_FALSE(QFile::exists(folder.name()));
     EXPECT_EQ(readAll(folder.tape()), "old tape");

@@ -12,8 +12,8 @@
 #include "gtfs/GtfsFares.h"
 #include "gtfs/GtfsFeed.h"
 #include "gtfs/GtfsRouteImport.h"
-#include "platform/WholeFileSet.h"
 #include "platform/TextExcerpt.h"
+#include "platform/WholeFileSet.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -253,7 +253,9 @@ int writeGtfsOutputs(
         outputs << parsed.announcements;
     for (const QString &output : outputs) {
         if (output != QLatin1String("-") && sameFile(parsed.feed, output))
-            return Tool.fail(output, QStringLiteral("書き込めません: 入力と同じファイルです (the same file as an input)"));
+            return Tool.fail(output,
+                QStringLiteral(
+                    "書き込めません: 入力と同じファイルです (the same file as an input)"));
     }
     WholeFileSet set;
     set.add(outputPath(parsed.out), fare);
@@ -338,8 +340,8 @@ int gtfsCommand(const QStringList &args)
     if (fares.pairsWithoutFare > 0)
         summary += QStringLiteral("（0 円にしました）");
     // A warning, not a failure: the file is sound, the board shows it cut.
-    if (const QString overShown = GtfsFares::overShownText(
-            feed, *choice.pattern, fares, parsed.keepPoleNames);
+    if (const QString overShown
+        = GtfsFares::overShownText(feed, *choice.pattern, fares, parsed.keepPoleNames);
         !overShown.isEmpty())
         Tool.error(QStringLiteral("%1: 注意: %2").arg(parsed.feed, overShown));
     if (!parsed.announcements.isEmpty())
