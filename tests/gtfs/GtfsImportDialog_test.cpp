@@ -169,10 +169,10 @@ TEST_F(GtfsImportDialogTest, ImportsTheChosenPatternFromAZipAndFromAFolder)
         const QTreeWidgetItem *outward = route->child(0);
         EXPECT_EQ(outward->text(1), QStringLiteral("祝津行き"));
         EXPECT_EQ(outward->text(3), QStringLiteral("方向 0"));
-        EXPECT_EQ(outward->text(4), QStringLiteral("4"));
-        EXPECT_EQ(outward->text(5), QStringLiteral("中央駅 → 祝津"));
-        EXPECT_EQ(outward->text(6), QStringLiteral("2"));
-        EXPECT_TRUE(outward->text(7).isEmpty());
+        EXPECT_EQ(outward->text(GtfsImportDialog::ColStops), QStringLiteral("4"));
+        EXPECT_EQ(outward->text(GtfsImportDialog::ColEnds), QStringLiteral("中央駅 → 祝津"));
+        EXPECT_EQ(outward->text(GtfsImportDialog::ColTrips), QStringLiteral("2"));
+        EXPECT_TRUE(outward->text(GtfsImportDialog::ColMark).isEmpty());
 
         // The first pattern is chosen: its stops, readings and first fares.
         EXPECT_EQ(dialog->routes->currentItem(), outward);
@@ -386,8 +386,9 @@ TEST_F(GtfsImportDialogTest, PatternsLongerThanTheBoardAreMarked)
     const QTreeWidgetItem *route = dialog->routes->topLevelItem(0);
     ASSERT_NE(route, nullptr);
     ASSERT_EQ(route->childCount(), 2);
-    EXPECT_EQ(route->child(0)->text(7), GtfsImportDialog::tooLongMark(3)); // 4 stops
-    EXPECT_TRUE(route->child(1)->text(7).isEmpty()); // 3 stops
+    EXPECT_EQ(
+        route->child(0)->text(GtfsImportDialog::ColMark), GtfsImportDialog::tooLongMark(3, 4));
+    EXPECT_TRUE(route->child(1)->text(GtfsImportDialog::ColMark).isEmpty()); // 3 stops
 
     // Choosing the way back shows its stops.
     dialog->routes->setFocus();
@@ -396,4 +397,77 @@ TEST_F(GtfsImportDialogTest, PatternsLongerThanTheBoardAreMarked)
     ASSERT_EQ(dialog->stops->rowCount(), 3);
     EXPECT_EQ(dialog->stops->item(0, 1)->text(), QStringLiteral("祝津"));
     EXPECT_EQ(dialog->stops->item(2, 3)->text(), QStringLiteral("180 円"));
+}
+
+// One route per pattern length, each a single trip through that many stops.
+Tables longFeed(const std::vector<int> &lengths)
+{
+    QStringList stops {QStringLiteral("stop_id,stop_name")};
+    const int most = *std::max_element(lengths.begin(), lengths.end());
+    for (int n = 1; n <= most; ++n)
+        stops << QStringLiteral("S%1,停留所%1").arg(n);
+    QStringList routes {QStringLiteral("route_id,route_short_name,route_long_name")};
+    QStringList trips {QStringLiteral("route_id,service_id,trip_id")};
+    QStringList times {QStringLiteral("trip_id,stop_id,stop_sequence")};
+    QStringList rules {QStringLiteral("fare_id,route_id")};
+    for (int length : lengths) {
+        rules << QStringLiteral("f200,R%1").arg(length);
+        routes << QStringLiteral("R%1,%1,%1 停留所の路線").arg(length);
+        trips << QStringLiteral("R%1,平日,t%1").arg(length);
+        for (int n = 1; n <= length; ++n)
+            times << QStringLiteral("t%1,S%2,%2").arg(length).arg(n);
+    }
+    const auto join = [](const QStringList &lines) { return (lines.join('\n') + '\n').toUtf8(); };
+    return Tables {{QStringLiteral("stops.txt"), join(stops)},
+        {QStringLiteral("routes.txt"), join(routes)}, {QStringLiteral("trips.txt"), join(trips)},
+        {QStringLiteral("stop_times.txt"), join(times)},
+        {QStringLiteral("fare_attributes.txt"),
+            join({QStringLiteral("fare_id,price,currency_type"), QStringLiteral("f200,200,JPY")})},
+        {QStringLiteral("fare_rules.txt"), join(rules)}};
+}
+
+TEST_F(GtfsImportDialogTest, ALongPatternNamesTheBoardModelThatHoldsIt)
+{
+    const struct
+    {
+        int stops;
+        const char *mark; // empty when the 32 boxes hold it
+    } cases[] = {
+        {32, ""},
+        {33, "※ 32 コマ超、「40コマ」なら収まる"},
+        {61, "※ 32 コマ超、「80コマ」なら収まる"},
+        {150, "※ 32 コマ超、「150コマ」なら収まる"},
+        {151, "※ 32 コマ超、「150コマ」でも収まらない"},
+    };
+    std::vector<int> lengths;
+    for (const auto &c : cases)
+        lengths.push_back(c.stops);
+    const QString zip = dir.filePath(QStringLiteral("long.zip"));
+    ASSERT_TRUE(GtfsFeedFiles::writeZip(zip, longFeed(lengths)));
+    readTyped(zip);
+    ASSERT_TRUE(waitRead());
+    ASSERT_EQ(dialog->routes->topLevelItemCount(), int(std::size(cases)))
+        << dialog->status->text().toStdString();
+
+    // At the window's first size, every mark stands whole inside the list.
+    QTest::qWait(0);
+    const int visible = dialog->routes->viewport()->width();
+    const int left = dialog->routes->columnViewportPosition(GtfsImportDialog::ColMark);
+    const int width = dialog->routes->columnWidth(GtfsImportDialog::ColMark);
+    EXPECT_GE(left, 0);
+    EXPECT_LE(left + width, visible);
+    const QFontMetrics metrics = dialog->routes->fontMetrics();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.stops);
+        const QList<QTreeWidgetItem *> found = dialog->routes->findItems(
+            QString::number(c.stops), Qt::MatchExactly, GtfsImportDialog::ColRoute);
+        ASSERT_EQ(found.size(), 1);
+        const QTreeWidgetItem *route = found.front();
+        ASSERT_EQ(route->childCount(), 1);
+        const QString mark = route->child(0)->text(GtfsImportDialog::ColMark);
+        EXPECT_EQ(mark, QString::fromUtf8(c.mark));
+        EXPECT_LT(metrics.horizontalAdvance(mark), width) << mark.toStdString();
+    }
+    EXPECT_EQ(
+        dialog->routes->headerItem()->text(GtfsImportDialog::ColMark), QStringLiteral("表示器"));
 }
