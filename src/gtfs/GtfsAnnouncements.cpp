@@ -71,12 +71,14 @@ QString GtfsAnnouncements::destination(const GtfsFeed &feed, const GtfsFeed::Pat
     const int last = pattern.stops.back();
     const QString headsign = oneLine(pattern.headsign).trimmed();
     const QString lastName = feed.boardName(last, keepPoleNames);
-    if (headsign.isEmpty() || withoutGoing(headsign) == lastName) {
+    const QString place = withoutGoing(headsign);
+    // "行き" alone names no place: the terminus says where the bus goes.
+    if (headsign.isEmpty() || place == lastName || place == QStringLiteral("行き")
+        || place == QStringLiteral("行")) {
         if (reading)
             *reading = feed.boardReading(last, keepPoleNames);
         return lastName;
     }
-    const QString place = withoutGoing(headsign);
     if (reading) {
         // A reading of the whole headsign reads its 行き too.
         GtfsFeed::Reading found = feed.readingOf(pattern.headsign);

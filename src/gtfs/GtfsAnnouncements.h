@@ -36,7 +36,7 @@ public:
     static QString withRuby(const QString &base, const QString &reading);
 
     // Where the bus goes: the pattern's headsign without a trailing 行き or
-    // 行, else the board name of its last stop.
+    // 行, else (no headsign, or one of only 行き) the board name of its last stop.
     static QString destination(const GtfsFeed &feed, const GtfsFeed::Pattern &pattern,
         bool keepPoleNames, GtfsFeed::Reading *reading = nullptr);
 

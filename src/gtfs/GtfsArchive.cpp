@@ -1,48 +1,75 @@
 #include "gtfs/GtfsArchive.h"
 
+#include "gtfs/GtfsZipReader.h"
+#include "platform/RuntimeLibrary.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
-#include <zip.h>
-
 #include <algorithm>
 #include <memory>
-#include <vector>
+#include <mutex>
 
 namespace {
 
-struct ZipFileCloser
+using MakeZipReader = GtfsZipReader *(*)();
+
+struct ZipModule
 {
-    void operator()(zip_file_t *file) const { zip_fclose(file); }
+    MakeZipReader make = nullptr;
+    QString error; // why it could not be loaded
 };
 
-// libzip's own text for an error code.
-QString zipErrorText(int code)
+// Loaded once, on the first .zip, and kept for the life of the process.
+const ZipModule &zipModule()
 {
-    zip_error_t error;
-    zip_error_init_with_code(&error, code);
-    QString text = QString::fromUtf8(zip_error_strerror(&error));
-    zip_error_fini(&error);
-    return text;
+    static ZipModule module;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        // Along the run path first, then the two places the build knows, as
+        // for the sound module.
+        const QByteArray name = GtfsArchive::zipModuleFileName();
+        const QByteArray candidates[]
+            = {name, QByteArrayLiteral(KIREVO_SOUND_MODULE_BUILD_DIR "/") + name,
+                QByteArrayLiteral(KIREVO_SOUND_MODULE_INSTALL_DIR "/") + name};
+        QString missing;
+        for (const QByteArray &path : candidates) {
+            if (void *handle = RuntimeLibrary::open(path.constData())) {
+                if (RuntimeLibrary::resolve(handle, "kirevo_make_gtfs_zip_reader", module.make))
+                    return;
+                module.error = QStringLiteral("%1 に読み出しの入口がありません")
+                                   .arg(QString::fromUtf8(path));
+                continue;
+            }
+            // A module that is there but cannot be loaded (its libzip is
+            // missing, say) says more than one that is not there at all.
+            const QString reason = QString::fromLocal8Bit(dlerror());
+            if (!reason.contains(QLatin1String("No such file")))
+                module.error = reason;
+            else if (missing.isEmpty())
+                missing = reason;
+        }
+        if (module.error.isEmpty())
+            module.error = missing;
+    });
+    return module;
 }
 
 } // namespace
 
-void GtfsArchive::ZipCloser::operator()(zip *archive) const
-{
-    // Opened read-only, so there is nothing to write back.
-    zip_discard(archive);
-}
-
 GtfsArchive::GtfsArchive() = default;
 GtfsArchive::~GtfsArchive() = default;
+
+const char *GtfsArchive::zipModuleFileName()
+{
+    return "libkirevo-zip.so";
+}
 
 bool GtfsArchive::open(const QString &path, QString &error)
 {
     m_folder.clear();
     m_zip.reset();
-    m_prefix.clear();
     const QFileInfo info(path);
     if (!info.exists()) {
         error = QStringLiteral("ありません");
@@ -52,26 +79,16 @@ bool GtfsArchive::open(const QString &path, QString &error)
         m_folder = path;
         return true;
     }
-    int code = 0;
-    m_zip.reset(zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code));
-    if (!m_zip) {
-        error = QStringLiteral("zip として開けません: %1").arg(zipErrorText(code));
+    const ZipModule &module = zipModule();
+    if (!module.make) {
+        error = QStringLiteral("zip を読むモジュール %1 を読み込めません: %2")
+                    .arg(QString::fromLatin1(zipModuleFileName()), module.error);
         return false;
     }
-    // Some feeds are zipped with their folder: take the tables from the one
-    // folder that holds stops.txt when the archive's top holds none.
-    if (zip_name_locate(m_zip.get(), "stops.txt", 0) < 0) {
-        const zip_int64_t count = zip_get_num_entries(m_zip.get(), 0);
-        std::vector<QByteArray> found;
-        for (zip_int64_t i = 0; i < count; ++i) {
-            const char *name = zip_get_name(m_zip.get(), static_cast<zip_uint64_t>(i), 0);
-            const QByteArray entry = name ? QByteArray(name) : QByteArray();
-            if (entry.endsWith("/stops.txt"))
-                found.push_back(entry.chopped(int(sizeof("stops.txt")) - 1));
-        }
-        if (found.size() == 1)
-            m_prefix = found.front();
-    }
+    std::unique_ptr<GtfsZipReader> reader(module.make());
+    if (!reader->open(path, error))
+        return false;
+    m_zip = std::move(reader);
     return true;
 }
 
@@ -82,18 +99,10 @@ GtfsTableStream GtfsArchive::table(const QString &name) const
 
 qint64 GtfsArchive::tableSize(const QString &name) const
 {
-    if (!m_zip) {
-        const QFileInfo info(QDir(m_folder).filePath(name));
-        return info.isFile() ? info.size() : -1;
-    }
-    const QByteArray entry = m_prefix + name.toUtf8();
-    const zip_int64_t index = zip_name_locate(m_zip.get(), entry.constData(), 0);
-    zip_stat_t stat;
-    zip_stat_init(&stat);
-    if (index < 0 || zip_stat_index(m_zip.get(), static_cast<zip_uint64_t>(index), 0, &stat) != 0
-        || !(stat.valid & ZIP_STAT_SIZE))
-        return -1;
-    return static_cast<qint64>(stat.size);
+    if (m_zip)
+        return m_zip->tableSize(name);
+    const QFileInfo info(QDir(m_folder).filePath(name));
+    return info.isFile() ? info.size() : -1;
 }
 
 QString GtfsArchive::tooBig() const
@@ -136,48 +145,20 @@ GtfsTableStream GtfsArchive::folderTable(const QString &name) const
 
 GtfsTableStream GtfsArchive::zipTable(const QString &name) const
 {
-    GtfsTableStream result;
-    const QByteArray entry = m_prefix + name.toUtf8();
-    const zip_int64_t index = zip_name_locate(m_zip.get(), entry.constData(), 0);
-    if (index < 0)
+    GtfsTableStream result = m_zip->table(name);
+    if (!result.read)
         return result;
-    result.found = true;
-    const auto at = static_cast<zip_uint64_t>(index);
-
-    zip_stat_t stat;
-    zip_stat_init(&stat);
-    if (zip_stat_index(m_zip.get(), at, 0, &stat) != 0) {
-        result.error = QStringLiteral("zip の中で読めません: %1")
-                           .arg(QString::fromUtf8(zip_strerror(m_zip.get())));
-        return result;
-    }
-    if ((stat.valid & ZIP_STAT_ENCRYPTION_METHOD) && stat.encryption_method != ZIP_EM_NONE) {
-        result.error = QStringLiteral("暗号化されていて読めません");
-        return result;
-    }
     // The size the archive states is only a first check: the count of bytes
     // actually read is what holds.
-    if ((stat.valid & ZIP_STAT_SIZE) && stat.size > static_cast<zip_uint64_t>(m_maxTableBytes)) {
-        result.error = tooBig();
-        return result;
+    if (result.size > m_maxTableBytes) {
+        GtfsTableStream refused;
+        refused.found = true;
+        refused.error = tooBig();
+        return refused;
     }
-    if (stat.valid & ZIP_STAT_SIZE)
-        result.size = static_cast<qint64>(stat.size);
-    const std::shared_ptr<zip_file_t> file(zip_fopen_index(m_zip.get(), at, 0), ZipFileCloser());
-    if (!file) {
-        result.error = QStringLiteral("zip の中で読めません: %1")
-                           .arg(QString::fromUtf8(zip_strerror(m_zip.get())));
-        return result;
-    }
-    readCapped(
-        result,
-        [file](char *data, qint64 size) {
-            return qint64(zip_fread(file.get(), data, static_cast<zip_uint64_t>(size)));
-        },
-        [file] {
-            return QStringLiteral("zip の中で読めません: %1")
-                .arg(QString::fromUtf8(zip_file_strerror(file.get())));
-        });
+    CsvStream::Read read = std::move(result.read);
+    std::function<QString()> readError = std::move(result.readError);
+    readCapped(result, std::move(read), std::move(readError));
     return result;
 }
 

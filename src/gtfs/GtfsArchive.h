@@ -7,10 +7,10 @@
 #include <functional>
 #include <memory>
 
-struct zip;
+class GtfsZipReader;
 
 // A GTFS feed on disk: a folder of .txt tables or a .zip of them, read
-// with libzip and never unpacked. A table is read as a stream, piece by
+// through the kirevo-zip module and never unpacked. A table is read as a stream, piece by
 // piece, and the bytes read from it are capped, so that a small archive
 // cannot keep the tool reading for long; memory is the reader's to bound.
 class GtfsArchive
@@ -39,12 +39,10 @@ public:
 
     void setMaxTableBytes(qint64 bytes) { m_maxTableBytes = bytes; }
 
-private:
-    struct ZipCloser
-    {
-        void operator()(zip *archive) const;
-    };
+    // The module that reads .zip feeds, loaded when the first one is opened.
+    static const char *zipModuleFileName();
 
+private:
     GtfsTableStream folderTable(const QString &name) const;
     GtfsTableStream zipTable(const QString &name) const;
     // Makes the stream read through read, failing with readError's text
@@ -54,7 +52,6 @@ private:
     QString tooBig() const;
 
     QString m_folder; // set for a folder
-    std::unique_ptr<zip, ZipCloser> m_zip; // set for an archive
-    QByteArray m_prefix; // the folder inside the archive that holds the tables
+    std::unique_ptr<GtfsZipReader> m_zip; // set for an archive
     qint64 m_maxTableBytes = DefaultMaxTableBytes;
 };

@@ -297,8 +297,31 @@ GtfsFares::Result GtfsFares::build(
                 ++result.pairsWithoutFare;
             else
                 record.fares[static_cast<size_t>(k)] = static_cast<qint16>(best);
+            if (best > MaxShownYen) {
+                ++result.pairsOverShown;
+                if (!result.firstOverShown)
+                    result.firstOverShown = OverShown {int(k), int(n), best};
+            }
         }
     }
     result.records = std::move(records);
     return result;
+}
+
+QString GtfsFares::overShownText(const GtfsFeed &feed, const GtfsFeed::Pattern &pattern,
+    const Result &result, bool keepPoleNames)
+{
+    if (result.pairsOverShown == 0 || !result.firstOverShown)
+        return {};
+    const OverShown &first = *result.firstOverShown;
+    const QString from = feed.boardName(pattern.stops.at(size_t(first.from)), keepPoleNames);
+    const QString to = feed.boardName(pattern.stops.at(size_t(first.to)), keepPoleNames);
+    QString text = QStringLiteral("運賃表示は 3 けたです。%1 円を超える運賃が %2 区間あり、"
+                                  "下 3 けたしか表示されません（%3 → %4 の %5 円は「%6」）")
+                       .arg(MaxShownYen)
+                       .arg(result.pairsOverShown)
+                       .arg(from, to)
+                       .arg(first.yen)
+                       .arg(first.yen % 1000);
+    return text;
 }

@@ -4,6 +4,8 @@
 #include "gtfs/GtfsFeed.h"
 #include "gtfs/GtfsTable.h"
 
+#include <QString>
+
 #include <optional>
 #include <vector>
 
@@ -24,11 +26,22 @@ public:
     // direction, or 0 for the pattern with the most trips.
     static Choice choosePattern(const GtfsFeed::Route &route, int direction, int number);
 
+    // The board's fare box has three digits: 1640 yen shows as "640".
+    static constexpr int MaxShownYen = 999;
+    struct OverShown
+    {
+        int from = 0; // index into the pattern's stops
+        int to = 0;
+        int yen = 0;
+    };
+
     struct Result
     {
         std::vector<FareRecord> records;
         qsizetype pairs = 0; // pairs of a boarding stop before an alighting stop
         qsizetype pairsWithoutFare = 0; // of those, pairs no fare applies to (fare 0)
+        qsizetype pairsOverShown = 0; // pairs whose fare the board's three digits cannot show
+        std::optional<OverShown> firstOverShown;
         std::optional<GtfsTable::Error> error;
     };
 
@@ -37,4 +50,9 @@ public:
     // data file, or a fare that is no whole number of yen, is an error.
     static Result build(
         const GtfsFeed &feed, int route, const GtfsFeed::Pattern &pattern, bool keepPoleNames);
+
+    // What to tell the user of fares the board cannot show whole, naming
+    // the stops of the first such pair; empty when there are none.
+    static QString overShownText(const GtfsFeed &feed, const GtfsFeed::Pattern &pattern,
+        const Result &result, bool keepPoleNames);
 };

@@ -129,6 +129,39 @@ int directionOrder(int direction)
     return direction < 0 ? 2 : direction;
 }
 
+// A parent_station chain that comes back to where it began would give
+// its stops each other's names: the stop whose parent closes the circle
+// is named, with the circle.
+std::optional<GtfsTable::Error> parentCycle(const std::vector<GtfsFeed::Stop> &stops)
+{
+    enum : char { Unseen, OnPath, Done };
+    std::vector<char> state(stops.size(), Unseen);
+    std::vector<int> path;
+    for (size_t start = 0; start < stops.size(); ++start) {
+        path.clear();
+        int at = int(start);
+        while (at >= 0 && state[size_t(at)] == Unseen) {
+            state[size_t(at)] = OnPath;
+            path.push_back(at);
+            at = stops[size_t(at)].parent;
+        }
+        if (at >= 0 && state[size_t(at)] == OnPath) {
+            const auto begin = std::find(path.begin(), path.end(), at);
+            QStringList ids;
+            for (auto it = begin; it != path.end(); ++it)
+                ids << TextExcerpt::cut(QString::fromUtf8(stops[size_t(*it)].id));
+            ids << TextExcerpt::cut(QString::fromUtf8(stops[size_t(at)].id));
+            const GtfsFeed::Stop &closing = stops[size_t(path.back())];
+            return GtfsTable::Error {QStringLiteral("stops.txt"), closing.line,
+                QStringLiteral("parent_station"),
+                QStringLiteral("親駅が循環しています: %1").arg(ids.join(QStringLiteral(" → ")))};
+        }
+        for (const int seen : path)
+            state[size_t(seen)] = Done;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 QString GtfsFeed::withoutPoleNumber(const QString &name)
@@ -331,6 +364,8 @@ std::optional<GtfsTable::Error> GtfsFeed::load(
             return ref.errorIfMissing;
         stops[static_cast<size_t>(ref.stop)].parent = parent;
     }
+    if (auto error = parentCycle(stops))
+        return error;
 
     // agency.txt names the operators; a feed without it still lists its routes.
     std::unordered_map<std::string, QString> agencies;

@@ -1,5 +1,6 @@
 #include "gtfs/GtfsImportDialog.h"
 
+#include "board/BoardModel.h"
 #include "dialogs/KirevoFileDlg.h"
 #include "dialogs/KirevoFolderDlg.h"
 #include "dialogs/MessageBox.h"
@@ -15,26 +16,19 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTableWidget>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 constexpr int RouteRole = Qt::UserRole;
 constexpr int PatternRole = Qt::UserRole + 1;
-
-enum RouteColumn {
-    ColRoute,
-    ColName,
-    ColAgency,
-    ColDirection,
-    ColStops,
-    ColEnds,
-    ColTrips,
-    ColMark
-};
 
 QString directionText(int direction)
 {
@@ -50,9 +44,13 @@ QTableWidgetItem *cell(const QString &text)
 
 } // namespace
 
-QString GtfsImportDialog::tooLongMark(int boxes)
+QString GtfsImportDialog::tooLongMark(int boxes, int stops)
 {
-    return QStringLiteral("※ 運賃表示 %1 コマを超えます").arg(boxes);
+    // The same model the panel's notice offers when such a route is set.
+    const BoardModel fits = BoardModel::of(BoardModel::smallestHolding(stops));
+    if (fits.boxCount() < stops)
+        return QStringLiteral("※ %1 コマ超、「%2」でも収まらない").arg(boxes).arg(fits.name());
+    return QStringLiteral("※ %1 コマ超、「%2」なら収まる").arg(boxes).arg(fits.name());
 }
 
 GtfsImportDialog::GtfsImportDialog(Context context, QWidget *parent)
@@ -119,7 +117,7 @@ void GtfsImportDialog::buildWindow()
     routes->setAccessibleName(QStringLiteral("路線と停留所パターン"));
     routes->setHeaderLabels({QStringLiteral("路線"), QStringLiteral("名称・行先"),
         QStringLiteral("事業者"), QStringLiteral("方向"), QStringLiteral("停留所"),
-        QStringLiteral("始点 → 終点"), QStringLiteral("便"), QString()});
+        QStringLiteral("表示器"), QStringLiteral("始点 → 終点"), QStringLiteral("便")});
     routes->setRootIsDecorated(true);
     routes->setUniformRowHeights(true);
     // Widths fixed from sample texts: measuring every row of a large feed
@@ -127,9 +125,10 @@ void GtfsImportDialog::buildWindow()
     const QFontMetrics metrics = routes->fontMetrics();
     const QString samples[] = {QStringLiteral("パターン 10__"),
         QStringLiteral("霧笛ヶ丘経由 七色温泉郷行き"), QStringLiteral("霧笛交通株式会社"),
-        QStringLiteral("方向なし_"), QStringLiteral("停留所_"),
+        QStringLiteral("方向なし_"), QStringLiteral("停留所_"), tooLongMark(150, 999),
         QStringLiteral("霧笛ヶ丘駅前 → 七色温泉郷入口"), QStringLiteral("1000_")};
-    for (int c = 0; c < ColMark; ++c)
+    static_assert(std::size(samples) == ColTrips + 1);
+    for (int c = 0; c <= ColTrips; ++c)
         routes->setColumnWidth(c, metrics.horizontalAdvance(samples[c]) + 16);
     // The patterns stand indented under their route.
     routes->setColumnWidth(ColRoute, routes->columnWidth(ColRoute) + 2 * routes->indentation());
@@ -171,7 +170,14 @@ void GtfsImportDialog::buildWindow()
     importRow->addWidget(importButton);
     importRow->addWidget(closeButton);
     layout->addLayout(importRow);
-    resize(820, 600);
+    // Wide enough at first that the list shows every column up to the board
+    // model a long pattern needs without scrolling sideways.
+    int listWidth = 2 * routes->frameWidth()
+        + routes->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, routes);
+    for (int c = 0; c <= ColMark; ++c)
+        listWidth += routes->columnWidth(c);
+    const QMargins margins = layout->contentsMargins();
+    resize(std::max(820, listWidth + margins.left() + margins.right()), 600);
 
     // Enter in the feed's box reads the feed; no button of the window may
     // take Enter as its own as well.
@@ -314,7 +320,7 @@ void GtfsImportDialog::fillRoutes()
             child->setData(ColRoute, RouteRole, static_cast<int>(r));
             child->setData(ColRoute, PatternRole, static_cast<int>(p));
             if (static_cast<int>(pattern.stops.size()) > boxes) {
-                child->setText(ColMark, tooLongMark(boxes));
+                child->setText(ColMark, tooLongMark(boxes, static_cast<int>(pattern.stops.size())));
                 child->setForeground(ColMark, QColor(0xB0, 0, 0));
             }
         }
@@ -453,6 +459,14 @@ void GtfsImportDialog::importChosen()
     if (prepared.pairsWithoutFare > 0)
         text += QStringLiteral("運賃のない区間 %1 件は 0 円にしました。")
                     .arg(prepared.pairsWithoutFare);
-    setStatus(text, false);
+    // Said in a box too: a status line is easily missed, and the board
+    // would show such a fare wrong on every ride.
+    if (!prepared.overShown.isEmpty()) {
+        text += prepared.overShown + u'。';
+        setStatus(text, true);
+        MessageBox::show(this, text, title, MessageBox::Ok, MessageBox::Warning);
+    } else {
+        setStatus(text, false);
+    }
     emit imported(number, files.fare);
 }

@@ -63,8 +63,23 @@ public:
     const GtfsFeed *feed() const { return m_feed.get(); }
     bool isReading() const;
 
-    // The texts a pattern's mark shows when the board cannot show all of its stops.
-    static QString tooLongMark(int boxes);
+    // The columns of the list of routes and patterns. The board model a
+    // long pattern needs stands beside its count of stops, so that it is in
+    // view at the window's first size.
+    enum RouteColumn {
+        ColRoute,
+        ColName,
+        ColAgency,
+        ColDirection,
+        ColStops,
+        ColMark,
+        ColEnds,
+        ColTrips
+    };
+
+    // The mark of a pattern of `stops` stops when the board's `boxes` boxes
+    // cannot show them all: the smallest model that can, as the panel offers.
+    static QString tooLongMark(int boxes, int stops);
 
 signals:
     // A route was written: its number and the fare data file.

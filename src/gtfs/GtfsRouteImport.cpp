@@ -6,6 +6,7 @@
 #include "gtfs/GtfsFares.h"
 #include "panel/RouteSetting.h"
 #include "platform/WholeFile.h"
+#include "platform/WholeFileSet.h"
 #include "speech/TapeFile.h"
 
 #include <QDir>
@@ -127,6 +128,7 @@ Prepared prepare(const GtfsFeed &feed, int route, const GtfsFeed::Pattern &patte
     prepared.fare = written.bytes;
     prepared.stops = static_cast<qsizetype>(fares.records.size());
     prepared.pairsWithoutFare = fares.pairsWithoutFare;
+    prepared.overShown = GtfsFares::overShownText(feed, pattern, fares, keepPoleNames);
     prepared.name = routeName(feed.routes.at(static_cast<size_t>(route)), pattern);
     if (withTape) {
         GtfsAnnouncements::Result tape = GtfsAnnouncements::build(feed, pattern, keepPoleNames);
@@ -139,24 +141,30 @@ Prepared prepare(const GtfsFeed &feed, int route, const GtfsFeed::Pattern &patte
     return prepared;
 }
 
-QString write(const Files &files, const Prepared &prepared)
+QString write(const Files &files, const Prepared &prepared, const WholeFileSet::Fault &fault)
 {
-    auto failed = [](const QString &path, const WholeFile::Result &result) {
-        return QStringLiteral("%1: 書き込めません: %2").arg(path, result.reason);
-    };
-    if (const WholeFile::Result result
-        = WholeFile::write(files.fare, prepared.fare, WholeFile::PipeReader::DoNotWait);
-        !result.ok)
-        return failed(files.fare, result);
-    if (const WholeFile::Result result = RouteName::write(files.fare, prepared.name); !result.ok)
-        return failed(RouteName::pathFor(files.fare), result);
-    if (!prepared.tape.isEmpty()) {
-        if (const WholeFile::Result result
-            = WholeFile::write(files.tape, prepared.tape, WholeFile::PipeReader::DoNotWait);
-            !result.ok)
-            return failed(files.tape, result);
-    }
-    return {};
+    WholeFileSet set;
+    set.add(files.fare, prepared.fare, WholeFile::PipeReader::DoNotWait);
+    if (const QByteArray name = RouteName::encode(prepared.name); name.isEmpty())
+        set.remove(RouteName::pathFor(files.fare));
+    else
+        set.add(RouteName::pathFor(files.fare), name, WholeFile::PipeReader::DoNotWait);
+    if (!prepared.tape.isEmpty())
+        set.add(files.tape, prepared.tape, WholeFile::PipeReader::DoNotWait);
+    return failureText(set.commit(fault));
+}
+
+QString failureText(const WholeFileSet::Result &result)
+{
+    if (result.ok)
+        return {};
+    const QString failed
+        = QStringLiteral("%1: 書き込めません: %2").arg(result.path, result.failure.reason);
+    if (!result.notRestored.isEmpty())
+        return failed
+            + QStringLiteral("。%1 を元に戻せませんでした（元の内容は %2 にあります）")
+                  .arg(result.notRestored, result.keptAt);
+    return failed + QStringLiteral("。どのファイルも元のままです");
 }
 
 } // namespace GtfsRouteImport

@@ -2,6 +2,7 @@
 
 #include "gtfs/GtfsFeed.h"
 #include "gtfs/GtfsTable.h"
+#include "platform/WholeFileSet.h"
 
 #include <QByteArray>
 #include <QString>
@@ -51,13 +52,18 @@ struct Prepared
     QString name;
     qsizetype stops = 0;
     qsizetype pairsWithoutFare = 0;
+    QString overShown; // fares the board cannot show whole, said at import
     std::optional<GtfsTable::Error> error;
 };
 Prepared prepare(const GtfsFeed &feed, int route, const GtfsFeed::Pattern &pattern,
     bool keepPoleNames, bool withTape);
 
-// Writes the prepared files, each whole or not at all; an empty text when
-// all were written, else which file failed and why.
-QString write(const Files &files, const Prepared &prepared);
+// Writes the prepared files, all of them or none; an empty text when all
+// were written, else which file failed, why, and that the old ones stand.
+QString write(const Files &files, const Prepared &prepared, const WholeFileSet::Fault &fault = {});
+
+// What a failed set of files says: the file, the reason, and whether the
+// old files are as they were.
+QString failureText(const WholeFileSet::Result &result);
 
 } // namespace GtfsRouteImport

@@ -142,6 +142,25 @@ TEST(GtfsAnnouncements, TheDestinationComesFromTheHeadsignWithItsOwnReading)
     EXPECT_EQ(TapeFile::read(built.result.bytes).entries, built.result.entries);
 }
 
+TEST(GtfsAnnouncements, AHeadsignOfOnlyGoingNamesTheLastStop)
+{
+    // A headsign with no place before its 行き says nothing of where the
+    // bus goes: the terminus is named as for a trip without a headsign.
+    for (const char *headsign : {"行き", "行", " 行き ", ""}) {
+        SCOPED_TRACE(headsign);
+        Tables tables = readingFeed();
+        tables[QStringLiteral("trips.txt")]
+            = QByteArray("route_id,service_id,trip_id,trip_headsign\n"
+                         "R1,平日,t1,")
+            + headsign + "\n";
+        const Built built = build(tables);
+        ASSERT_FALSE(built.loadError) << built.loadError->text().toStdString();
+        ASSERT_FALSE(built.result.error) << built.result.error->text().toStdString();
+        EXPECT_EQ(built.result.entries.at(0).Text,
+            QStringLiteral("このバスは、祝津行きです。次は、母恋駅前です。"));
+    }
+}
+
 TEST(GtfsAnnouncements, WhatShiftJisCannotHoldIsAnErrorAtItsRowNeverAQuestionMark)
 {
     const struct

@@ -349,3 +349,32 @@ TEST(GtfsFares, ChoosesThePatternAskedFor)
     GtfsFeed::Route empty;
     EXPECT_TRUE(GtfsFares::choosePattern(empty, -1, 0).error);
 }
+
+TEST(GtfsFares, AFareAboveThreeDigitsIsSaidNamingItsStops)
+{
+    Tables tables = GtfsFixture::lineFeed(3);
+    tables[QStringLiteral("fare_attributes.txt")]
+        = table({"fare_id,price,currency_type", "f1,1640,JPY", "f2,999,JPY", "f3,2000,JPY"});
+    tables[QStringLiteral("fare_rules.txt")]
+        = table({"fare_id,origin_id,destination_id", "f2,Z1,Z2", "f1,Z1,Z3", "f3,Z2,Z3"});
+    GtfsFeed feed;
+    ASSERT_FALSE(feed.load(GtfsFixture::source(tables), GtfsFeed::Tables::RoutesAndFares));
+    const GtfsFeed::Pattern &pattern = feed.routes.at(0).patterns.at(0);
+    const GtfsFares::Result result = GtfsFares::build(feed, 0, pattern, false);
+    ASSERT_FALSE(result.error) << result.error->text().toStdString();
+    EXPECT_EQ(result.pairsOverShown, 2);
+    EXPECT_EQ(result.records.at(2).fares.at(0), 1640); // kept whole in the file
+    EXPECT_EQ(GtfsFares::overShownText(feed, pattern, result, false),
+        QStringLiteral("運賃表示は 3 けたです。999 円を超える運賃が 2 区間あり、下 3 けたしか"
+                       "表示されません（停留所1 → 停留所3 の 1640 円は「640」）"));
+
+    tables[QStringLiteral("fare_attributes.txt")]
+        = table({"fare_id,price,currency_type", "f1,999,JPY", "f2,999,JPY", "f3,999,JPY"});
+    GtfsFeed within;
+    ASSERT_FALSE(within.load(GtfsFixture::source(tables), GtfsFeed::Tables::RoutesAndFares));
+    const GtfsFares::Result shown
+        = GtfsFares::build(within, 0, within.routes.at(0).patterns.at(0), false);
+    EXPECT_EQ(shown.pairsOverShown, 0);
+    EXPECT_EQ(GtfsFares::overShownText(within, within.routes.at(0).patterns.at(0), shown, false),
+        QString());
+}

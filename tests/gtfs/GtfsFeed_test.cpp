@@ -278,3 +278,37 @@ TEST(GtfsFeed, AnImportKeepsTheStopTimesOfItsRouteAlone)
     ASSERT_TRUE(error);
     EXPECT_EQ(error->column, QStringLiteral("stop_id"));
 }
+
+TEST(GtfsFeed, AParentStationCircleIsRefusedAtTheStopThatClosesIt)
+{
+    const struct
+    {
+        const char *name;
+        std::initializer_list<const char *> stops;
+        const char *error;
+    } cases[] = {
+        {"its own parent", {"stop_id,stop_name,parent_station", "S1,一,S1", "S2,二,"},
+            "stops.txt:2: 列 parent_station: 親駅が循環しています: S1 → S1"},
+        {"two", {"stop_id,stop_name,parent_station", "S1,一,S2", "S2,二,S1"},
+            "stops.txt:3: 列 parent_station: 親駅が循環しています: S1 → S2 → S1"},
+        {"three after a chain",
+            {"stop_id,stop_name,parent_station", "P,のりば,S1", "S1,一,S2", "S2,二,S3", "S3,三,S1"},
+            "stops.txt:5: 列 parent_station: 親駅が循環しています: S1 → S2 → S3 → S1"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Tables tables = GtfsFixture::lineFeed(2);
+        tables[QStringLiteral("stops.txt")] = table(c.stops);
+        GtfsFeed feed;
+        const auto error = feed.load(GtfsFixture::source(tables), GtfsFeed::Tables::Routes);
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->text(), QString::fromUtf8(c.error));
+    }
+    // A pole under a station under nothing is no circle.
+    Tables tables = GtfsFixture::lineFeed(2);
+    tables[QStringLiteral("stops.txt")]
+        = table({"stop_id,stop_name,parent_station", "ST,駅,", "S1,駅１番のりば,ST", "S2,二,ST"});
+    GtfsFeed feed;
+    const auto error = feed.load(GtfsFixture::source(tables), GtfsFeed::Tables::Routes);
+    EXPECT_FALSE(error) << error->text().toStdString();
+}

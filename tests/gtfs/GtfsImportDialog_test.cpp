@@ -169,10 +169,10 @@ TEST_F(GtfsImportDialogTest, ImportsTheChosenPatternFromAZipAndFromAFolder)
         const QTreeWidgetItem *outward = route->child(0);
         EXPECT_EQ(outward->text(1), QStringLiteral("祝津行き"));
         EXPECT_EQ(outward->text(3), QStringLiteral("方向 0"));
-        EXPECT_EQ(outward->text(4), QStringLiteral("4"));
-        EXPECT_EQ(outward->text(5), QStringLiteral("中央駅 → 祝津"));
-        EXPECT_EQ(outward->text(6), QStringLiteral("2"));
-        EXPECT_TRUE(outward->text(7).isEmpty());
+        EXPECT_EQ(outward->text(GtfsImportDialog::ColStops), QStringLiteral("4"));
+        EXPECT_EQ(outward->text(GtfsImportDialog::ColEnds), QStringLiteral("中央駅 → 祝津"));
+        EXPECT_EQ(outward->text(GtfsImportDialog::ColTrips), QStringLiteral("2"));
+        EXPECT_TRUE(outward->text(GtfsImportDialog::ColMark).isEmpty());
 
         // The first pattern is chosen: its stops, readings and first fares.
         EXPECT_EQ(dialog->routes->currentItem(), outward);
@@ -265,6 +265,70 @@ TEST_F(GtfsImportDialogTest, AsksBeforeReplacingAndNoKeepsTheFiles)
     EXPECT_FALSE(QFileInfo::exists(QDir(tapes()).filePath(QStringLiteral("10tp.csv"))));
 }
 
+TEST_F(GtfsImportDialogTest, AFileThatCannotBeWrittenLeavesEveryOldFile)
+{
+    // The fare data file could be written, the second or third cannot:
+    // a folder where the name file or the announcement file goes.
+    const QString folder = dir.filePath(QStringLiteral("feed"));
+    ASSERT_TRUE(GtfsFeedFiles::writeFolder(folder, routeFeed()));
+    const QString fare = QDir(fares()).filePath(QStringLiteral("10.hy3"));
+    const QString name = QDir(fares()).filePath(QStringLiteral("10.name.txt"));
+    const struct
+    {
+        const char *name;
+        QString failed;
+    } cases[] = {
+        {"the name file", name},
+        {"the announcement file", QDir(tapes()).filePath(QStringLiteral("10tp.csv"))},
+    };
+    readTyped(folder);
+    ASSERT_TRUE(waitRead());
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        writeBytes(fare, "old fares");
+        QDir(name).removeRecursively();
+        QDir(c.failed).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(c.failed));
+        typeNumber(10);
+        ASSERT_TRUE(dialog->withAnnouncements->isChecked());
+        const qsizetype shown = MessageBox::shownBoxes().size();
+        MessageBox::queueAnswer(MessageBox::Yes);
+        QTest::mouseClick(dialog->importButton, Qt::LeftButton);
+        ASSERT_EQ(MessageBox::shownBoxes().size(), shown + 2);
+        const MessageBox::Shown failed = MessageBox::shownBoxes().back();
+        EXPECT_TRUE(failed.text.startsWith(
+            QStringLiteral("取り込めませんでした。\n%1: 書き込めません: ").arg(c.failed)))
+            << failed.text.toStdString();
+        EXPECT_TRUE(failed.text.endsWith(QStringLiteral("どのファイルも元のままです")))
+            << failed.text.toStdString();
+        EXPECT_EQ(readAll(fare), "old fares");
+        EXPECT_EQ(QDir(fares()).entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden),
+            QStringList());
+    }
+}
+
+TEST_F(GtfsImportDialogTest, AFareAboveThreeDigitsIsSaidAtImport)
+{
+    Tables tables = routeFeed();
+    tables[QStringLiteral("fare_attributes.txt")]
+        = table({"fare_id,price,currency_type", "f180,180,JPY", "f250,1640,JPY"});
+    const QString folder = dir.filePath(QStringLiteral("feed"));
+    ASSERT_TRUE(GtfsFeedFiles::writeFolder(folder, tables));
+    readTyped(folder);
+    ASSERT_TRUE(waitRead());
+    typeNumber(10);
+    QTest::mouseClick(dialog->importButton, Qt::LeftButton);
+    const QString fare = QDir(fares()).filePath(QStringLiteral("10.hy3"));
+    EXPECT_EQ(FareFile::readFile(fare).data.count, 4);
+    ASSERT_EQ(MessageBox::shownBoxes().size(), 1);
+    const MessageBox::Shown said = MessageBox::shownBoxes().front();
+    EXPECT_EQ(said.icon, MessageBox::Warning);
+    EXPECT_TRUE(said.text.contains(
+        QStringLiteral("999 円を超える運賃が 1 区間あり、下 3 けたしか表示されません（中央駅 → "
+                       "祝津 の 1640 円は「640」）")))
+        << said.text.toStdString();
+}
+
 TEST_F(GtfsImportDialogTest, CancelStopsTheReadOfALargeFeed)
 {
     Tables feed = routeFeed();
@@ -322,8 +386,9 @@ TEST_F(GtfsImportDialogTest, PatternsLongerThanTheBoardAreMarked)
     const QTreeWidgetItem *route = dialog->routes->topLevelItem(0);
     ASSERT_NE(route, nullptr);
     ASSERT_EQ(route->childCount(), 2);
-    EXPECT_EQ(route->child(0)->text(7), GtfsImportDialog::tooLongMark(3)); // 4 stops
-    EXPECT_TRUE(route->child(1)->text(7).isEmpty()); // 3 stops
+    EXPECT_EQ(
+        route->child(0)->text(GtfsImportDialog::ColMark), GtfsImportDialog::tooLongMark(3, 4));
+    EXPECT_TRUE(route->child(1)->text(GtfsImportDialog::ColMark).isEmpty()); // 3 stops
 
     // Choosing the way back shows its stops.
     dialog->routes->setFocus();
@@ -332,4 +397,77 @@ TEST_F(GtfsImportDialogTest, PatternsLongerThanTheBoardAreMarked)
     ASSERT_EQ(dialog->stops->rowCount(), 3);
     EXPECT_EQ(dialog->stops->item(0, 1)->text(), QStringLiteral("祝津"));
     EXPECT_EQ(dialog->stops->item(2, 3)->text(), QStringLiteral("180 円"));
+}
+
+// One route per pattern length, each a single trip through that many stops.
+Tables longFeed(const std::vector<int> &lengths)
+{
+    QStringList stops {QStringLiteral("stop_id,stop_name")};
+    const int most = *std::max_element(lengths.begin(), lengths.end());
+    for (int n = 1; n <= most; ++n)
+        stops << QStringLiteral("S%1,停留所%1").arg(n);
+    QStringList routes {QStringLiteral("route_id,route_short_name,route_long_name")};
+    QStringList trips {QStringLiteral("route_id,service_id,trip_id")};
+    QStringList times {QStringLiteral("trip_id,stop_id,stop_sequence")};
+    QStringList rules {QStringLiteral("fare_id,route_id")};
+    for (int length : lengths) {
+        rules << QStringLiteral("f200,R%1").arg(length);
+        routes << QStringLiteral("R%1,%1,%1 停留所の路線").arg(length);
+        trips << QStringLiteral("R%1,平日,t%1").arg(length);
+        for (int n = 1; n <= length; ++n)
+            times << QStringLiteral("t%1,S%2,%2").arg(length).arg(n);
+    }
+    const auto join = [](const QStringList &lines) { return (lines.join('\n') + '\n').toUtf8(); };
+    return Tables {{QStringLiteral("stops.txt"), join(stops)},
+        {QStringLiteral("routes.txt"), join(routes)}, {QStringLiteral("trips.txt"), join(trips)},
+        {QStringLiteral("stop_times.txt"), join(times)},
+        {QStringLiteral("fare_attributes.txt"),
+            join({QStringLiteral("fare_id,price,currency_type"), QStringLiteral("f200,200,JPY")})},
+        {QStringLiteral("fare_rules.txt"), join(rules)}};
+}
+
+TEST_F(GtfsImportDialogTest, ALongPatternNamesTheBoardModelThatHoldsIt)
+{
+    const struct
+    {
+        int stops;
+        const char *mark; // empty when the 32 boxes hold it
+    } cases[] = {
+        {32, ""},
+        {33, "※ 32 コマ超、「40コマ」なら収まる"},
+        {61, "※ 32 コマ超、「80コマ」なら収まる"},
+        {150, "※ 32 コマ超、「150コマ」なら収まる"},
+        {151, "※ 32 コマ超、「150コマ」でも収まらない"},
+    };
+    std::vector<int> lengths;
+    for (const auto &c : cases)
+        lengths.push_back(c.stops);
+    const QString zip = dir.filePath(QStringLiteral("long.zip"));
+    ASSERT_TRUE(GtfsFeedFiles::writeZip(zip, longFeed(lengths)));
+    readTyped(zip);
+    ASSERT_TRUE(waitRead());
+    ASSERT_EQ(dialog->routes->topLevelItemCount(), int(std::size(cases)))
+        << dialog->status->text().toStdString();
+
+    // At the window's first size, every mark stands whole inside the list.
+    QTest::qWait(0);
+    const int visible = dialog->routes->viewport()->width();
+    const int left = dialog->routes->columnViewportPosition(GtfsImportDialog::ColMark);
+    const int width = dialog->routes->columnWidth(GtfsImportDialog::ColMark);
+    EXPECT_GE(left, 0);
+    EXPECT_LE(left + width, visible);
+    const QFontMetrics metrics = dialog->routes->fontMetrics();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.stops);
+        const QList<QTreeWidgetItem *> found = dialog->routes->findItems(
+            QString::number(c.stops), Qt::MatchExactly, GtfsImportDialog::ColRoute);
+        ASSERT_EQ(found.size(), 1);
+        const QTreeWidgetItem *route = found.front();
+        ASSERT_EQ(route->childCount(), 1);
+        const QString mark = route->child(0)->text(GtfsImportDialog::ColMark);
+        EXPECT_EQ(mark, QString::fromUtf8(c.mark));
+        EXPECT_LT(metrics.horizontalAdvance(mark), width) << mark.toStdString();
+    }
+    EXPECT_EQ(
+        dialog->routes->headerItem()->text(GtfsImportDialog::ColMark), QStringLiteral("表示器"));
 }

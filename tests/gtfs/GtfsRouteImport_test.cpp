@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <cerrno>
+
 namespace {
 
 void touch(const QString &path)
@@ -51,6 +53,32 @@ TEST(GtfsRouteImport, TakenNumbersAreTheFilesRouteSettingWouldFind)
     EXPECT_EQ(GtfsRouteImport::takenNumbers(dir.path()), (std::set<int> {0, 5, 12}));
 }
 
+TEST(GtfsRouteImport, EachFileNameAloneTakesOnlyTheNumberRouteSettingAsksFor)
+{
+    // One file a folder, so that no other file hides a name read wrongly.
+    const struct
+    {
+        const char *name;
+        std::set<int> taken;
+    } cases[] = {
+        {"012.hy3", {}},
+        {"00.hy3", {}},
+        {"12.hy3", {12}},
+        {"0.hy3", {0}},
+        {"99999.hy3", {99999}},
+        {"100000.hy3", {}},
+        {"１２.hy3", {}},
+        {"12.hy3.bak", {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        touch(dir.filePath(QString::fromUtf8(c.name)));
+        EXPECT_EQ(GtfsRouteImport::takenNumbers(dir.path()), c.taken);
+    }
+}
+
 TEST(GtfsRouteImport, TheRouteKeepsItsLongNameElseItsShortNameAndHeadsign)
 {
     GtfsFeed::Route route;
@@ -63,4 +91,50 @@ TEST(GtfsRouteImport, TheRouteKeepsItsLongNameElseItsShortNameAndHeadsign)
     route.longName.clear();
     pattern.headsign.clear();
     EXPECT_EQ(GtfsRouteImport::routeName(route, pattern), QStringLiteral("10"));
+}
+
+TEST(GtfsRouteImport, AWriteThatFailsAtAnyFileLeavesEveryOldFile)
+{
+    GtfsRouteImport::Prepared prepared;
+    prepared.fare = "new fares";
+    prepared.name = QStringLiteral("本線");
+    prepared.tape = "new tape";
+    for (qsizetype failing : {0, 1, 2}) {
+        for (const WholeFileSet::Step step :
+            {WholeFileSet::Step::Write, WholeFileSet::Step::Replace}) {
+            SCOPED_TRACE(failing);
+            SCOPED_TRACE(int(step));
+            QTemporaryDir dir;
+            ASSERT_TRUE(dir.isValid());
+            const GtfsRouteImport::Files files
+                = GtfsRouteImport::filesFor(dir.path(), dir.path(), 12);
+            const QString name = dir.filePath(QStringLiteral("12.name.txt"));
+            for (const auto &[path, bytes] : {std::pair {files.fare, "old fares"},
+                     {name, "old name\n"}, {files.tape, "old tape"}}) {
+                QFile file(path);
+                ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+                file.write(bytes);
+            }
+            const QString failure = GtfsRouteImport::write(
+                files, prepared, [&](WholeFileSet::Step at, qsizetype file) {
+                    return at == step && file == failing ? EIO : 0;
+                });
+            const QString failed = QStringList {files.fare, name, files.tape}.at(failing);
+            EXPECT_TRUE(failure.startsWith(failed + QStringLiteral(": 書き込めません: ")))
+                << failure.toStdString();
+            EXPECT_TRUE(failure.endsWith(QStringLiteral("どのファイルも元のままです")));
+            for (const auto &[path, bytes] : {std::pair {files.fare, "old fares"},
+                     {name, "old name\n"}, {files.tape, "old tape"}}) {
+                QFile file(path);
+                ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+                EXPECT_EQ(file.readAll(), bytes) << path.toStdString();
+            }
+        }
+    }
+    QTemporaryDir dir;
+    const GtfsRouteImport::Files files = GtfsRouteImport::filesFor(dir.path(), dir.path(), 12);
+    EXPECT_EQ(GtfsRouteImport::write(files, prepared), QString());
+    QFile name(dir.filePath(QStringLiteral("12.name.txt")));
+    ASSERT_TRUE(name.open(QIODevice::ReadOnly));
+    EXPECT_EQ(name.readAll(), QStringLiteral("本線\n").toUtf8());
 }

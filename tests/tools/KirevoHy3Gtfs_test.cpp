@@ -472,6 +472,56 @@ TEST_F(KirevoHy3GtfsTest, AnnouncementsThatCannotBeWrittenLeaveBothFilesAlone)
     EXPECT_EQ(readFile(QStringLiteral("10tp.csv")), "old tape");
 }
 
+TEST_F(KirevoHy3GtfsTest, AnAnnouncementFileTheDiskRefusesLeavesTheFareFileAsItWas)
+{
+    // The fare file could be written; the announcement file, second, cannot.
+    const QStringList feeds = writeFeed(feedWithReadings());
+    QDir(dir.path()).mkdir(QStringLiteral("folder.csv"));
+    const struct
+    {
+        const char *announcements;
+        const char *reason;
+    } cases[] = {
+        {"missing/10tp.csv", "missing/10tp.csv: 書き込めません: No such file or directory"},
+        {"folder.csv", "folder.csv: 書き込めません: Is a directory"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.announcements);
+        writeFile(QStringLiteral("10.hy3"), "old fares");
+        const ToolRun result = run({QStringLiteral("gtfs"), feeds.front(),
+            QStringLiteral("--route"), QStringLiteral("R1"), QStringLiteral("--announcements"),
+            QString::fromUtf8(c.announcements), QStringLiteral("10.hy3")});
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(result.errText(),
+            QStringLiteral("kirevo-hy3: %1。どのファイルも元のままです\n")
+                .arg(QString::fromUtf8(c.reason)));
+        EXPECT_EQ(readFile(QStringLiteral("10.hy3")), "old fares");
+        EXPECT_TRUE(result.out.isEmpty());
+        // Nor a new file beside it.
+        EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden),
+            QStringList());
+    }
+}
+
+TEST_F(KirevoHy3GtfsTest, AFareTheBoardCannotShowWholeIsSaidButWritten)
+{
+    Tables tables = GtfsFixture::lineFeed(2);
+    tables[QStringLiteral("fare_attributes.txt")]
+        = table({"fare_id,price,currency_type", "f,1640,JPY"});
+    for (const QString &feed : writeFeed(tables)) {
+        SCOPED_TRACE(feed.toStdString());
+        const ToolRun result = run({QStringLiteral("gtfs"), feed, QStringLiteral("--route"),
+            QStringLiteral("R1"), QStringLiteral("1.hy3")});
+        EXPECT_EQ(result.exitCode, 0);
+        EXPECT_EQ(result.errText(),
+            QStringLiteral("kirevo-hy3: %1: 注意: 運賃表示は 3 けたです。999 円を超える運賃が 1 "
+                           "区間あり、下 3 けたしか表示されません（停留所1 → 停留所2 の 1640 "
+                           "円は「640」）\n")
+                .arg(feed));
+        EXPECT_EQ(FareFile::readFile(path(QStringLiteral("1.hy3"))).data.count, 2);
+    }
+}
+
 TEST_F(KirevoHy3GtfsTest, AnnouncementOptionsThatMakeNoSenseAreUsageErrors)
 {
     const QStringList feeds = writeFeed(sampleFeed());

@@ -11,11 +11,15 @@
 #include "gtfs/GtfsArchive.h"
 #include "gtfs/GtfsFares.h"
 #include "gtfs/GtfsFeed.h"
+#include "gtfs/GtfsRouteImport.h"
 #include "platform/TextExcerpt.h"
+#include "platform/WholeFileSet.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QStringList>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -227,6 +231,44 @@ int gtfsList(const GtfsFeed &feed, bool keepPoleNames)
     return Tool.writeStdout(out.toUtf8());
 }
 
+bool sameFile(const QString &a, const QString &b)
+{
+    struct stat sa
+    { };
+    struct stat sb
+    { };
+    return ::stat(QFile::encodeName(a).constData(), &sa) == 0
+        && ::stat(QFile::encodeName(b).constData(), &sb) == 0 && sa.st_dev == sb.st_dev
+        && sa.st_ino == sb.st_ino;
+}
+
+int writeGtfsOutputs(
+    const GtfsArguments &parsed, const QByteArray &fare, const QByteArray &announcements)
+{
+    auto outputPath = [](const QString &path) {
+        return path == QLatin1String("-") ? QStringLiteral("/dev/stdout") : path;
+    };
+    QStringList outputs {parsed.out};
+    if (!parsed.announcements.isEmpty())
+        outputs << parsed.announcements;
+    for (const QString &output : outputs) {
+        if (output != QLatin1String("-") && sameFile(parsed.feed, output))
+            return Tool.fail(output,
+                QStringLiteral(
+                    "書き込めません: 入力と同じファイルです (the same file as an input)"));
+    }
+    WholeFileSet set;
+    set.add(outputPath(parsed.out), fare);
+    if (!parsed.announcements.isEmpty())
+        set.add(outputPath(parsed.announcements), announcements);
+    const WholeFileSet::Result result = set.commit();
+    if (!result.ok) {
+        Tool.error(GtfsRouteImport::failureText(result));
+        return ToolOutput::ExitFailure;
+    }
+    return 0;
+}
+
 int gtfsCommand(const QStringList &args)
 {
     GtfsArguments parsed;
@@ -283,14 +325,10 @@ int gtfsCommand(const QStringList &args)
     const bool toStdout = ToolOutput::isStandardOutput(parsed.out);
     const bool tapeToStdout
         = !parsed.announcements.isEmpty() && ToolOutput::isStandardOutput(parsed.announcements);
-    if (const int status = Tool.writeWhole(parsed.out, written.bytes, {parsed.feed}); status != 0)
+    // Both files go in together or neither: a fare file beside an
+    // announcement file of the route before would misname every stop.
+    if (const int status = writeGtfsOutputs(parsed, written.bytes, tape.bytes); status != 0)
         return status;
-    if (!parsed.announcements.isEmpty()) {
-        if (const int status
-            = Tool.writeWhole(parsed.announcements, tape.bytes, {parsed.feed, parsed.out});
-            status != 0)
-            return status;
-    }
     QString summary = QStringLiteral("%1: 路線 %2 %3 パターン %4、停留所 %5 件、"
                                      "%6 区間のうち運賃のない区間 %7 件")
                           .arg(parsed.out, TextExcerpt::quoted(parsed.route),
@@ -301,6 +339,11 @@ int gtfsCommand(const QStringList &args)
                           .arg(fares.pairsWithoutFare);
     if (fares.pairsWithoutFare > 0)
         summary += QStringLiteral("（0 円にしました）");
+    // A warning, not a failure: the file is sound, the board shows it cut.
+    if (const QString overShown
+        = GtfsFares::overShownText(feed, *choice.pattern, fares, parsed.keepPoleNames);
+        !overShown.isEmpty())
+        Tool.error(QStringLiteral("%1: 注意: %2").arg(parsed.feed, overShown));
     if (!parsed.announcements.isEmpty())
         summary += QStringLiteral("、放送用データ %1 件: %2")
                        .arg(tape.entries.size())
