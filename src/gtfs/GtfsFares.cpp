@@ -1,5 +1,7 @@
 #include "gtfs/GtfsFares.h"
 
+#include "faredata/FareDigits.h"
+
 #include "faredata/DataIo.h"
 #include "platform/Cp932.h"
 #include "platform/TextExcerpt.h"
@@ -316,12 +318,10 @@ QString GtfsFares::overShownText(const GtfsFeed &feed, const GtfsFeed::Pattern &
     const OverShown &first = *result.firstOverShown;
     const QString from = feed.boardName(pattern.stops.at(size_t(first.from)), keepPoleNames);
     const QString to = feed.boardName(pattern.stops.at(size_t(first.to)), keepPoleNames);
-    QString text = QStringLiteral("運賃表示は 3 けたです。%1 円を超える運賃が %2 区間あり、"
-                                  "下 3 けたしか表示されません（%3 → %4 の %5 円は「%6」）")
-                       .arg(MaxShownYen)
-                       .arg(result.pairsOverShown)
-                       .arg(from, to)
-                       .arg(first.yen)
-                       .arg(first.yen % 1000);
+    // One call, so that a % in a stop's name is never read as a place.
+    const QString text = QStringLiteral("運賃表示は 3 けたです。%1 円を超える運賃が %2 区間あり、"
+                                        "下 3 けたしか表示されません（%3 → %4 の %5 円は「%6」）")
+                             .arg(QString::number(MaxShownYen), QString::number(result.pairsOverShown),
+                                 from, to, QString::number(first.yen), FareDigits::shownText(first.yen));
     return text;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "faredata/FareDigits.h"
+
 #include "faredata/FareFile.h"
 #include "gtfs/GtfsFeed.h"
 #include "gtfs/GtfsTable.h"
@@ -27,7 +29,7 @@ public:
     static Choice choosePattern(const GtfsFeed::Route &route, int direction, int number);
 
     // The board's fare box has three digits: 1640 yen shows as "640".
-    static constexpr int MaxShownYen = 999;
+    static constexpr int MaxShownYen = FareDigits::MaxShownYen;
     struct OverShown
     {
         int from = 0; // index into the pattern's stops

@@ -377,4 +377,13 @@ TEST(GtfsFares, AFareAboveThreeDigitsIsSaidNamingItsStops)
     EXPECT_EQ(shown.pairsOverShown, 0);
     EXPECT_EQ(GtfsFares::overShownText(within, within.routes.at(0).patterns.at(0), shown, false),
         QString());
+
+    // The box shows the last three digits with their zeros, as the board does.
+    tables[QStringLiteral("fare_attributes.txt")]
+        = table({"fare_id,price,currency_type", "f1,1005,JPY", "f2,999,JPY", "f3,999,JPY"});
+    GtfsFeed zeros;
+    ASSERT_FALSE(zeros.load(GtfsFixture::source(tables), GtfsFeed::Tables::RoutesAndFares));
+    const GtfsFares::Result over = GtfsFares::build(zeros, 0, zeros.routes.at(0).patterns.at(0), false);
+    EXPECT_TRUE(GtfsFares::overShownText(zeros, zeros.routes.at(0).patterns.at(0), over, false)
+                    .endsWith(QStringLiteral("の 1005 円は「005」）")));
 }
