@@ -53,6 +53,7 @@ public:
     }
     bool finish(QString *) override { return true; }
     qint64 droppedFrames() const override { return 0; }
+    QString failure() override { return {}; }
 
 private:
     Fails m_fails;
