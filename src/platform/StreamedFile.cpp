@@ -107,6 +107,74 @@ bool StreamedFile::open(QString *reason)
     return true;
 }
 
+bool StreamedFile::isTemporaryName(const QString &fileName, const QString &outputName)
+{
+    // mkstemp's six characters are letters and digits.
+    constexpr int Suffix = 6;
+    if (outputName.isEmpty() || fileName.size() != outputName.size() + 2 + Suffix
+        || !fileName.startsWith(QLatin1Char('.'))
+        || QStringView(fileName).mid(1, outputName.size()) != outputName
+        || fileName[outputName.size() + 1] != QLatin1Char('.'))
+        return false;
+    for (const QChar c : QStringView(fileName).last(Suffix)) {
+        if (!(c.isDigit() || (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+                || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))))
+            return false;
+    }
+    return true;
+}
+
+int StreamedFile::claimAbandoned(const QString &path, struct stat *status)
+{
+    // Not followed: a link of that name is nothing a writer made.
+    const int fd = ::open(
+        QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    struct stat st
+    { };
+    // A file being written holds the lock until its process ends.
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::getuid()
+        || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    if (status)
+        *status = st;
+    return fd;
+}
+
+int StreamedFile::removeAbandoned(const QString &finalPath)
+{
+    // The temporary goes where open() puts it: beside the file a link names.
+    QString output = finalPath;
+    const QFileInfo linked(output);
+    if (linked.isSymLink() && linked.exists())
+        output = linked.canonicalFilePath();
+    const QFileInfo info(output);
+    const QString outputName = info.fileName();
+    QDir dir = info.dir();
+    int removed = 0;
+    for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (!isTemporaryName(name, outputName))
+            continue;
+        const QString path = dir.filePath(name);
+        struct stat held
+        { };
+        const UniqueFd fd(claimAbandoned(path, &held));
+        if (!fd.valid())
+            continue;
+        // Only the very file looked at goes, not one put in its place since.
+        struct stat now
+        { };
+        const QByteArray encoded = QFile::encodeName(path);
+        if (::lstat(encoded.constData(), &now) == 0 && now.st_dev == held.st_dev
+            && now.st_ino == held.st_ino && ::unlink(encoded.constData()) == 0)
+            ++removed;
+    }
+    return removed;
+}
+
 bool StreamedFile::giveName(QString *reason)
 {
     const QByteArray from = QFile::encodeName(m_writePath);

@@ -4,6 +4,8 @@
 
 #include <functional>
 
+#include <sys/stat.h>
+
 // A large file that another writer streams out by path (a muxer), made
 // whole or not at all: the writer fills a temporary file in the same
 // folder, which takes the final name only once it is all on the disk. An
@@ -43,6 +45,19 @@ public:
     bool commit(QString *reason);
     // Drops what was written.
     void discard();
+
+    // Whether `fileName` is the name of the temporary file written for an
+    // output named `outputName` (".OUT.XXXXXX").
+    static bool isTemporaryName(const QString &fileName, const QString &outputName);
+    // Opens `path` when it is provably abandoned: a regular file, not a
+    // link, of this user's, that no process holds locked. The descriptor
+    // returned (for the caller to close) then holds the lock itself, so
+    // that no writer can take the file meanwhile; -1 otherwise. `status`
+    // gets the file's.
+    static int claimAbandoned(const QString &path, struct stat *status = nullptr);
+    // Removes the temporary files a writer of `finalPath` left when it was
+    // killed, and nothing else; returns how many.
+    static int removeAbandoned(const QString &finalPath);
 
     // How files are flushed to the disk (fsync by default): a test sees
     // each call, and can make it fail. Returns 0, or -1 with errno set.

@@ -18,6 +18,8 @@
 #include <QStandardPaths>
 #include <QWidget>
 
+#include <malloc.h>
+
 namespace {
 
 // Sound reaches the file this much after its frame, so that a sound
@@ -122,6 +124,9 @@ void LiveRecorder::listen(bool on)
     if (!on) {
         m_sound.setObserver({});
         SpeechTap::setListener(nullptr);
+        // An utterance cut by the stop must not run on into the next recording.
+        const std::lock_guard lock(m_mutex);
+        m_utterance.reset();
         return;
     }
     m_sound.setObserver([this](const QString &file, const QString &channel) {
@@ -353,6 +358,10 @@ bool LiveRecorder::finish(bool keepPart, QString *reason)
         *reason = QStringLiteral("%1：%2").arg(QDir::toNativeSeparators(m_path),
             why.isEmpty() ? QStringLiteral("書き込めません") : why);
     delete m_mark;
+    // The encoder's threads free their frames and buffers into arenas of
+    // their own, which the allocator keeps for ever: each recording left
+    // about a tenth of a megabyte resident until they are given back.
+    ::malloc_trim(0);
     emit recordingChanged(false);
     return ok;
 }

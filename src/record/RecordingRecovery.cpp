@@ -1,5 +1,6 @@
 #include "record/RecordingRecovery.h"
 
+#include "platform/StreamedFile.h"
 #include "platform/UniqueFd.h"
 #include "record/RecordingName.h"
 
@@ -11,8 +12,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -81,17 +80,11 @@ Result recover(const QString &folder)
             continue;
         const QString path = it.filePath();
         const QByteArray name = QFile::encodeName(path);
-        // Not followed: a link of that name is nothing a recording wrote.
-        const UniqueFd fd(::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-        if (!fd.valid())
-            continue;
         struct stat status
         { };
-        if (::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode)
-            || status.st_uid != ::getuid())
-            continue;
-        // A recording being written holds this lock until its process ends.
-        if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
+        // Held until the part has its name, so that no writer takes it meanwhile.
+        const UniqueFd fd(StreamedFile::claimAbandoned(path, &status));
+        if (!fd.valid())
             continue;
         if (status.st_size == 0) {
             ::unlink(name.constData());

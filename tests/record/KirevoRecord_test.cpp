@@ -2,6 +2,7 @@
 #include "MediaReadBack.h"
 #include "RecordFixture.h"
 #include "board/BuiltInPanel.h"
+#include "platform/StreamedFile.h"
 #include "record/RecordModule.h"
 
 #include <QProcess>
@@ -11,6 +12,8 @@
 
 #include <cmath>
 #include <csignal>
+
+#include <sys/stat.h>
 
 #include <sys/types.h>
 #include <unistd.h>
@@ -313,4 +316,68 @@ TEST_F(KirevoRecordTest, TheNextRideRemovesWhatAKilledRideLeftAndNothingElse)
     QStringList kept {living, nested, stranger};
     kept.sort();
     EXPECT_EQ(left, kept);
+}
+
+TEST_F(KirevoRecordTest, TheNextRideOfAnOutputRemovesTheHiddenFileAKilledOneLeftAndNothingElse)
+{
+    const QString outName = QStringLiteral("killed.webm");
+    const QString out = data.filePath(QStringLiteral("out/") + outName);
+    QDir outDir(data.filePath(QStringLiteral("out")));
+    ASSERT_TRUE(outDir.mkpath(QStringLiteral(".")));
+    const auto hidden = [&] {
+        QStringList names = outDir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System
+            | QDir::NoDotAndDotDot);
+        names.removeAll(outName);
+        names.sort();
+        return names;
+    };
+    QProcess p;
+    prepare(p, common(script("wait 600\n")) << out);
+    p.start();
+    ASSERT_TRUE(p.waitForStarted());
+    for (int i = 0; i < 600 && hidden().isEmpty(); ++i)
+        QTest::qWait(50);
+    ::kill(pid_t(p.processId()), SIGKILL);
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const QStringList killed = hidden();
+    ASSERT_EQ(killed.size(), 1);
+    ASSERT_TRUE(StreamedFile::isTemporaryName(killed[0], outName)) << killed[0].toStdString();
+
+    // A ride of the same output still being written: this test holds it.
+    StreamedFile inUse(out);
+    QString why;
+    ASSERT_TRUE(inUse.open(&why)) << why.toStdString();
+    const QString locked = QFileInfo(inUse.writePath()).fileName();
+    // Names that look alike but are no temporary of this output's, a link
+    // and a folder of the very pattern, and a file of another user's.
+    const QStringList alike {QStringLiteral(".killed.webm.abc12"),
+        QStringLiteral(".killed.webm.abc1234"), QStringLiteral(".killed.webm.abc-12"),
+        QStringLiteral(".killed.webm.abc123.bak"), QStringLiteral("killed.webm.abc123"),
+        QStringLiteral(".xkilled.webm.abc123"), QStringLiteral(".killed.webmx.abc123"),
+        QStringLiteral(".other.webm.abc123"), QStringLiteral(".killed.mp4.abc123")};
+    for (const QString &name : alike)
+        write(QStringLiteral("out/") + name, "keep");
+    write(QStringLiteral("target.webm"), "the link's target");
+    ASSERT_TRUE(QFile::link(data.filePath(QStringLiteral("target.webm")),
+        outDir.filePath(QStringLiteral(".killed.webm.link12"))));
+    ASSERT_TRUE(outDir.mkdir(QStringLiteral(".killed.webm.dir123")));
+    QStringList keep = alike;
+    keep << locked << QStringLiteral(".killed.webm.link12") << QStringLiteral(".killed.webm.dir123");
+    if (::getuid() == 0) {
+        write(QStringLiteral("out/.killed.webm.nobody"), "keep");
+        ASSERT_EQ(::chown(QFile::encodeName(outDir.filePath(QStringLiteral(".killed.webm.nobody")))
+                              .constData(),
+                      65534, 65534),
+            0);
+        keep << QStringLiteral(".killed.webm.nobody");
+    }
+    keep.sort();
+
+    const Run next = run(common(script("wait 0.1\n")) << out);
+    ASSERT_EQ(next.exitCode, 0) << next.err.toStdString();
+    EXPECT_TRUE(QFileInfo(out).isFile());
+    EXPECT_EQ(hidden().join(QLatin1Char(' ')).toStdString(), keep.join(QLatin1Char(' ')).toStdString());
+    QFile target(data.filePath(QStringLiteral("target.webm")));
+    ASSERT_TRUE(target.open(QIODevice::ReadOnly));
+    EXPECT_EQ(target.readAll(), QByteArray("the link's target"));
 }

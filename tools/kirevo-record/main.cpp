@@ -6,6 +6,7 @@
 #include "board/BoardModel.h"
 #include "board/PageTurner.h"
 #include "platform/Fonts.h"
+#include "platform/StreamedFile.h"
 #include "platform/TextExcerpt.h"
 #include "record/RecordModule.h"
 #include "record/RideRenderer.h"
@@ -277,6 +278,11 @@ int main(int argc, char **argv)
                 "と、あれば gstreamer1.0-plugins-ugly (x264enc) を入れてください "
                 "(no H.264/AAC encoder: install gstreamer1.0-plugins-bad, and "
                 "gstreamer1.0-plugins-ugly for x264enc)"));
+
+    // What a killed ride of this output left beside it (SIGKILL gives the
+    // tool no chance to take it away) goes before the new one is written.
+    if (!o.outputIsStandardOutput)
+        StreamedFile::removeAbandoned(o.outputPath);
 
     Fonts::installSubstitutions();
     Progress progress;
