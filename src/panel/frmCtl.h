@@ -132,6 +132,8 @@ public:
     void whenFree(std::function<void()> handler);
     // How many refreshes are running now, one inside another's yield.
     int refreshDepth() const { return m_refreshDepth; }
+    // Whether the route setting is in its lamp-test pause, read-only.
+    bool inLampTest() const { return m_inLampTest; }
 
     // The panel's state and position for the settings file.
     void GetCtrlDataInfo(IniRecords::CtrlDataInfo &info) const;

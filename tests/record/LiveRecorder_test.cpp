@@ -363,8 +363,7 @@ TEST_F(LiveRecorderTest, TheLampTestRunsEventsSoTheKeyRecordsTheLamps)
     QImage lampShot;
     bool routeSet = false;
     bool insideRouteSetting = false;
-    QTimer::singleShot(300, &panel, [&] { QTest::keyClick(&panel, Qt::Key_F9); });
-    QTimer::singleShot(600, &panel, [&] {
+    const auto checkDuringLamps = [&] {
         recordingDuringLamps = app->recorder().isRecording();
         const RecordingMark *mark = app->board().findChild<RecordingMark *>();
         markDuringLamps = mark && mark->isVisible();
@@ -375,7 +374,18 @@ TEST_F(LiveRecorderTest, TheLampTestRunsEventsSoTheKeyRecordsTheLamps)
         MessageBox::queueAnswer(MessageBox::No);
         panel.close();
         closedDuringLamps = !MessageBox::shownBoxes().isEmpty();
+    };
+    // Timed from the start of the pause, however slowly the machine reaches it.
+    QTimer lampWatch;
+    lampWatch.setInterval(5);
+    QObject::connect(&lampWatch, &QTimer::timeout, &panel, [&] {
+        if (!panel.inLampTest())
+            return;
+        lampWatch.stop();
+        QTimer::singleShot(300, &panel, [&] { QTest::keyClick(&panel, Qt::Key_F9); });
+        QTimer::singleShot(600, &panel, checkDuringLamps);
     });
+    lampWatch.start();
     for (QPushButton *key : {panel.CommandButton1[10], panel.CommandButton1[7],
              panel.CommandButton1[11], panel.CommandButton1[1], panel.Command1[1]})
         QTest::mouseClick(key, Qt::LeftButton, {}, QPoint(10, 10));
