@@ -54,9 +54,3 @@ qint32 RecordingSpeechEngine::status()
 {
     return m_timeline.sounding(AudioMix::SpeechLane) ? 1 : 0;
 }
-
-bool RecordingSpeechEngine::showSettings(QWidget *, const QString &)
-{
-    // The voice is the one saved with the program's own dialog.
-    return false;
-}
