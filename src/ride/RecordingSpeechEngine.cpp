@@ -1,6 +1,6 @@
-#include "record/RecordingSpeechEngine.h"
+#include "ride/RecordingSpeechEngine.h"
 
-#include "record/RideTimeline.h"
+#include "ride/RideTimeline.h"
 #include "speech/EspeakVoice.h"
 #include "speech/MecabTagger.h"
 
