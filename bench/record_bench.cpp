@@ -11,7 +11,7 @@
 #include "platform/AppInfo.h"
 #include "platform/SystemClock.h"
 #include "record/LiveRecorder.h"
-#include "record/RideRenderer.h"
+#include "ride/RideRenderer.h"
 #include "settings/SettingsLocation.h"
 
 #include <QCoreApplication>

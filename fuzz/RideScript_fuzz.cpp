@@ -3,7 +3,7 @@
 // limit; a faulty one gives no action and a message that stays one
 // printable line, whatever bytes the script quoted.
 
-#include "record/RideScript.h"
+#include "ride/RideScript.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -17,8 +17,8 @@
 #include "platform/SystemClock.h"
 #include "platform/TerminationSignals.h"
 #include "platform/WindowFrame.h"
-#include "record/BoardStill.h"
 #include "record/LiveRecorder.h"
+#include "record/StillImageDialog.h"
 #include "settings/IniRecords.h"
 #include "sound/mdlSndAPI.h"
 #include "speech/mdlM_Tape.h"
@@ -100,7 +100,7 @@ void KirevoApp::toggleRecording()
 
 void KirevoApp::saveStillImage()
 {
-    BoardStill::saveAs(*m_board, m_board.get());
+    StillImageDialog::saveBoard(*m_board, m_board.get());
 }
 
 KirevoApp::~KirevoApp()

@@ -213,11 +213,6 @@ void ChimeiCtl_B::drawGlyph(qint32 X, qint32 Y, const ChimeiGlyph &glyph)
         m_glyph, m_canvas, QPoint(X, Y), glyph.transposed, ColorRef::toRgb(m_foreColor));
 }
 
-void ChimeiCtl_B::Refresh()
-{
-    update();
-}
-
 void ChimeiCtl_B::setClock(std::function<qint64()> clock)
 {
     m_clock = std::move(clock);

@@ -40,7 +40,6 @@ public:
 
     void SetChimei(const QString &strText);
     void DrawDot16(qint32 X, qint32 Y, const QString &strText);
-    void Refresh();
 
     quint32 BackColor() const { return m_backColor; }
     void setBackColor(quint32 colour);

@@ -98,15 +98,6 @@ bool RouteListModel::setData(const QModelIndex &index, const QVariant &value, in
     return result.ok;
 }
 
-int RouteListModel::rowOf(const QString &path) const
-{
-    for (qsizetype i = 0; i < m_rows.size(); ++i) {
-        if (m_rows.at(i).path == path)
-            return int(i);
-    }
-    return -1;
-}
-
 void RouteListModel::clear()
 {
     beginResetModel();

@@ -27,8 +27,6 @@ public:
     bool setData(const QModelIndex &index, const QVariant &value, int role) override;
 
     const RouteListing::Entry &entry(int row) const { return m_rows.at(row); }
-    // The row of a file, or -1.
-    int rowOf(const QString &path) const;
 
     // Empties the list, for a folder of its own.
     void clear();

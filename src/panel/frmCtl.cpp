@@ -22,6 +22,8 @@
 #include "platform/YieldGate.h"
 #include "settings/IniRecords.h"
 #include "sound/mdlSndAPI.h"
+#include "speech/SpeechEngine.h"
+#include "speech/SpeechSettingsDialog.h"
 #include "speech/mdlM_Tape.h"
 #include "ticket/mdlSeiriken.h"
 
@@ -570,7 +572,8 @@ void frmCtl::cmdTapeStop_Click()
 
 void frmCtl::cmdTapeSet_Click()
 {
-    m_app.tape().AdjustTape(this);
+    if (SpeechEngine *engine = m_app.tape().engine())
+        SpeechSettingsDialog::adjust(this, QStringLiteral("音声の調節"), *engine);
 }
 
 void frmCtl::showBacklightPicture()

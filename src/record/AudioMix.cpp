@@ -40,12 +40,6 @@ void AudioMix::stop(int lane, qint64 at)
     }
 }
 
-void AudioMix::stopAll(qint64 at)
-{
-    for (int lane = 0; lane < LaneCount; ++lane)
-        stop(lane, at);
-}
-
 qint64 AudioMix::endOf(int lane) const
 {
     qint64 end = -1;

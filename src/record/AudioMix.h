@@ -32,7 +32,6 @@ public:
     void append(int lane, qint64 start, Samples samples);
     // The lane falls silent at frame at.
     void stop(int lane, qint64 at);
-    void stopAll(qint64 at);
     // The frame at which the lane's sound ends, or -1 when it holds none.
     qint64 endOf(int lane) const;
     // Mixes frames [from, from + count) into out, which gets 2 × count values.

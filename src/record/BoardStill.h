@@ -1,17 +1,23 @@
 #pragma once
 
+#include "platform/WholeFile.h"
+
 #include <QByteArray>
 #include <QString>
 
-class QWidget;
+class QDateTime;
+class QImage;
 
-// The board saved as a still picture.
+// The board saved as a still picture: what is written and where it is
+// suggested. The dialog that asks is StillImageDialog::saveBoard.
 namespace BoardStill {
 
-// The board's picture at a whole scale as PNG bytes.
-QByteArray png(QWidget &board, int factor);
-// Asks for the scale and the file, and writes the file whole; a failure is
-// shown in a message naming the file. Returns the path written, else empty.
-QString saveAs(QWidget &board, QWidget *owner);
+// The picture as PNG bytes.
+QByteArray png(const QImage &picture);
+// A new file in the pictures folder (the home folder when there is none),
+// named after the time as a recording is.
+QString suggestedPath(const QDateTime &now);
+// Writes the picture whole to the file, or nothing.
+WholeFile::Result write(const QString &path, const QImage &picture);
 
 } // namespace BoardStill

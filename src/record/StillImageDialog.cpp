@@ -1,8 +1,13 @@
 #include "record/StillImageDialog.h"
 
 #include "board/BoardScale.h"
+#include "dialogs/MessageBox.h"
 #include "dialogs/OkCancelButtons.h"
+#include "record/BoardFrame.h"
+#include "record/BoardStill.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -58,4 +63,21 @@ void StillImageDialog::browse()
     dialog.setDefaultSuffix(QStringLiteral("png"));
     if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
         m_path->setText(dialog.selectedFiles().constFirst());
+}
+
+QString StillImageDialog::saveBoard(QWidget &board, QWidget *owner)
+{
+    StillImageDialog dialog(owner, BoardStill::suggestedPath(QDateTime::currentDateTime()), 2);
+    if (dialog.exec() != QDialog::Accepted || dialog.path().isEmpty())
+        return {};
+    const QString path = dialog.path();
+    const WholeFile::Result written
+        = BoardStill::write(path, BoardFrame::render(board, dialog.scale()));
+    if (!written.ok) {
+        MessageBox::show(owner,
+            QStringLiteral("画像を保存できません：%1").arg(QDir::toNativeSeparators(path)),
+            QString(), MessageBox::Ok, MessageBox::Warning, MessageBox::NoButton, written.reason);
+        return {};
+    }
+    return path;
 }

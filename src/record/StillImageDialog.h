@@ -13,6 +13,11 @@ class StillImageDialog : public QDialog
 public:
     StillImageDialog(QWidget *owner, const QString &suggestedPath, int scale);
 
+    // Asks for the scale and the file, and writes the board's picture
+    // whole; a failure is shown in a message naming the file. Returns the
+    // path written, else empty.
+    static QString saveBoard(QWidget &board, QWidget *owner);
+
     int scale() const;
     QString path() const;
 

@@ -81,11 +81,11 @@ qint32 DeferredSpeechEngine::status()
     return m_pending ? 1 : 0;
 }
 
-bool DeferredSpeechEngine::showSettings(QWidget *owner, const QString &title)
+AdjustableVoice *DeferredSpeechEngine::adjustableVoice()
 {
     // The dialog needs the voice's own settings: the user who asked for it
     // waits for the start, which needs no device.
     warmUp();
     finish();
-    return m_engine && m_engine->showSettings(owner, title);
+    return m_engine ? m_engine->adjustableVoice() : nullptr;
 }

@@ -29,7 +29,7 @@ public:
     bool speak(const QString &text) override;
     bool stop() override;
     qint32 status() override;
-    bool showSettings(QWidget *owner, const QString &title) override;
+    AdjustableVoice *adjustableVoice() override;
 
 private:
     // Takes over what the thread made; on the GUI thread, once.

@@ -3,7 +3,6 @@
 #include "sound/GstSoundModule.h"
 #include "speech/EspeakVoice.h"
 #include "speech/MecabTagger.h"
-#include "speech/SpeechSettingsDialog.h"
 #include "speech/SpeechTap.h"
 
 #include <QDir>
@@ -177,19 +176,9 @@ bool EspeakSpeechEngine::waitIdle(int timeoutMs)
         [this] { return !m_pending && m_speaking == 0; });
 }
 
-bool EspeakSpeechEngine::showSettings(QWidget *owner, const QString &title)
+QStringList EspeakSpeechEngine::voiceVariants() const
 {
-    SpeechSettingsDialog dialog(owner, title, voice(), m_voice->variants());
-    QObject::connect(
-        &dialog, &SpeechSettingsDialog::sampleRequested, &dialog, [this](const SpeechVoice &trial) {
-            speakWith(SpeechSettingsDialog::sampleSentence(), trial);
-        });
-    const bool accepted = dialog.exec() == QDialog::Accepted;
-    // The sample must not go on speaking after the dialog is gone.
-    stop();
-    if (accepted)
-        return setVoice(dialog.voice());
-    return true;
+    return m_voice->variants();
 }
 
 void EspeakSpeechEngine::run()

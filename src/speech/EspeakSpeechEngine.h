@@ -19,7 +19,7 @@ class MecabTagger;
 // pronunciation, the Japanese voice says it, and the output plays it, all
 // on a thread of the engine's own, so that the caller never waits. A new
 // speak or a stop cuts off what is being said at once.
-class EspeakSpeechEngine : public SpeechEngine
+class EspeakSpeechEngine : public SpeechEngine, public AdjustableVoice
 {
 public:
     // Empty when the voice or the analyser is missing. The output and the
@@ -36,14 +36,15 @@ public:
     bool speak(const QString &text) override;
     bool stop() override;
     qint32 status() override;
-    bool showSettings(QWidget *owner, const QString &title) override;
+    AdjustableVoice *adjustableVoice() override { return this; }
 
     // Speaks with settings other than the saved ones (the dialog's sample).
-    bool speakWith(const QString &text, const SpeechVoice &voice);
+    bool speakWith(const QString &text, const SpeechVoice &voice) override;
 
-    SpeechVoice voice() const;
+    SpeechVoice voice() const override;
+    QStringList voiceVariants() const override;
     // Takes new settings and saves them; false when they could not be saved.
-    bool setVoice(const SpeechVoice &voice);
+    bool setVoice(const SpeechVoice &voice) override;
 
     // Waits until nothing is being said, at most timeoutMs; true when idle.
     bool waitIdle(int timeoutMs);

@@ -1,15 +1,32 @@
 #pragma once
 
+#include "speech/SpeechVoice.h"
+
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 #include <functional>
 #include <memory>
 
-class QWidget;
+// The voice of an engine that the user can adjust: what its settings
+// dialog shows, the sample it speaks and the settings it keeps.
+class AdjustableVoice
+{
+public:
+    virtual ~AdjustableVoice() = default;
+
+    virtual SpeechVoice voice() const = 0;
+    // The names of the variants the voice can be given (besides none).
+    virtual QStringList voiceVariants() const = 0;
+    // Speaks with settings other than the saved ones (the dialog's sample).
+    virtual bool speakWith(const QString &text, const SpeechVoice &voice) = 0;
+    // Takes new settings and saves them; false when they could not be saved.
+    virtual bool setVoice(const SpeechVoice &voice) = 0;
+};
 
 // The text-to-speech engine as the announcement player uses it: speak,
-// stop, a status query and the engine's own settings dialog. Each call
+// stop, a status query and the voice its settings dialog adjusts. Each call
 // returns false when the engine failed. Speaking returns at once; the
 // speech goes on by itself until it ends or is stopped.
 class SpeechEngine
@@ -22,8 +39,8 @@ public:
     // 1 while speaking, 0 when silent, -1 when the engine can no longer
     // make a sound (the caller then stops it).
     virtual qint32 status() = 0;
-    // Shows the engine's settings dialog, modal to the owner.
-    virtual bool showSettings(QWidget *owner, const QString &title) = 0;
+    // The voice a settings dialog adjusts; null when the engine has none.
+    virtual AdjustableVoice *adjustableVoice() { return nullptr; }
     // Begins whatever slow start the engine left for later; returns at once.
     virtual void warmUp() { }
 

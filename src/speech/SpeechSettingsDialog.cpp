@@ -1,5 +1,6 @@
 #include "speech/SpeechSettingsDialog.h"
 #include "dialogs/OkCancelButtons.h"
+#include "speech/SpeechEngine.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -87,4 +88,22 @@ SpeechVoice SpeechSettingsDialog::voice() const
 QString SpeechSettingsDialog::sampleSentence()
 {
     return QStringLiteral("次は、市役所前です。お降りの方はボタンを押してください。");
+}
+
+bool SpeechSettingsDialog::adjust(QWidget *owner, const QString &title, SpeechEngine &engine)
+{
+    AdjustableVoice *voice = engine.adjustableVoice();
+    if (!voice)
+        return true;
+    SpeechSettingsDialog dialog(owner, title, voice->voice(), voice->voiceVariants());
+    QObject::connect(&dialog, &SpeechSettingsDialog::sampleRequested, &dialog,
+        [voice](const SpeechVoice &trial) {
+            voice->speakWith(SpeechSettingsDialog::sampleSentence(), trial);
+        });
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    // The sample must not go on speaking after the dialog is gone.
+    engine.stop();
+    if (accepted)
+        return voice->setVoice(dialog.voice());
+    return true;
 }

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QStringList>
 
+class SpeechEngine;
 class QComboBox;
 class QPushButton;
 class QSlider;
@@ -23,6 +24,10 @@ public:
     SpeechVoice voice() const;
 
     static QString sampleSentence();
+    // Opens the dialog on the engine's voice, modal to the owner, speaking
+    // its samples; OK keeps the new settings. Nothing opens when the engine
+    // has no voice to adjust. False when the settings could not be saved.
+    static bool adjust(QWidget *owner, const QString &title, SpeechEngine &engine);
 
     QSlider *rateSlider = nullptr;
     QSlider *pitchSlider = nullptr;

@@ -182,12 +182,6 @@ void mdlM_Tape::StopTape()
         m_engine->stop();
 }
 
-void mdlM_Tape::AdjustTape(QWidget *owner)
-{
-    if (m_engine)
-        m_engine->showSettings(owner, QStringLiteral("音声の調節"));
-}
-
 qint16 mdlM_Tape::GetTapeSoundFlag(qint32 n) const
 {
     if (n < 1 || n > m_tapeCount || n > m_tapeList.size())

@@ -10,7 +10,6 @@
 #include <functional>
 #include <memory>
 
-class QWidget;
 class SpeechEngine;
 class mdlSndAPI;
 
@@ -56,7 +55,6 @@ public:
     void TapeBack();
     void SpeakTape(qint32 n);
     void StopTape();
-    void AdjustTape(QWidget *owner);
 
     qint32 GetTapePos() const { return m_tapePos; }
     qint32 GetTapeCount() const { return m_tapeCount; }
@@ -64,7 +62,8 @@ public:
     qint16 GetTapeStepFlag(qint32 n) const;
     const QList<TapeEntry> &TapeList() const { return m_tapeList; }
 
-    // The engine, for the tools and tests that listen to it; null when none.
+    // The engine, for its settings dialog and for the tools and tests that
+    // listen to it; null when none.
     SpeechEngine *engine() const { return m_engine.get(); }
 
 private:

@@ -444,11 +444,6 @@ int TicketPlugin::Barcode::wide() const
     return int(std::lround(narrow * ratio));
 }
 
-int TicketPlugin::Barcode::characterCount() const
-{
-    return int(widestCharacters(*this).size());
-}
-
 int TicketPlugin::Barcode::totalWidth() const
 {
     int total = 2 * quietZone * narrow;

@@ -88,7 +88,6 @@ struct TicketPlugin
         QList<BarcodePart> parts;
 
         int wide() const;
-        int characterCount() const; // start and stop included
         int totalWidth() const; // quiet zones included
     };
     using Item = std::variant<Text, FieldText, Line, Box, Barcode>;

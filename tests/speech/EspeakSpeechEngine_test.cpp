@@ -218,7 +218,7 @@ TEST_F(SpeechTest, TheSettingsDialogSpeaksASampleAndSavesOnlyOnOk)
                 5000);
             QTest::mouseClick(accept ? dialog->okButton : dialog->cancelButton, Qt::LeftButton);
         });
-        return engine->showSettings(&owner, QStringLiteral("音声の調節"));
+        return SpeechSettingsDialog::adjust(&owner, QStringLiteral("音声の調節"), *engine);
     };
 
     EXPECT_TRUE(operate(false));

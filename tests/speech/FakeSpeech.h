@@ -2,16 +2,21 @@
 
 #include "sound/SoundDevice.h"
 #include "speech/SpeechEngine.h"
+#include "speech/SpeechSettingsDialog.h"
 
+#include <QApplication>
 #include <QHash>
+#include <QPushButton>
 #include <QString>
 #include <QStringList>
+#include <QTest>
+#include <QTimer>
 
 #include <memory>
 
 // A speech engine that writes every call into a log the test keeps, and
-// whose results the test chooses.
-class FakeSpeechEngine : public SpeechEngine
+// whose results the test chooses. Its voice opens the real settings dialog.
+class FakeSpeechEngine : public SpeechEngine, public AdjustableVoice
 {
 public:
     struct Script
@@ -19,7 +24,8 @@ public:
         QStringList log;
         qint32 status = 1;
         bool speakSucceeds = true;
-        QWidget *settingsOwner = nullptr;
+        QWidget *settingsOwner = nullptr; // of the last settings dialog
+        SpeechVoice voice;
     };
 
     explicit FakeSpeechEngine(Script &script)
@@ -41,11 +47,40 @@ public:
         m_script.log.append(QStringLiteral("status"));
         return m_script.status;
     }
-    bool showSettings(QWidget *owner, const QString &title) override
+    AdjustableVoice *adjustableVoice() override { return this; }
+    SpeechVoice voice() const override { return m_script.voice; }
+    QStringList voiceVariants() const override { return {}; }
+    bool speakWith(const QString &text, const SpeechVoice &) override
     {
-        m_script.log.append(QStringLiteral("settings ") + title);
-        m_script.settingsOwner = owner;
+        m_script.log.append(QStringLiteral("sample ") + text);
         return true;
+    }
+    bool setVoice(const SpeechVoice &voice) override
+    {
+        m_script.log.append(QStringLiteral("keep"));
+        m_script.voice = voice;
+        return true;
+    }
+
+    // Waits (in the event loop) for the next settings dialog, notes its
+    // title as "settings <title>" and its owner, and cancels it.
+    static void cancelNextSettings(Script &script)
+    {
+        auto *poll = new QTimer(qApp);
+        auto tries = std::make_shared<int>(500);
+        QObject::connect(poll, &QTimer::timeout, [poll, tries, &script] {
+            auto *dialog = qobject_cast<SpeechSettingsDialog *>(QApplication::activeModalWidget());
+            if (dialog) {
+                script.log.append(QStringLiteral("settings ") + dialog->windowTitle());
+                script.settingsOwner = dialog->parentWidget();
+                QTest::mouseClick(dialog->cancelButton, Qt::LeftButton);
+            }
+            if (dialog || --*tries == 0) {
+                poll->stop();
+                poll->deleteLater();
+            }
+        });
+        poll->start(10);
     }
 
     // Installs a factory that makes engines on this script.

@@ -170,9 +170,10 @@ TEST_F(TapePanelTest, AssistiveTechnologyPressesTheSameButtons)
     script.log.clear();
     press(p.cmdTapeStop);
     settle();
+    FakeSpeechEngine::cancelNextSettings(script);
     press(p.cmdTapeSet);
     settle();
-    EXPECT_EQ(script.log, QStringList({"stop", "settings 音声の調節"}));
+    EXPECT_EQ(script.log, QStringList({"stop", "settings 音声の調節", "stop"}));
     EXPECT_EQ(script.settingsOwner, &p);
 
     // A key press on the focused button runs it too.
@@ -275,6 +276,7 @@ TEST_F(LaterSpeechPanelTest, TheSettingsButtonWaitsForTheStartAndOpensTheDialog)
     startApp();
     loadList();
     frmCtl &p = app->panel();
+    FakeSpeechEngine::cancelNextSettings(script);
     click(p.cmdTapeSet);
     EXPECT_TRUE(script.log.contains(QStringLiteral("settings 音声の調節")))
         << script.log.join(QLatin1Char('|')).toStdString();

@@ -140,8 +140,7 @@ TEST_F(TapeTest, EachSpeechStopsTheLastAndStopsAgainWhenTheStatusSaysSo)
 
     script.log.clear();
     tape->StopTape();
-    tape->AdjustTape(nullptr);
-    EXPECT_EQ(script.log, QStringList({"stop", "settings 音声の調節"}));
+    EXPECT_EQ(script.log, QStringList({"stop"}));
 }
 
 TEST_F(TapeTest, ChoosesThePreAnnouncementSoundByOptionAndFlag)

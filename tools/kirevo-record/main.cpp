@@ -9,8 +9,8 @@
 #include "platform/StreamedFile.h"
 #include "platform/TextExcerpt.h"
 #include "record/RecordModule.h"
-#include "record/RideRenderer.h"
-#include "record/RideScript.h"
+#include "ride/RideRenderer.h"
+#include "ride/RideScript.h"
 
 #include <QApplication>
 #include <QFileInfo>

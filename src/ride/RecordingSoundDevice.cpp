@@ -1,7 +1,7 @@
-#include "record/RecordingSoundDevice.h"
+#include "ride/RecordingSoundDevice.h"
 
-#include "record/RideTimeline.h"
 #include "record/SoundDecoder.h"
+#include "ride/RideTimeline.h"
 
 #include <QFileInfo>
 

@@ -1,6 +1,6 @@
-#include "record/RecordingSpeechEngine.h"
+#include "ride/RecordingSpeechEngine.h"
 
-#include "record/RideTimeline.h"
+#include "ride/RideTimeline.h"
 #include "speech/EspeakVoice.h"
 #include "speech/MecabTagger.h"
 
@@ -53,10 +53,4 @@ bool RecordingSpeechEngine::stop()
 qint32 RecordingSpeechEngine::status()
 {
     return m_timeline.sounding(AudioMix::SpeechLane) ? 1 : 0;
-}
-
-bool RecordingSpeechEngine::showSettings(QWidget *, const QString &)
-{
-    // The voice is the one saved with the program's own dialog.
-    return false;
 }

@@ -3,7 +3,7 @@
 #include "board/BoardModel.h"
 
 #include "record/MediaEncoder.h"
-#include "record/RideScript.h"
+#include "ride/RideScript.h"
 
 #include <QDateTime>
 #include <QImage>

@@ -1,4 +1,4 @@
-#include "record/RideScript.h"
+#include "ride/RideScript.h"
 
 #include "platform/TextExcerpt.h"
 

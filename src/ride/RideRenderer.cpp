@@ -1,4 +1,4 @@
-#include "record/RideRenderer.h"
+#include "ride/RideRenderer.h"
 
 #include "app/KirevoApp.h"
 #include "board/BoardModelSettings.h"
@@ -14,9 +14,9 @@
 #include "platform/SystemClock.h"
 #include "record/BoardFrame.h"
 #include "record/RecordModule.h"
-#include "record/RecordingSoundDevice.h"
-#include "record/RecordingSpeechEngine.h"
-#include "record/RideTimeline.h"
+#include "ride/RecordingSoundDevice.h"
+#include "ride/RecordingSpeechEngine.h"
+#include "ride/RideTimeline.h"
 #include "settings/IniRecords.h"
 #include "settings/SettingsLocation.h"
 #include "sound/mdlSndAPI.h"

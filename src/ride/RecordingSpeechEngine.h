@@ -12,7 +12,8 @@ class RideTimeline;
 // The announcements of a rendered ride: the same analyser and voice as the
 // program's, said into the video's sound at the video's time. Speaking is
 // done at once (faster than real time); the speech then lasts its length
-// on the video's clock.
+// on the video's clock. It has no voice to adjust: the voice is the one
+// saved with the program's own dialog.
 class RecordingSpeechEngine : public SpeechEngine
 {
 public:
@@ -23,7 +24,6 @@ public:
     bool speak(const QString &text) override;
     bool stop() override;
     qint32 status() override;
-    bool showSettings(QWidget *owner, const QString &title) override;
 
 private:
     RecordingSpeechEngine(

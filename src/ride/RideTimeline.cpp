@@ -1,4 +1,4 @@
-#include "record/RideTimeline.h"
+#include "ride/RideTimeline.h"
 
 void RideTimeline::wait(qint64 ms)
 {

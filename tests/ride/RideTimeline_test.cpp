@@ -1,4 +1,4 @@
-#include "record/RideTimeline.h"
+#include "ride/RideTimeline.h"
 
 #include <gtest/gtest.h>
 

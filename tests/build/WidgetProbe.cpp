@@ -1,0 +1,2 @@
+// Compiled with the core's include path only: it must not find a widget.
+#include <QWidget>
