@@ -14,12 +14,6 @@ namespace {
 
 const QString FareSuffix = QStringLiteral(".hy3");
 
-bool allDigits(const QString &text)
-{
-    return !text.isEmpty()
-        && std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
-}
-
 Target targetOf(const QString &found, const QString &own)
 {
     return found.isEmpty() ? Target {own, false} : Target {found, true};
@@ -71,6 +65,20 @@ Target tapeFileTarget(const QString &folder, const QString &route)
     return targetOf(findTapeFile(at, route), withSeparator(at) + TapeFile::fileName(route));
 }
 
+bool allDigits(const QString &text)
+{
+    return !text.isEmpty()
+        && std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+QString withoutLeadingZeros(const QString &digits)
+{
+    qsizetype first = 0;
+    while (first + 1 < digits.size() && digits.at(first) == u'0')
+        ++first;
+    return digits.mid(first);
+}
+
 std::optional<QString> routeOfFileName(const QString &fileName)
 {
     if (fileName.size() <= FareSuffix.size() || !fileName.endsWith(FareSuffix, Qt::CaseInsensitive))
@@ -83,10 +91,7 @@ QString numberProblem(const QString &route)
     if (!allDigits(route))
         return QStringLiteral("名前が系統番号ではありません（「12.hy3」のように付けます）");
     // Route setting drops leading zeros from the entered digits, so 012.hy3 is never asked for.
-    qsizetype first = 0;
-    while (first + 1 < route.size() && route.at(first) == u'0')
-        ++first;
-    const QString digits = route.mid(first);
+    const QString digits = withoutLeadingZeros(route);
     if (digits != route)
         return QStringLiteral("先頭に0のある名前は開けません（系統 %1 は「%1.hy3」を開きます）")
             .arg(digits);

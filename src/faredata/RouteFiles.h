@@ -52,6 +52,11 @@ Target tapeFileTarget(const QString &folder, const QString &route);
 // A name whose base is not all digits gives its base as it stands.
 std::optional<QString> routeOfFileName(const QString &fileName);
 
+// Whether a name is all ASCII digits, as a route number's file name is.
+bool allDigits(const QString &text);
+// The digits as the panel enters them: "012" gives "12", "00" gives "0".
+QString withoutLeadingZeros(const QString &digits);
+
 // Why the panel cannot enter a route of a file's name (not digits, a
 // leading zero, more than five digits); empty when it can.
 QString numberProblem(const QString &route);

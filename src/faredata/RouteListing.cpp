@@ -28,12 +28,6 @@ namespace {
 // Fields of a record after its name: the ticket number and 150 fares.
 constexpr qint64 AfterNameBytes = FareFile::FixedRecordBytes - 2;
 
-bool allDigits(const QString &text)
-{
-    return !text.isEmpty()
-        && std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
-}
-
 // A route number's place in the list: numbers by value, however many
 // digits, then names that are not numbers.
 struct SortKey
@@ -45,13 +39,9 @@ struct SortKey
 SortKey sortKeyOf(const QString &route)
 {
     SortKey key;
-    key.number = allDigits(route);
-    if (key.number) {
-        qsizetype first = 0;
-        while (first + 1 < route.size() && route.at(first) == u'0')
-            ++first;
-        key.digits = route.mid(first);
-    }
+    key.number = RouteFiles::allDigits(route);
+    if (key.number)
+        key.digits = RouteFiles::withoutLeadingZeros(route);
     return key;
 }
 
