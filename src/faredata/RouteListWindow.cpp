@@ -1,6 +1,7 @@
 #include "faredata/RouteListWindow.h"
 
 #include "dialogs/MessageBox.h"
+#include "faredata/RouteFiles.h"
 #include "faredata/RouteListModel.h"
 #include "faredata/RouteListScanner.h"
 #include "faredata/RouteName.h"
@@ -35,8 +36,7 @@ const QString HeaderKey = QStringLiteral("RouteList/header");
 
 QString folderShown(const QString &folder)
 {
-    return QDir::toNativeSeparators(
-        QFileInfo(folder.isEmpty() ? QStringLiteral(".") : folder).absoluteFilePath());
+    return QDir::toNativeSeparators(QFileInfo(RouteFiles::folderOf(folder)).absoluteFilePath());
 }
 
 } // namespace
@@ -254,8 +254,7 @@ void RouteListWindow::watchFolders()
     if (!watched.isEmpty())
         m_watcher->removePaths(watched);
     for (const QString &folder : {m_current.fare, m_current.tape}) {
-        const QString path
-            = QFileInfo(folder.isEmpty() ? QStringLiteral(".") : folder).absoluteFilePath();
+        const QString path = QFileInfo(RouteFiles::folderOf(folder)).absoluteFilePath();
         if (QFileInfo(path).isDir() && !m_watcher->directories().contains(path))
             m_watcher->addPath(path);
     }
@@ -263,7 +262,7 @@ void RouteListWindow::watchFolders()
 
 void RouteListWindow::showStatus()
 {
-    const QString fare = m_current.fare.isEmpty() ? QStringLiteral(".") : m_current.fare;
+    const QString fare = RouteFiles::folderOf(m_current.fare);
     if (!QFileInfo(fare).isDir()) {
         m_status->setText(QStringLiteral("フォルダーがありません：%1").arg(folderShown(fare)));
         return;

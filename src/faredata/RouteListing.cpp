@@ -2,8 +2,10 @@
 
 #include "faredata/DataIo.h"
 #include "faredata/FareFile.h"
+#include "faredata/RouteFiles.h"
 #include "faredata/RouteName.h"
 #include "platform/Cp932.h"
+#include "platform/FolderSearch.h"
 #include "platform/UniqueFd.h"
 #include "speech/TapeFile.h"
 
@@ -23,23 +25,8 @@ namespace RouteListing {
 
 namespace {
 
-const QString FareSuffix = QStringLiteral(".hy3");
-
 // Fields of a record after its name: the ticket number and 150 fares.
 constexpr qint64 AfterNameBytes = FareFile::FixedRecordBytes - 2;
-
-bool allDigits(const QString &text)
-{
-    return !text.isEmpty()
-        && std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
-}
-
-QString withSlash(const QString &folder)
-{
-    if (folder.isEmpty() || folder.endsWith(QLatin1Char('/')))
-        return folder;
-    return folder + QLatin1Char('/');
-}
 
 // A route number's place in the list: numbers by value, however many
 // digits, then names that are not numbers.
@@ -52,13 +39,9 @@ struct SortKey
 SortKey sortKeyOf(const QString &route)
 {
     SortKey key;
-    key.number = allDigits(route);
-    if (key.number) {
-        qsizetype first = 0;
-        while (first + 1 < route.size() && route.at(first) == u'0')
-            ++first;
-        key.digits = route.mid(first);
-    }
+    key.number = RouteFiles::allDigits(route);
+    if (key.number)
+        key.digits = RouteFiles::withoutLeadingZeros(route);
     return key;
 }
 
@@ -233,23 +216,10 @@ FareHead readHeadOfFile(const QString &path)
     return head;
 }
 
-std::optional<QString> routeOfFileName(const QString &fileName)
-{
-    if (fileName.size() <= FareSuffix.size() || !fileName.endsWith(FareSuffix, Qt::CaseInsensitive))
-        return std::nullopt;
-    return fileName.chopped(FareSuffix.size());
-}
-
 QString entryProblem(const QString &fileName, const QString &route, const QString &chosen)
 {
-    if (!allDigits(route))
-        return QStringLiteral("名前が系統番号ではありません（「12.hy3」のように付けます）");
-    const SortKey key = sortKeyOf(route);
-    if (key.digits != route)
-        return QStringLiteral("先頭に0のある名前は開けません（系統 %1 は「%1.hy3」を開きます）")
-            .arg(key.digits);
-    if (key.digits.size() > 5 || key.digits.toInt() > MaxEnterableRoute)
-        return QStringLiteral("系統番号は5桁までです");
+    if (QString problem = RouteFiles::numberProblem(route); !problem.isEmpty())
+        return problem;
     if (!chosen.isEmpty() && chosen != fileName)
         return QStringLiteral("系統 %1 には「%2」が使われます").arg(route, chosen);
     return {};
@@ -288,40 +258,23 @@ Plan plan(const QString &fareFolder, const QStringList &fareFiles, const QString
     const QStringList &otherFareFiles)
 {
     Plan result;
-    const QString folder = withSlash(fareFolder);
-    const QSet<QString> present(fareFiles.begin(), fareFiles.end());
-    // Announcement files are found whatever the case of their names, as
-    // the announcement player finds them.
-    QSet<QString> tapes;
-    for (const QString &name : tapeFiles)
-        tapes.insert(name.toCaseFolded());
-
-    // The file that route setting opens for a number: the exact name, else
-    // the first by name of those that differ only in case.
-    QHash<QString, QString> chosen;
-    for (const QString &fileName : fareFiles) {
-        const std::optional<QString> route = routeOfFileName(fileName);
-        if (!route || !allDigits(*route))
-            continue;
-        const QString exact = *route + FareSuffix;
-        QString &pick = chosen[*route];
-        if (present.contains(exact))
-            pick = exact;
-        else if (pick.isEmpty() || fileName < pick)
-            pick = fileName;
-    }
+    const QString folder = RouteFiles::withSeparator(fareFolder);
+    // Found as route setting and the announcements find them on the disk.
+    const FolderSearch::Names fares(fareFiles);
+    const FolderSearch::Names tapes(tapeFiles);
 
     // What the panel cannot open is listed too, with the reason its head gives.
     for (const QString &fileName : fareFiles + otherFareFiles) {
-        const std::optional<QString> route = routeOfFileName(fileName);
+        const std::optional<QString> route = RouteFiles::routeOfFileName(fileName);
         if (!route)
             continue;
         Entry entry;
         entry.fileName = fileName;
         entry.path = folder + fileName;
         entry.route = *route;
-        entry.entryProblem = entryProblem(fileName, *route, chosen.value(*route));
-        entry.hasAnnouncements = tapes.contains(TapeFile::fileName(*route).toCaseFolded());
+        entry.entryProblem
+            = entryProblem(fileName, *route, fares.find(RouteFiles::fareFileName(*route)));
+        entry.hasAnnouncements = !tapes.find(TapeFile::fileName(*route)).isEmpty();
         result.entries.append(std::move(entry));
     }
     std::sort(result.entries.begin(), result.entries.end(), lessThan);
@@ -338,14 +291,14 @@ FolderNames folderNames(const QString &folder)
     // With QDir::System: FIFOs, sockets, devices and links that lead nowhere
     // are seen too, so that a fare data file of that kind is listed with why
     // it cannot be used instead of being missing without a word.
-    QDirIterator it(folder.isEmpty() ? QStringLiteral(".") : folder,
+    QDirIterator it(RouteFiles::folderOf(folder),
         QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
     while (it.hasNext()) {
         it.next();
         const QFileInfo info = it.fileInfo();
         if (info.isFile())
             names.regular.append(info.fileName());
-        else if (routeOfFileName(info.fileName()))
+        else if (RouteFiles::routeOfFileName(info.fileName()))
             names.otherFare.append(info.fileName());
     }
     return names;

@@ -7,16 +7,12 @@
 #include <QStringList>
 
 #include <functional>
-#include <optional>
 
 // What the route list knows of the fare data files of a folder: for each
 // file its route number, its stops as far as the list shows them, its name
 // and whether an announcement file goes with it. Only the bytes that this
 // needs are read: the count, the name lengths, the first and the last name.
 namespace RouteListing {
-
-// The highest route number the panel's five route digits can enter.
-inline constexpr int MaxEnterableRoute = 99999;
 
 // What the list shows of one file's contents.
 struct FareHead
@@ -40,13 +36,8 @@ FareHead readHead(QByteArrayView bytes);
 // opened, and nothing here can block.
 FareHead readHeadOfFile(const QString &path);
 
-// The digits of a fare data file's name ("12.hy3" and "12.HY3" give "12");
-// nullopt for a file that is no fare data file (any other extension).
-// A name whose base is not all digits gives its base as it stands.
-std::optional<QString> routeOfFileName(const QString &fileName);
-
-// Why the panel cannot open the file of this name for its route number;
-// empty when it can. `chosen` is the file the panel opens for that number
+// Why the panel cannot open the file of this name for its route number
+// (RouteFiles::numberProblem, or another file is chosen); empty when it can. `chosen` is the file the panel opens for that number
 // when it is another one than `fileName`.
 QString entryProblem(const QString &fileName, const QString &route, const QString &chosen = {});
 

@@ -4,6 +4,7 @@
 #include "dialogs/KirevoFileDlg.h"
 #include "dialogs/KirevoFolderDlg.h"
 #include "dialogs/MessageBox.h"
+#include "faredata/RouteFiles.h"
 #include "gtfs/GtfsFares.h"
 #include "gtfs/GtfsFeedLoader.h"
 
@@ -153,7 +154,7 @@ void GtfsImportDialog::buildWindow()
     routeNumber = new QSpinBox(this);
     routeNumber->setObjectName(QStringLiteral("routeNumber"));
     routeNumber->setAccessibleName(QStringLiteral("系統番号"));
-    routeNumber->setRange(1, GtfsRouteImport::MaxRouteNumber);
+    routeNumber->setRange(1, RouteFiles::MaxRouteNumber);
     numberLabel->setBuddy(routeNumber);
     withAnnouncements = new QCheckBox(QStringLiteral("放送用データも作る"), this);
     withAnnouncements->setObjectName(QStringLiteral("withAnnouncements"));
@@ -399,7 +400,7 @@ void GtfsImportDialog::proposeNumber()
         return;
     const int number = GtfsRouteImport::proposeNumber(
         m_feed->routes[static_cast<size_t>(route)].shortName,
-        GtfsRouteImport::takenNumbers(m_context.fareFolder ? m_context.fareFolder() : QString()));
+        RouteFiles::routeNumbers(m_context.fareFolder ? m_context.fareFolder() : QString()));
     if (number > 0)
         routeNumber->setValue(number);
 }
@@ -428,8 +429,8 @@ void GtfsImportDialog::importChosen()
             title, MessageBox::Ok, MessageBox::Critical);
         return;
     }
-    for (const QString &folder : {fareFolder, tapeFolder}) {
-        if (!folder.isEmpty() && !QFileInfo(folder).isDir()) {
+    for (const QString &setting : {fareFolder, tapeFolder}) {
+        if (const QString folder = RouteFiles::folderOf(setting); !QFileInfo(folder).isDir()) {
             MessageBox::show(this, QStringLiteral("フォルダーがありません: %1").arg(folder), title,
                 MessageBox::Ok, MessageBox::Critical);
             return;

@@ -1,16 +1,12 @@
 #include "gtfs/GtfsRouteImport.h"
 
 #include "faredata/FareFile.h"
+#include "faredata/RouteFiles.h"
 #include "faredata/RouteName.h"
 #include "gtfs/GtfsAnnouncements.h"
 #include "gtfs/GtfsFares.h"
-#include "panel/RouteSetting.h"
 #include "platform/WholeFile.h"
 #include "platform/WholeFileSet.h"
-#include "speech/TapeFile.h"
-
-#include <QDir>
-#include <QFileInfo>
 
 namespace GtfsRouteImport {
 
@@ -37,42 +33,14 @@ int numberIn(const QString &text)
     return value;
 }
 
-QString folderPath(const QString &folder)
-{
-    return folder.isEmpty() ? QDir::currentPath() : folder;
-}
-
 } // namespace
-
-std::set<int> takenNumbers(const QString &fareFolder)
-{
-    std::set<int> taken;
-    const QDir dir(folderPath(fareFolder));
-    const QFileInfoList entries = dir.entryInfoList(QDir::Files | QDir::NoDotAndDotDot);
-    for (const QFileInfo &entry : entries) {
-        const QString name = entry.fileName();
-        if (!name.endsWith(QLatin1String(".hy3"), Qt::CaseInsensitive))
-            continue;
-        const QString digits = name.chopped(4);
-        // Route setting asks for the number without leading zeros.
-        if (digits.isEmpty() || (digits.size() > 1 && digits.startsWith(u'0')))
-            continue;
-        bool ascii = true;
-        for (const QChar c : digits)
-            ascii = ascii && c >= u'0' && c <= u'9';
-        const int number = ascii ? numberIn(digits) : -1;
-        if (number >= 0 && number <= MaxRouteNumber)
-            taken.insert(number);
-    }
-    return taken;
-}
 
 int proposeNumber(const QString &shortName, const std::set<int> &taken)
 {
     const int own = numberIn(shortName);
-    if (own >= 1 && own <= MaxRouteNumber && !taken.contains(own))
+    if (own >= 1 && own <= RouteFiles::MaxRouteNumber && !taken.contains(own))
         return own;
-    for (int number = 1; number <= MaxRouteNumber; ++number) {
+    for (int number = 1; number <= RouteFiles::MaxRouteNumber; ++number) {
         if (!taken.contains(number))
             return number;
     }
@@ -92,8 +60,8 @@ QString routeName(const GtfsFeed::Route &route, const GtfsFeed::Pattern &pattern
 Files filesFor(const QString &fareFolder, const QString &tapeFolder, int number)
 {
     const QString route = QString::number(number);
-    return Files {QDir(folderPath(fareFolder)).filePath(route + QStringLiteral(".hy3")),
-        QDir(folderPath(tapeFolder)).filePath(TapeFile::fileName(route))};
+    return Files {RouteFiles::fareFileTarget(fareFolder, route).path,
+        RouteFiles::tapeFileTarget(tapeFolder, route).path};
 }
 
 QStringList existingFiles(
@@ -101,12 +69,12 @@ QStringList existingFiles(
 {
     const QString route = QString::number(number);
     QStringList found;
-    if (const QString fare = RouteSetting::findFareFile(fareFolder, route); !fare.isEmpty())
-        found << fare;
+    if (const RouteFiles::Target fare = RouteFiles::fareFileTarget(fareFolder, route); fare.exists)
+        found << fare.path;
     if (withTape) {
-        if (const QString tape = TapeFile::findFile(RouteSetting::withSeparator(tapeFolder), route);
-            !tape.isEmpty())
-            found << tape;
+        if (const RouteFiles::Target tape = RouteFiles::tapeFileTarget(tapeFolder, route);
+            tape.exists)
+            found << tape.path;
     }
     return found;
 }
@@ -127,6 +95,7 @@ Prepared prepare(const GtfsFeed &feed, int route, const GtfsFeed::Pattern &patte
     }
     prepared.fare = written.bytes;
     prepared.stops = static_cast<qsizetype>(fares.records.size());
+    prepared.pairs = fares.pairs;
     prepared.pairsWithoutFare = fares.pairsWithoutFare;
     prepared.overShown = GtfsFares::overShownText(feed, pattern, fares, keepPoleNames);
     prepared.name = routeName(feed.routes.at(static_cast<size_t>(route)), pattern);
@@ -137,6 +106,7 @@ Prepared prepare(const GtfsFeed &feed, int route, const GtfsFeed::Pattern &patte
             return prepared;
         }
         prepared.tape = std::move(tape.bytes);
+        prepared.tapeEntries = tape.entries.size();
     }
     return prepared;
 }

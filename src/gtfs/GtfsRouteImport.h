@@ -16,13 +16,6 @@
 // the route's announcement file. The dialog and the tool share it.
 namespace GtfsRouteImport {
 
-// The five route digit lists of the panel reach no further.
-constexpr int MaxRouteNumber = 99999;
-
-// The route numbers that have a fare data file in the folder (empty for
-// the working folder), as route setting finds them: "12.hy3", in any case.
-std::set<int> takenNumbers(const QString &fareFolder);
-
 // The route's short name when it is a route number that is free ("12",
 // "０１２"), else the first free number from 1; 0 when none is free.
 int proposeNumber(const QString &shortName, const std::set<int> &taken);
@@ -31,16 +24,18 @@ int proposeNumber(const QString &shortName, const std::set<int> &taken);
 // pattern's headsign, else its short name.
 QString routeName(const GtfsFeed::Route &route, const GtfsFeed::Pattern &pattern);
 
-// The files of a route number; an empty folder is the working folder.
+// The files an import of a route number writes (RouteFiles' targets): the
+// ones the program reads when they are there, in whatever case, else
+// "folder/12.hy3" and "folder/12tp.csv"; an empty folder is the working folder.
 struct Files
 {
-    QString fare; // "folder/12.hy3"
-    QString tape; // "folder/12tp.csv"
+    QString fare;
+    QString tape;
 };
 Files filesFor(const QString &fareFolder, const QString &tapeFolder, int number);
 
 // Of the files an import would write, those that are there already (the
-// announcement file only when it is written), as route setting finds them.
+// announcement file only when it is written): the ones it replaces.
 QStringList existingFiles(
     const QString &fareFolder, const QString &tapeFolder, int number, bool withTape);
 
@@ -49,8 +44,10 @@ struct Prepared
 {
     QByteArray fare;
     QByteArray tape; // empty without announcements
+    qsizetype tapeEntries = 0;
     QString name;
     qsizetype stops = 0;
+    qsizetype pairs = 0; // pairs of a boarding stop before an alighting stop
     qsizetype pairsWithoutFare = 0;
     QString overShown; // fares the board cannot show whole, said at import
     std::optional<GtfsTable::Error> error;

@@ -1,7 +1,7 @@
 #include "panel/RouteSetting.h"
 
 #include "faredata/DataIo.h"
-#include "platform/FolderSearch.h"
+#include "faredata/RouteFiles.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -49,23 +49,6 @@ QString routeNumberString(const QString &routeText)
     return QString::number(leadingNumber(routeText));
 }
 
-QString withSeparator(const QString &folder)
-{
-    if (folder.isEmpty() || folder.endsWith(QLatin1Char('/')))
-        return folder;
-    return folder + QLatin1Char('/');
-}
-
-QString fareFilePath(const QString &fareFolder, const QString &routeNumber)
-{
-    return withSeparator(fareFolder) + routeNumber + QStringLiteral(".hy3");
-}
-
-QString findFareFile(const QString &fareFolder, const QString &routeNumber)
-{
-    return FolderSearch::findFile(withSeparator(fareFolder), routeNumber + QStringLiteral(".hy3"));
-}
-
 Refusal checkCount(qint16 count, qint16 startSection)
 {
     if (count == 0)
@@ -99,7 +82,8 @@ QString missingFileMessage()
 
 QString missingFileDetail(const QString &fareFolder, const QString &routeNumber)
 {
-    const QFileInfo file(fareFilePath(fareFolder, routeNumber));
+    const QFileInfo file(
+        RouteFiles::fareFilePath(RouteFiles::folderOf(fareFolder), routeNumber));
     QString detail = QStringLiteral("探したファイル：%1\n探したフォルダー：%2")
                          .arg(QDir::toNativeSeparators(file.absoluteFilePath()),
                              QDir::toNativeSeparators(file.absolutePath()));

@@ -3,8 +3,8 @@
 #include <QString>
 
 // The rules of a route setting that do not depend on any window: how the
-// entered texts become numbers, where the fare data file is, and which
-// counts refuse the route.
+// entered texts become numbers and which counts refuse the route. Where the
+// route's files are is RouteFiles'.
 namespace RouteSetting {
 
 // The numeric value of a text by its leading digits, after leading blanks
@@ -16,17 +16,6 @@ qint16 startSectionFrom(const QString &sectionText);
 
 // The route number as the file is named: 00012 gives "12", "" gives "0".
 QString routeNumberString(const QString &routeText);
-
-// A folder with its separator appended when it is not empty and lacks one.
-QString withSeparator(const QString &folder);
-
-QString fareFilePath(const QString &fareFolder, const QString &routeNumber);
-
-// The route's fare data file as it is found: the exact path when it names a
-// regular file, else a regular file of the folder whose name matches it
-// whatever the case (12.HY3, copied from another system); empty when there
-// is none. Anything but a regular file (a FIFO, a folder) is not found.
-QString findFareFile(const QString &fareFolder, const QString &routeNumber);
 
 enum class Refusal { None, ZeroCount, SectionTooHigh, TooManyStops };
 

@@ -8,6 +8,7 @@
 #include "dialogs/MessageBox.h"
 #include "dialogs/VersionBox.h"
 #include "faredata/DataIo.h"
+#include "faredata/RouteFiles.h"
 #include "options/frmOption.h"
 #include "panel/BoardModelControl.h"
 #include "panel/BoardRefresh.h"
@@ -209,8 +210,8 @@ bool frmCtl::routeSetting(int index)
     const IniRecords::Settings &options = m_app.optionValues();
     DataIo &data = m_app.dataIo();
 
-    const QString fareFolder = options.folder.Text2[0]; // fareFilePath adds the separator
-    const QString tapeFolder = RouteSetting::withSeparator(options.folder.Text2[1]);
+    const QString fareFolder = options.folder.Text2[0];
+    const QString tapeFolder = RouteFiles::withSeparator(options.folder.Text2[1]);
     m_app.sound().PlaySnd(options.sound.txtSelectSound[0], QStringLiteral("S1"), 0, 0);
 
     QString sectionText;
@@ -238,10 +239,10 @@ bool frmCtl::routeSetting(int index)
 
         // Only a regular file is found: a FIFO or a folder of that name would
         // block the open or read nothing.
-        const QString path = RouteSetting::findFareFile(fareFolder, routeNumber);
+        const QString path = RouteFiles::findFareFile(fareFolder, routeNumber);
         if (path.isEmpty()) {
             const QString folder
-                = QFileInfo(RouteSetting::fareFilePath(fareFolder, routeNumber)).absolutePath();
+                = QFileInfo(RouteFiles::fareFilePath(fareFolder, routeNumber)).absolutePath();
             if (!QFileInfo(folder).isDir())
                 throw RouteError(QStringLiteral("フォルダーが見つかりません：%1")
                                      .arg(QDir::toNativeSeparators(folder)));

@@ -1,10 +1,10 @@
 #include "Hy3Bytes.h"
 
+#include "faredata/RouteFiles.h"
 #include "faredata/RouteListScanner.h"
 #include "faredata/RouteListing.h"
 #include "panel/RouteSetting.h"
 #include "platform/Cp932.h"
-#include "platform/FolderSearch.h"
 
 #include <gtest/gtest.h>
 
@@ -191,9 +191,8 @@ TEST(RouteListing, EveryFareFileThatIsNoRegularFileIsListedWithWhy)
         const auto found = std::find_if(
             entries.begin(), entries.end(), [&](const Entry &e) { return e.fileName == file; });
         ASSERT_NE(found, entries.end()) << c.file << " is not listed";
-        const QString route = *routeOfFileName(file);
-        const QString opened
-            = FolderSearch::findFile(dir.path() + QLatin1Char('/'), route + QStringLiteral(".hy3"));
+        const QString route = *RouteFiles::routeOfFileName(file);
+        const QString opened = RouteFiles::findFareFile(dir.path(), route);
         if (c.damage) {
             EXPECT_EQ(
                 found->problem(), QStringLiteral("壊れています：") + QString::fromUtf8(c.damage))
@@ -225,8 +224,7 @@ TEST(RouteListing, OfNamesThatDifferInCaseOnlyThePanelsChoiceIsTheOneToSet)
     for (const QString &name : names)
         writeFile(dir.filePath(name), fareBytes(stopNames(3)));
     const QString opened
-        = QFileInfo(FolderSearch::findFile(dir.path() + QLatin1Char('/'), QStringLiteral("12.hy3")))
-              .fileName();
+        = QFileInfo(RouteFiles::findFareFile(dir.path(), QStringLiteral("12"))).fileName();
     ASSERT_EQ(opened, QStringLiteral("12.HY3"));
 
     QStringList order = names;

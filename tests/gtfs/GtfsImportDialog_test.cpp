@@ -265,6 +265,34 @@ TEST_F(GtfsImportDialogTest, AsksBeforeReplacingAndNoKeepsTheFiles)
     EXPECT_FALSE(QFileInfo::exists(QDir(tapes()).filePath(QStringLiteral("10tp.csv"))));
 }
 
+TEST_F(GtfsImportDialogTest, YesReplacesTheFilesItAskedAboutInTheirOwnCase)
+{
+    const QString folder = dir.filePath(QStringLiteral("feed"));
+    ASSERT_TRUE(GtfsFeedFiles::writeFolder(folder, routeFeed()));
+    const QString fare = QDir(fares()).filePath(QStringLiteral("10.HY3"));
+    const QString tape = QDir(tapes()).filePath(QStringLiteral("10TP.CSV"));
+    writeBytes(fare, "old fares");
+    writeBytes(tape, "old tape");
+    readTyped(folder);
+    ASSERT_TRUE(waitRead());
+    typeNumber(10);
+    ASSERT_TRUE(dialog->withAnnouncements->isChecked());
+
+    MessageBox::queueAnswer(MessageBox::Yes);
+    QTest::mouseClick(dialog->importButton, Qt::LeftButton);
+    ASSERT_EQ(MessageBox::shownBoxes().size(), 1);
+    EXPECT_EQ(MessageBox::shownBoxes().front().detail, fare + u'\n' + tape);
+    // The files asked about are the files written: no lower-case twin that
+    // the panel would read while the old file stays beside it.
+    EXPECT_EQ(FareFile::readFile(fare).data.count, 4);
+    EXPECT_EQ(TapeFile::read(readAll(tape)).entries.size(), 3);
+    EXPECT_EQ(QDir(fares()).entryList(QDir::Files, QDir::Name),
+        (QStringList {QStringLiteral("10.HY3"), QStringLiteral("10.name.txt")}));
+    EXPECT_EQ(QDir(tapes()).entryList(QDir::Files), QStringList {QStringLiteral("10TP.CSV")});
+    EXPECT_TRUE(dialog->status->text().contains(QStringLiteral("（10.HY3・10TP.CSV）")))
+        << dialog->status->text().toStdString();
+}
+
 TEST_F(GtfsImportDialogTest, AFileThatCannotBeWrittenLeavesEveryOldFile)
 {
     // The fare data file could be written, the second or third cannot:

@@ -8,16 +8,6 @@
 
 #include <cerrno>
 
-namespace {
-
-void touch(const QString &path)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-}
-
-} // namespace
-
 TEST(GtfsRouteImport, TheShortNameIsTheNumberWhenItIsFreeElseTheFirstFreeOne)
 {
     const std::set<int> taken {1, 2, 10, 4};
@@ -40,43 +30,6 @@ TEST(GtfsRouteImport, TheShortNameIsTheNumberWhenItIsFreeElseTheFirstFreeOne)
     for (const auto &c : cases)
         EXPECT_EQ(GtfsRouteImport::proposeNumber(QString::fromUtf8(c.shortName), taken), c.expected)
             << c.shortName;
-}
-
-TEST(GtfsRouteImport, TakenNumbersAreTheFilesRouteSettingWouldFind)
-{
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    for (const char *name :
-        {"12.hy3", "5.HY3", "012.hy3", "7.name.txt", "8tp.csv", "x.hy3", "0.hy3"})
-        touch(dir.filePath(QString::fromLatin1(name)));
-    QDir(dir.path()).mkdir(QStringLiteral("9.hy3")); // a folder is no fare data
-    EXPECT_EQ(GtfsRouteImport::takenNumbers(dir.path()), (std::set<int> {0, 5, 12}));
-}
-
-TEST(GtfsRouteImport, EachFileNameAloneTakesOnlyTheNumberRouteSettingAsksFor)
-{
-    // One file a folder, so that no other file hides a name read wrongly.
-    const struct
-    {
-        const char *name;
-        std::set<int> taken;
-    } cases[] = {
-        {"012.hy3", {}},
-        {"00.hy3", {}},
-        {"12.hy3", {12}},
-        {"0.hy3", {0}},
-        {"99999.hy3", {99999}},
-        {"100000.hy3", {}},
-        {"１２.hy3", {}},
-        {"12.hy3.bak", {}},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        QTemporaryDir dir;
-        ASSERT_TRUE(dir.isValid());
-        touch(dir.filePath(QString::fromUtf8(c.name)));
-        EXPECT_EQ(GtfsRouteImport::takenNumbers(dir.path()), c.taken);
-    }
 }
 
 TEST(GtfsRouteImport, TheRouteKeepsItsLongNameElseItsShortNameAndHeadsign)
@@ -137,4 +90,34 @@ TEST(GtfsRouteImport, AWriteThatFailsAtAnyFileLeavesEveryOldFile)
     QFile name(dir.filePath(QStringLiteral("12.name.txt")));
     ASSERT_TRUE(name.open(QIODevice::ReadOnly));
     EXPECT_EQ(name.readAll(), QStringLiteral("本線\n").toUtf8());
+}
+
+TEST(GtfsRouteImport, AnImportReplacesTheFilesItAsksAboutWhateverTheirCase)
+{
+    // Copied from another system: the panel reads these, so the import
+    // must replace them rather than put 12.hy3 and 12tp.csv beside them.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString fare = dir.filePath(QStringLiteral("12.HY3"));
+    const QString tape = dir.filePath(QStringLiteral("12TP.CSV"));
+    for (const QString &path : {fare, tape}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("old");
+    }
+    EXPECT_EQ(GtfsRouteImport::existingFiles(dir.path(), dir.path(), 12, true),
+        (QStringList {fare, tape}));
+    const GtfsRouteImport::Files files = GtfsRouteImport::filesFor(dir.path(), dir.path(), 12);
+    EXPECT_EQ(files.fare, fare);
+    EXPECT_EQ(files.tape, tape);
+
+    GtfsRouteImport::Prepared prepared;
+    prepared.fare = "new fares";
+    prepared.tape = "new tape";
+    ASSERT_EQ(GtfsRouteImport::write(files, prepared), QString());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files, QDir::Name),
+        (QStringList {QStringLiteral("12.HY3"), QStringLiteral("12TP.CSV")}));
+    QFile written(fare);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), "new fares");
 }

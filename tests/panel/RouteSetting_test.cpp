@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "faredata/RouteFiles.h"
 #include "panel/RouteSetting.h"
 
 #include <QDir>
@@ -48,7 +49,7 @@ TEST(RouteSetting, RouteNumbersNameTheFileWithoutLeadingZeros)
         {"7", "", "7.hy3"},
     };
     for (const Case &c : cases) {
-        EXPECT_EQ(fareFilePath(
+        EXPECT_EQ(RouteFiles::fareFilePath(
                       QString::fromUtf8(c.folder), routeNumberString(QString::fromUtf8(c.route))),
             QString::fromUtf8(c.path))
             << c.route << " in " << c.folder;
@@ -124,7 +125,7 @@ TEST(RouteSetting, TheFareFileIsARegularFileFoundWhateverTheCase)
     for (const QString &given : {folder, folder + QLatin1Char('/')}) {
         for (const Case &c : cases) {
             SCOPED_TRACE(c.route);
-            const QString path = findFareFile(given, QString::fromLatin1(c.route));
+            const QString path = RouteFiles::findFareFile(given, QString::fromLatin1(c.route));
             if (c.found)
                 EXPECT_EQ(path, folder + QLatin1Char('/') + QString::fromLatin1(c.found));
             else
@@ -135,7 +136,7 @@ TEST(RouteSetting, TheFareFileIsARegularFileFoundWhateverTheCase)
     // An empty folder is the working folder, and the path stays relative.
     const QString here = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(folder));
-    EXPECT_EQ(findFareFile(QString(), QStringLiteral("2")), QStringLiteral("2.HY3"));
-    EXPECT_EQ(findFareFile(QString(), QStringLiteral("1")), QStringLiteral("1.hy3"));
+    EXPECT_EQ(RouteFiles::findFareFile(QString(), QStringLiteral("2")), QStringLiteral("2.HY3"));
+    EXPECT_EQ(RouteFiles::findFareFile(QString(), QStringLiteral("1")), QStringLiteral("1.hy3"));
     QDir::setCurrent(here);
 }

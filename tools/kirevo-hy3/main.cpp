@@ -305,21 +305,12 @@ int gtfsCommand(const QStringList &args)
         feed.routes[static_cast<size_t>(route)], parsed.direction, parsed.pattern);
     if (choice.error)
         return Tool.fail(parsed.feed, choice.error->text());
-    const GtfsFares::Result fares
-        = GtfsFares::build(feed, route, *choice.pattern, parsed.keepPoleNames);
-    if (fares.error)
-        return Tool.fail(parsed.feed, fares.error->text());
-    const FareFile::WriteResult written = FareFile::write(fares.records);
-    if (!written.ok())
-        return Tool.fail(parsed.feed, written.error);
-    // Both files are made before either is written, so that a fault of the
-    // feed leaves both as they were.
-    GtfsAnnouncements::Result tape;
-    if (!parsed.announcements.isEmpty()) {
-        tape = GtfsAnnouncements::build(feed, *choice.pattern, parsed.keepPoleNames);
-        if (tape.error)
-            return Tool.fail(parsed.feed, tape.error->text());
-    }
+    // Made as the import dialog makes them, both before either is written,
+    // so that a fault of the feed leaves both as they were.
+    const GtfsRouteImport::Prepared prepared = GtfsRouteImport::prepare(
+        feed, route, *choice.pattern, parsed.keepPoleNames, !parsed.announcements.isEmpty());
+    if (prepared.error)
+        return Tool.fail(parsed.feed, prepared.error->text());
     // Asked before writing: a file that standard output goes to is
     // replaced by the write.
     const bool toStdout = ToolOutput::isStandardOutput(parsed.out);
@@ -327,26 +318,24 @@ int gtfsCommand(const QStringList &args)
         = !parsed.announcements.isEmpty() && ToolOutput::isStandardOutput(parsed.announcements);
     // Both files go in together or neither: a fare file beside an
     // announcement file of the route before would misname every stop.
-    if (const int status = writeGtfsOutputs(parsed, written.bytes, tape.bytes); status != 0)
+    if (const int status = writeGtfsOutputs(parsed, prepared.fare, prepared.tape); status != 0)
         return status;
     QString summary = QStringLiteral("%1: 路線 %2 %3 パターン %4、停留所 %5 件、"
                                      "%6 区間のうち運賃のない区間 %7 件")
                           .arg(parsed.out, TextExcerpt::quoted(parsed.route),
                               directionText(choice.pattern->direction))
                           .arg(choice.pattern->number)
-                          .arg(fares.records.size())
-                          .arg(fares.pairs)
-                          .arg(fares.pairsWithoutFare);
-    if (fares.pairsWithoutFare > 0)
+                          .arg(prepared.stops)
+                          .arg(prepared.pairs)
+                          .arg(prepared.pairsWithoutFare);
+    if (prepared.pairsWithoutFare > 0)
         summary += QStringLiteral("（0 円にしました）");
     // A warning, not a failure: the file is sound, the board shows it cut.
-    if (const QString overShown
-        = GtfsFares::overShownText(feed, *choice.pattern, fares, parsed.keepPoleNames);
-        !overShown.isEmpty())
-        Tool.error(QStringLiteral("%1: 注意: %2").arg(parsed.feed, overShown));
+    if (!prepared.overShown.isEmpty())
+        Tool.error(QStringLiteral("%1: 注意: %2").arg(parsed.feed, prepared.overShown));
     if (!parsed.announcements.isEmpty())
         summary += QStringLiteral("、放送用データ %1 件: %2")
-                       .arg(tape.entries.size())
+                       .arg(prepared.tapeEntries)
                        .arg(parsed.announcements);
     // With a file on standard output, the summary must not join it.
     if (toStdout || tapeToStdout) {
