@@ -360,8 +360,8 @@ std::optional<Error> loadStops(GtfsFeed &feed, const GtfsTableSource &source, Id
                     return table.errorAt(id, QStringLiteral("stop_id が空です"));
                 const int index = static_cast<int>(stops.size());
                 if (!insert(stopIds, stopId, index))
-                    return table.errorAt(
-                        id, QStringLiteral("stop_id が重複しています: %1").arg(quotedValue(stopId)));
+                    return table.errorAt(id,
+                        QStringLiteral("stop_id が重複しています: %1").arg(quotedValue(stopId)));
                 stops.push_back(GtfsFeed::Stop {stopId.toByteArray(), table.text(name),
                     table.field(zone).toByteArray(), -1, table.line()});
                 if (!table.field(parent).isEmpty())
@@ -394,8 +394,8 @@ struct Agencies
 // agency.txt names the operators; a feed without it still lists its routes.
 std::optional<Error> loadAgencies(const GtfsTableSource &source, Agencies &agencies)
 {
-    return readTable(source, QStringLiteral("agency.txt"), Need::Optional, {},
-        [&](const GtfsTable &table) {
+    return readTable(
+        source, QStringLiteral("agency.txt"), Need::Optional, {}, [&](const GtfsTable &table) {
             const int id = table.column("agency_id");
             const int name = table.column("agency_name");
             return [&, id, name]() -> std::optional<Error> {
@@ -406,8 +406,8 @@ std::optional<Error> loadAgencies(const GtfsTableSource &source, Agencies &agenc
         });
 }
 
-std::optional<Error> loadRoutes(GtfsFeed &feed, const GtfsTableSource &source,
-    const Agencies &agencies, IdIndex &routeIds)
+std::optional<Error> loadRoutes(
+    GtfsFeed &feed, const GtfsTableSource &source, const Agencies &agencies, IdIndex &routeIds)
 {
     return readTable(source, QStringLiteral("routes.txt"), Need::Required, {"route_id"},
         [&](const GtfsTable &table) {
@@ -423,8 +423,8 @@ std::optional<Error> loadRoutes(GtfsFeed &feed, const GtfsTableSource &source,
                 // A feed of one operator may leave agency_id out.
                 const QByteArrayView agencyId = table.field(agency);
                 const auto named = agencies.names.find(std::string(view(agencyId)));
-                feed.routes.push_back(GtfsFeed::Route {routeId.toByteArray(),
-                    table.text(shortName), table.text(longName),
+                feed.routes.push_back(GtfsFeed::Route {routeId.toByteArray(), table.text(shortName),
+                    table.text(longName),
                     named != agencies.names.end()
                         ? named->second
                         : (agencyId.isEmpty() ? agencies.only : QString()),
@@ -437,14 +437,13 @@ std::optional<Error> loadRoutes(GtfsFeed &feed, const GtfsTableSource &source,
 std::optional<Error> loadTrips(const GtfsTableSource &source, const IdIndex &routeIds,
     IdIndex &tripIds, std::vector<Trip> &trips)
 {
-    return readTable(source, QStringLiteral("trips.txt"), Need::Required,
-        {"route_id", "trip_id"}, [&](const GtfsTable &table) {
+    return readTable(source, QStringLiteral("trips.txt"), Need::Required, {"route_id", "trip_id"},
+        [&](const GtfsTable &table) {
             const int routeColumn = table.column("route_id");
             const int id = table.column("trip_id");
             const int directionColumn = table.column("direction_id");
             const int headsignColumn = table.column("trip_headsign");
-            return [&, routeColumn, id, directionColumn, headsignColumn]()
-                       -> std::optional<Error> {
+            return [&, routeColumn, id, directionColumn, headsignColumn]() -> std::optional<Error> {
                 Trip trip;
                 trip.headsign = table.text(headsignColumn);
                 trip.line = table.line();
@@ -585,9 +584,9 @@ std::optional<Error> loadFares(GtfsFeed &feed, const GtfsTableSource &source, Id
                     return table.errorAt(id,
                         QStringLiteral("fare_id が重複しています: %1")
                             .arg(quotedValue(table.field(id))));
-                feed.fares.push_back(GtfsFeed::Fare {table.field(id).toByteArray(),
-                    table.field(price).toByteArray(), table.field(currency).toByteArray(),
-                    table.line()});
+                feed.fares.push_back(
+                    GtfsFeed::Fare {table.field(id).toByteArray(), table.field(price).toByteArray(),
+                        table.field(currency).toByteArray(), table.line()});
                 return std::nullopt;
             };
         });

@@ -245,8 +245,7 @@ public:
         , m_board(board)
         , m_encoder(encoder)
         , m_start(start)
-    {
-    }
+    { }
 
     qint64 frameMs(qint64 i) const { return i * 1000 / m_o.fps; }
     qint64 frames() const { return m_frameIndex; }
@@ -389,8 +388,8 @@ void perform(frmCtl &panel, const RideScript::Action &a, FrameClock &clock, Ride
 
 // Ends the file: a cancelled ride or one the encoder could not take writes
 // nothing, else the file is finished and put in place.
-Step finishOutput(const Options &o, const FrameClock &clock,
-    std::unique_ptr<MediaEncoder> &encoder, std::optional<StreamedFile> &file)
+Step finishOutput(const Options &o, const FrameClock &clock, std::unique_ptr<MediaEncoder> &encoder,
+    std::optional<StreamedFile> &file)
 {
     if (clock.cancelled()) {
         // The pipeline is dropped unfinished, with what it wrote.
