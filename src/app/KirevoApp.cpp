@@ -20,6 +20,7 @@
 #include "record/LiveRecorder.h"
 #include "record/StillImageDialog.h"
 #include "settings/IniRecords.h"
+#include "settings/SoundSlot.h"
 #include "sound/mdlSndAPI.h"
 #include "speech/mdlM_Tape.h"
 #include "ticket/PluginBinding.h"
@@ -57,9 +58,9 @@ KirevoApp::KirevoApp(std::unique_ptr<mdlSndAPI> sound)
         const IniRecords::SoundInfo &o = optionValues().sound;
         mdlM_Tape::SoundOptions sounds;
         sounds.alwaysSameSound = o.Option2[2] != 0;
-        sounds.alwaysSound = o.txtSelectSound[3];
+        sounds.alwaysSound = o.txtSelectSound[soundIndex(SoundSlot::BeforeAnnouncement)];
         for (std::size_t k = 0; k < sounds.flagSounds.size(); ++k)
-            sounds.flagSounds[k] = o.txtSelectSound[4 + k];
+            sounds.flagSounds[k] = o.txtSelectSound[soundIndex(AnnouncementFlagSounds[k])];
         sounds.sync = o.Option7[0];
         return sounds;
     });
@@ -377,8 +378,7 @@ void KirevoApp::start()
         QStringList sounds;
         const auto &fields = optionValues().sound.txtSelectSound;
         for (std::size_t i = 0; i < fields.size(); ++i) {
-            // There is no sound box 2.
-            if (i != 2)
+            if (SoundSlot(i) != SoundSlot::NoBox)
                 sounds.append(fields[i]);
         }
         m_sound->prepare(sounds);

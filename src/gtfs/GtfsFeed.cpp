@@ -312,16 +312,34 @@ std::optional<GtfsTable::Error> loadReadings(
     return std::nullopt;
 }
 
-} // namespace
+enum class Need { Required, Optional };
 
-std::optional<GtfsTable::Error> GtfsFeed::load(
-    const GtfsTableSource &source, Tables tables, std::optional<QByteArray> onlyRoute)
+// Reads one table: `columns` looks the table's columns up once and gives back
+// what reads each row; the first row that gives an error stops the reading.
+// An optional table that is missing reads nothing.
+template <class Columns>
+std::optional<Error> readTable(const GtfsTableSource &source, const QString &name, Need need,
+    std::initializer_list<const char *> required, Columns columns)
 {
-    *this = GtfsFeed();
     GtfsTableStream stream;
+    if (auto error = fetch(source, name, need == Need::Required, stream))
+        return error;
+    if (!stream.found)
+        return std::nullopt;
+    GtfsTable table(name, stream.read, stream.readError);
+    if (!table.open(required))
+        return table.error();
+    auto readRow = columns(table);
+    while (table.next()) {
+        if (auto error = readRow())
+            return error;
+    }
+    return table.error();
+}
 
-    // stops.txt: the parent stations are looked up once every stop is known.
-    IdIndex stopIndex;
+// stops.txt; a stop's parent station is looked up once every stop is known.
+std::optional<Error> loadStops(GtfsFeed &feed, const GtfsTableSource &source, IdIndex &stopIds)
+{
     struct ParentRef
     {
         int stop;
@@ -329,176 +347,173 @@ std::optional<GtfsTable::Error> GtfsFeed::load(
         Error errorIfMissing;
     };
     std::vector<ParentRef> parents;
-    {
-        if (auto error = fetch(source, QStringLiteral("stops.txt"), true, stream))
-            return error;
-        GtfsTable table(QStringLiteral("stops.txt"), stream.read, stream.readError);
-        if (!table.open({"stop_id", "stop_name"}))
-            return table.error();
-        const int id = table.column("stop_id");
-        const int name = table.column("stop_name");
-        const int zone = table.column("zone_id");
-        const int parent = table.column("parent_station");
-        while (table.next()) {
-            const QByteArrayView stopId = table.field(id);
-            if (stopId.isEmpty())
-                return table.errorAt(id, QStringLiteral("stop_id が空です"));
-            const int index = static_cast<int>(stops.size());
-            if (!insert(stopIndex, stopId, index))
-                return table.errorAt(
-                    id, QStringLiteral("stop_id が重複しています: %1").arg(quotedValue(stopId)));
-            stops.push_back(Stop {stopId.toByteArray(), table.text(name),
-                table.field(zone).toByteArray(), -1, table.line()});
-            if (!table.field(parent).isEmpty())
-                parents.push_back(ParentRef {index, table.field(parent).toByteArray(),
-                    table.errorAt(parent,
-                        QStringLiteral("stops.txt にない親駅です: %1")
-                            .arg(quotedValue(table.field(parent))))});
-        }
-        if (table.error())
-            return table.error();
-    }
+    auto &stops = feed.stops;
+    auto error = readTable(source, QStringLiteral("stops.txt"), Need::Required,
+        {"stop_id", "stop_name"}, [&](const GtfsTable &table) {
+            const int id = table.column("stop_id");
+            const int name = table.column("stop_name");
+            const int zone = table.column("zone_id");
+            const int parent = table.column("parent_station");
+            return [&, id, name, zone, parent]() -> std::optional<Error> {
+                const QByteArrayView stopId = table.field(id);
+                if (stopId.isEmpty())
+                    return table.errorAt(id, QStringLiteral("stop_id が空です"));
+                const int index = static_cast<int>(stops.size());
+                if (!insert(stopIds, stopId, index))
+                    return table.errorAt(id,
+                        QStringLiteral("stop_id が重複しています: %1").arg(quotedValue(stopId)));
+                stops.push_back(GtfsFeed::Stop {stopId.toByteArray(), table.text(name),
+                    table.field(zone).toByteArray(), -1, table.line()});
+                if (!table.field(parent).isEmpty())
+                    parents.push_back(ParentRef {index, table.field(parent).toByteArray(),
+                        table.errorAt(parent,
+                            QStringLiteral("stops.txt にない親駅です: %1")
+                                .arg(quotedValue(table.field(parent))))});
+                return std::nullopt;
+            };
+        });
+    if (error)
+        return error;
     for (const ParentRef &ref : parents) {
-        const int parent = lookup(stopIndex, ref.id);
+        const int parent = lookup(stopIds, ref.id);
         if (parent < 0)
             return ref.errorIfMissing;
         stops[static_cast<size_t>(ref.stop)].parent = parent;
     }
-    if (auto error = parentCycle(stops))
-        return error;
+    return parentCycle(stops);
+}
 
-    // agency.txt names the operators; a feed without it still lists its routes.
-    std::unordered_map<std::string, QString> agencies;
-    QString onlyAgency;
-    {
-        if (auto error = fetch(source, QStringLiteral("agency.txt"), false, stream))
-            return error;
-        if (stream.found) {
-            GtfsTable table(QStringLiteral("agency.txt"), stream.read, stream.readError);
-            if (!table.open({}))
-                return table.error();
+// The operators' names by agency_id, and the name of the only one when
+// agency.txt names just one.
+struct Agencies
+{
+    std::unordered_map<std::string, QString> names;
+    QString only;
+};
+
+// agency.txt names the operators; a feed without it still lists its routes.
+std::optional<Error> loadAgencies(const GtfsTableSource &source, Agencies &agencies)
+{
+    return readTable(
+        source, QStringLiteral("agency.txt"), Need::Optional, {}, [&](const GtfsTable &table) {
             const int id = table.column("agency_id");
             const int name = table.column("agency_name");
-            while (table.next()) {
-                agencies[std::string(view(table.field(id)))] = table.text(name);
-                onlyAgency = agencies.size() == 1 ? table.text(name) : QString();
-            }
-            if (table.error())
-                return table.error();
-        }
-    }
+            return [&, id, name]() -> std::optional<Error> {
+                agencies.names[std::string(view(table.field(id)))] = table.text(name);
+                agencies.only = agencies.names.size() == 1 ? table.text(name) : QString();
+                return std::nullopt;
+            };
+        });
+}
 
-    IdIndex routeIndex;
-    {
-        if (auto error = fetch(source, QStringLiteral("routes.txt"), true, stream))
-            return error;
-        GtfsTable table(QStringLiteral("routes.txt"), stream.read, stream.readError);
-        if (!table.open({"route_id"}))
-            return table.error();
-        const int id = table.column("route_id");
-        const int shortName = table.column("route_short_name");
-        const int longName = table.column("route_long_name");
-        const int agency = table.column("agency_id");
-        while (table.next()) {
-            const QByteArrayView routeId = table.field(id);
-            if (!insert(routeIndex, routeId, static_cast<int>(routes.size())))
-                return table.errorAt(
-                    id, QStringLiteral("route_id が重複しています: %1").arg(quotedValue(routeId)));
-            // A feed of one operator may leave agency_id out.
-            const QByteArrayView agencyId = table.field(agency);
-            const auto named = agencies.find(std::string(view(agencyId)));
-            routes.push_back(
-                Route {routeId.toByteArray(), table.text(shortName), table.text(longName),
-                    named != agencies.end() ? named->second
-                                            : (agencyId.isEmpty() ? onlyAgency : QString()),
+std::optional<Error> loadRoutes(
+    GtfsFeed &feed, const GtfsTableSource &source, const Agencies &agencies, IdIndex &routeIds)
+{
+    return readTable(source, QStringLiteral("routes.txt"), Need::Required, {"route_id"},
+        [&](const GtfsTable &table) {
+            const int id = table.column("route_id");
+            const int shortName = table.column("route_short_name");
+            const int longName = table.column("route_long_name");
+            const int agency = table.column("agency_id");
+            return [&, id, shortName, longName, agency]() -> std::optional<Error> {
+                const QByteArrayView routeId = table.field(id);
+                if (!insert(routeIds, routeId, static_cast<int>(feed.routes.size())))
+                    return table.errorAt(id,
+                        QStringLiteral("route_id が重複しています: %1").arg(quotedValue(routeId)));
+                // A feed of one operator may leave agency_id out.
+                const QByteArrayView agencyId = table.field(agency);
+                const auto named = agencies.names.find(std::string(view(agencyId)));
+                feed.routes.push_back(GtfsFeed::Route {routeId.toByteArray(), table.text(shortName),
+                    table.text(longName),
+                    named != agencies.names.end()
+                        ? named->second
+                        : (agencyId.isEmpty() ? agencies.only : QString()),
                     {}});
-        }
-        if (table.error())
-            return table.error();
-    }
+                return std::nullopt;
+            };
+        });
+}
 
-    // -1 also when the route is not there: then no trip keeps stop times.
-    const int keptRoute = onlyRoute ? lookup(routeIndex, *onlyRoute) : -1;
-    IdIndex tripIndex;
-    std::vector<Trip> trips;
-    {
-        if (auto error = fetch(source, QStringLiteral("trips.txt"), true, stream))
-            return error;
-        GtfsTable table(QStringLiteral("trips.txt"), stream.read, stream.readError);
-        if (!table.open({"route_id", "trip_id"}))
-            return table.error();
-        const int routeColumn = table.column("route_id");
-        const int id = table.column("trip_id");
-        const int directionColumn = table.column("direction_id");
-        const int headsignColumn = table.column("trip_headsign");
-        while (table.next()) {
-            Trip trip;
-            trip.headsign = table.text(headsignColumn);
-            trip.line = table.line();
-            trip.route = lookup(routeIndex, table.field(routeColumn));
-            if (trip.route < 0)
-                return table.errorAt(routeColumn,
-                    QStringLiteral("routes.txt にない路線です: %1")
-                        .arg(quotedValue(table.field(routeColumn))));
-            const QByteArrayView direction = table.field(directionColumn);
-            if (direction == "0" || direction == "1")
-                trip.direction = direction == "1" ? 1 : 0;
-            else if (!direction.isEmpty())
-                return table.errorAt(directionColumn,
-                    QStringLiteral("0 か 1 ではありません: %1").arg(quotedValue(direction)));
-            if (!insert(tripIndex, table.field(id), static_cast<int>(trips.size())))
-                return table.errorAt(id,
-                    QStringLiteral("trip_id が重複しています: %1")
-                        .arg(quotedValue(table.field(id))));
-            trips.push_back(std::move(trip));
-        }
-        if (table.error())
-            return table.error();
-    }
+std::optional<Error> loadTrips(const GtfsTableSource &source, const IdIndex &routeIds,
+    IdIndex &tripIds, std::vector<Trip> &trips)
+{
+    return readTable(source, QStringLiteral("trips.txt"), Need::Required, {"route_id", "trip_id"},
+        [&](const GtfsTable &table) {
+            const int routeColumn = table.column("route_id");
+            const int id = table.column("trip_id");
+            const int directionColumn = table.column("direction_id");
+            const int headsignColumn = table.column("trip_headsign");
+            return [&, routeColumn, id, directionColumn, headsignColumn]() -> std::optional<Error> {
+                Trip trip;
+                trip.headsign = table.text(headsignColumn);
+                trip.line = table.line();
+                trip.route = lookup(routeIds, table.field(routeColumn));
+                if (trip.route < 0)
+                    return table.errorAt(routeColumn,
+                        QStringLiteral("routes.txt にない路線です: %1")
+                            .arg(quotedValue(table.field(routeColumn))));
+                const QByteArrayView direction = table.field(directionColumn);
+                if (direction == "0" || direction == "1")
+                    trip.direction = direction == "1" ? 1 : 0;
+                else if (!direction.isEmpty())
+                    return table.errorAt(directionColumn,
+                        QStringLiteral("0 か 1 ではありません: %1").arg(quotedValue(direction)));
+                if (!insert(tripIds, table.field(id), static_cast<int>(trips.size())))
+                    return table.errorAt(id,
+                        QStringLiteral("trip_id が重複しています: %1")
+                            .arg(quotedValue(table.field(id))));
+                trips.push_back(std::move(trip));
+                return std::nullopt;
+            };
+        });
+}
 
-    {
-        if (auto error = fetch(source, QStringLiteral("stop_times.txt"), true, stream))
-            return error;
-        GtfsTable table(QStringLiteral("stop_times.txt"), stream.read, stream.readError);
-        if (!table.open({"trip_id", "stop_id", "stop_sequence"}))
-            return table.error();
-        const int tripColumn = table.column("trip_id");
-        const int stopColumn = table.column("stop_id");
-        const int sequenceColumn = table.column("stop_sequence");
-        // Stop times come grouped by trip in nearly every feed.
-        QByteArray lastTripId;
-        int lastTrip = -1;
-        while (table.next()) {
-            const QByteArrayView tripId = table.field(tripColumn);
-            if (lastTrip < 0 || tripId != lastTripId) {
-                lastTrip = lookup(tripIndex, tripId);
-                if (lastTrip < 0)
-                    return table.errorAt(tripColumn,
-                        QStringLiteral("trips.txt にない便です: %1").arg(quotedValue(tripId)));
-                lastTripId = tripId.toByteArray();
-            }
-            StopTime time;
-            time.line = table.line();
-            time.stop = lookup(stopIndex, table.field(stopColumn));
-            if (time.stop < 0)
-                return table.errorAt(stopColumn,
-                    QStringLiteral("stops.txt にない停留所です: %1")
-                        .arg(quotedValue(table.field(stopColumn))));
-            if (!parseCount(table.field(sequenceColumn), time.sequence))
-                return table.errorAt(sequenceColumn,
-                    QStringLiteral("0 以上の整数（9 桁まで）ではありません: %1")
-                        .arg(quotedValue(table.field(sequenceColumn))));
-            // Only the trips whose patterns are wanted keep their stop times.
-            Trip &trip = trips[static_cast<size_t>(lastTrip)];
-            if (!onlyRoute || trip.route == keptRoute)
-                trip.times.push_back(time);
-        }
-        if (table.error())
-            return table.error();
-    }
+// stop_times.txt; only the trips of keptRoute keep their stop times when
+// allRoutes is false.
+std::optional<Error> loadStopTimes(const GtfsTableSource &source, const IdIndex &stopIds,
+    const IdIndex &tripIds, std::vector<Trip> &trips, bool allRoutes, int keptRoute)
+{
+    // Stop times come grouped by trip in nearly every feed.
+    QByteArray lastTripId;
+    int lastTrip = -1;
+    return readTable(source, QStringLiteral("stop_times.txt"), Need::Required,
+        {"trip_id", "stop_id", "stop_sequence"}, [&](const GtfsTable &table) {
+            const int tripColumn = table.column("trip_id");
+            const int stopColumn = table.column("stop_id");
+            const int sequenceColumn = table.column("stop_sequence");
+            return [&, tripColumn, stopColumn, sequenceColumn]() -> std::optional<Error> {
+                const QByteArrayView tripId = table.field(tripColumn);
+                if (lastTrip < 0 || tripId != lastTripId) {
+                    lastTrip = lookup(tripIds, tripId);
+                    if (lastTrip < 0)
+                        return table.errorAt(tripColumn,
+                            QStringLiteral("trips.txt にない便です: %1").arg(quotedValue(tripId)));
+                    lastTripId = tripId.toByteArray();
+                }
+                StopTime time;
+                time.line = table.line();
+                time.stop = lookup(stopIds, table.field(stopColumn));
+                if (time.stop < 0)
+                    return table.errorAt(stopColumn,
+                        QStringLiteral("stops.txt にない停留所です: %1")
+                            .arg(quotedValue(table.field(stopColumn))));
+                if (!parseCount(table.field(sequenceColumn), time.sequence))
+                    return table.errorAt(sequenceColumn,
+                        QStringLiteral("0 以上の整数（9 桁まで）ではありません: %1")
+                            .arg(quotedValue(table.field(sequenceColumn))));
+                Trip &trip = trips[static_cast<size_t>(lastTrip)];
+                if (allRoutes || trip.route == keptRoute)
+                    trip.times.push_back(time);
+                return std::nullopt;
+            };
+        });
+}
 
-    // Trips that stop at the same stops in the same order in the same
-    // direction share a pattern.
+// Trips that stop at the same stops in the same order in the same
+// direction share a pattern; each trip's stop times are let go once counted.
+std::optional<Error> groupPatterns(std::vector<GtfsFeed::Route> &routes, std::vector<Trip> &trips)
+{
+    using Pattern = GtfsFeed::Pattern;
     std::vector<std::map<std::pair<int, std::vector<int>>, size_t>> patternIndex(routes.size());
     for (Trip &trip : trips) {
         if (trip.times.empty())
@@ -518,7 +533,7 @@ std::optional<GtfsTable::Error> GtfsFeed::load(
             }
             sequence.push_back(trip.times[i].stop);
         }
-        Route &route = routes[static_cast<size_t>(trip.route)];
+        GtfsFeed::Route &route = routes[static_cast<size_t>(trip.route)];
         auto &index = patternIndex[static_cast<size_t>(trip.route)];
         const auto [it, added]
             = index.try_emplace(std::make_pair(trip.direction, sequence), route.patterns.size());
@@ -532,7 +547,15 @@ std::optional<GtfsTable::Error> GtfsFeed::load(
         }
         trip.times = {};
     }
-    for (Route &route : routes) {
+    return std::nullopt;
+}
+
+// Orders each route's patterns by direction, the most travelled first, and
+// numbers them from 1 within each direction.
+void numberPatterns(std::vector<GtfsFeed::Route> &routes)
+{
+    using Pattern = GtfsFeed::Pattern;
+    for (GtfsFeed::Route &route : routes) {
         // Stable: among patterns of as many trips, the one met first comes first.
         std::stable_sort(
             route.patterns.begin(), route.patterns.end(), [](const Pattern &a, const Pattern &b) {
@@ -547,53 +570,83 @@ std::optional<GtfsTable::Error> GtfsFeed::load(
             route.patterns[i].number = ++number;
         }
     }
+}
 
+std::optional<Error> loadFares(GtfsFeed &feed, const GtfsTableSource &source, IdIndex &fareIds)
+{
+    return readTable(source, QStringLiteral("fare_attributes.txt"), Need::Required,
+        {"fare_id", "price", "currency_type"}, [&](const GtfsTable &table) {
+            const int id = table.column("fare_id");
+            const int price = table.column("price");
+            const int currency = table.column("currency_type");
+            return [&, id, price, currency]() -> std::optional<Error> {
+                if (!insert(fareIds, table.field(id), static_cast<int>(feed.fares.size())))
+                    return table.errorAt(id,
+                        QStringLiteral("fare_id が重複しています: %1")
+                            .arg(quotedValue(table.field(id))));
+                feed.fares.push_back(
+                    GtfsFeed::Fare {table.field(id).toByteArray(), table.field(price).toByteArray(),
+                        table.field(currency).toByteArray(), table.line()});
+                return std::nullopt;
+            };
+        });
+}
+
+std::optional<Error> loadFareRules(
+    GtfsFeed &feed, const GtfsTableSource &source, const IdIndex &fareIds)
+{
+    return readTable(source, QStringLiteral("fare_rules.txt"), Need::Optional, {"fare_id"},
+        [&](const GtfsTable &table) {
+            const int id = table.column("fare_id");
+            const int route = table.column("route_id");
+            const int origin = table.column("origin_id");
+            const int destination = table.column("destination_id");
+            const int contains = table.column("contains_id");
+            return [&, id, route, origin, destination, contains]() -> std::optional<Error> {
+                feed.fareRules.push_back(GtfsFeed::FareRule {lookup(fareIds, table.field(id)),
+                    table.field(id).toByteArray(), table.field(route).toByteArray(),
+                    table.field(origin).toByteArray(), table.field(destination).toByteArray(),
+                    table.field(contains).toByteArray(), table.line()});
+                return std::nullopt;
+            };
+        });
+}
+
+} // namespace
+
+std::optional<GtfsTable::Error> GtfsFeed::load(
+    const GtfsTableSource &source, Tables tables, std::optional<QByteArray> onlyRoute)
+{
+    *this = GtfsFeed();
+    IdIndex stopIds;
+    if (auto error = loadStops(*this, source, stopIds))
+        return error;
+    Agencies agencies;
+    if (auto error = loadAgencies(source, agencies))
+        return error;
+    IdIndex routeIds;
+    if (auto error = loadRoutes(*this, source, agencies, routeIds))
+        return error;
+    // -1 also when the route is not there: then no trip keeps stop times.
+    const int keptRoute = onlyRoute ? lookup(routeIds, *onlyRoute) : -1;
+    IdIndex tripIds;
+    std::vector<Trip> trips;
+    if (auto error = loadTrips(source, routeIds, tripIds, trips))
+        return error;
+    if (auto error = loadStopTimes(source, stopIds, tripIds, trips, !onlyRoute, keptRoute))
+        return error;
+    if (auto error = groupPatterns(routes, trips))
+        return error;
+    numberPatterns(routes);
     if (tables == Tables::Routes)
         return std::nullopt;
 
-    IdIndex fareIndex;
-    {
-        if (auto error = fetch(source, QStringLiteral("fare_attributes.txt"), true, stream))
-            return error;
-        GtfsTable table(QStringLiteral("fare_attributes.txt"), stream.read, stream.readError);
-        if (!table.open({"fare_id", "price", "currency_type"}))
-            return table.error();
-        const int id = table.column("fare_id");
-        const int price = table.column("price");
-        const int currency = table.column("currency_type");
-        while (table.next()) {
-            if (!insert(fareIndex, table.field(id), static_cast<int>(fares.size())))
-                return table.errorAt(id,
-                    QStringLiteral("fare_id が重複しています: %1")
-                        .arg(quotedValue(table.field(id))));
-            fares.push_back(Fare {table.field(id).toByteArray(), table.field(price).toByteArray(),
-                table.field(currency).toByteArray(), table.line()});
-        }
-        if (table.error())
-            return table.error();
-    }
-    if (auto error = fetch(source, QStringLiteral("fare_rules.txt"), false, stream))
+    IdIndex fareIds;
+    if (auto error = loadFares(*this, source, fareIds))
         return error;
-    if (stream.found) {
-        GtfsTable table(QStringLiteral("fare_rules.txt"), stream.read, stream.readError);
-        if (!table.open({"fare_id"}))
-            return table.error();
-        const int id = table.column("fare_id");
-        const int route = table.column("route_id");
-        const int origin = table.column("origin_id");
-        const int destination = table.column("destination_id");
-        const int contains = table.column("contains_id");
-        while (table.next()) {
-            fareRules.push_back(FareRule {lookup(fareIndex, table.field(id)),
-                table.field(id).toByteArray(), table.field(route).toByteArray(),
-                table.field(origin).toByteArray(), table.field(destination).toByteArray(),
-                table.field(contains).toByteArray(), table.line()});
-        }
-        if (table.error())
-            return table.error();
-    }
-
+    if (auto error = loadFareRules(*this, source, fareIds))
+        return error;
     if (tables == Tables::RoutesFaresAndReadings)
-        return loadReadings(*this, source, stopIndex);
+        return loadReadings(*this, source, stopIds);
     return std::nullopt;
 }

@@ -3,6 +3,7 @@
 #include "dialogs/TitledFrame.h"
 #include "options/OptionChoice.h"
 #include "options/OptionPlacement.h"
+#include "settings/SoundSlot.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -23,8 +24,9 @@ constexpr int RowPitch = 22;
 void frmOption::buildSoundsPage(QGroupBox *page)
 {
     // One sound row: its caption, its box and its "..." button.
-    auto soundRow = [this](QWidget *parent, int index, const QString &caption, int x,
+    auto soundRow = [this](QWidget *parent, SoundSlot slot, const QString &caption, int x,
                         int captionWidth, int y, int boxRight) {
+        const std::size_t index = soundIndex(slot);
         QLabel *l = label(parent, caption, x, y, captionWidth, 20);
         const int boxLeft = x + captionWidth + 2;
         txtSelectSound[index] = place(new QLineEdit(parent),
@@ -34,8 +36,10 @@ void frmOption::buildSoundsPage(QGroupBox *page)
         cmdSelectSound[index] = browseButton(
             parent, QStringLiteral("cmdSelectSound(%1)").arg(index), caption, boxRight + 4, y);
     };
-    soundRow(page, 0, QStringLiteral("系統設定時のサウンド："), 8, 132, 20, 490);
-    soundRow(page, 1, QStringLiteral("リセット時のサウンド："), 8, 132, 20 + RowPitch, 490);
+    soundRow(
+        page, SoundSlot::RouteSetting, QStringLiteral("系統設定時のサウンド："), 8, 132, 20, 490);
+    soundRow(page, SoundSlot::Reset, QStringLiteral("リセット時のサウンド："), 8, 132,
+        20 + RowPitch, 490);
 
     // Two push-button-look option buttons bring one of two frames to the front.
     auto *frameGroup = new QButtonGroup(this);
@@ -80,11 +84,11 @@ void frmOption::buildSoundsPage(QGroupBox *page)
     Option6[1]->setValue(-1);
     Option2[0] = place(new OptionChoice(QStringLiteral("常に右記のサウンドを鳴らす"), step),
         QStringLiteral("Option2(0)"), 8, 68, 172, 20);
-    txtSelectSound[7]
-        = place(new QLineEdit(step), QStringLiteral("txtSelectSound(7)"), 182, 68, 297, 20);
-    txtSelectSound[7]->setAccessibleName(QStringLiteral("送り・戻し時に常に鳴らすサウンド"));
-    cmdSelectSound[7] = browseButton(
-        step, QStringLiteral("cmdSelectSound(7)"), txtSelectSound[7]->accessibleName(), 483, 68);
+    QLineEdit *&stepSound = txtSelectSound[soundIndex(SoundSlot::Step)];
+    stepSound = place(new QLineEdit(step), QStringLiteral("txtSelectSound(7)"), 182, 68, 297, 20);
+    stepSound->setAccessibleName(QStringLiteral("送り・戻し時に常に鳴らすサウンド"));
+    cmdSelectSound[soundIndex(SoundSlot::Step)] = browseButton(
+        step, QStringLiteral("cmdSelectSound(7)"), stepSound->accessibleName(), 483, 68);
     Option2[1] = place(
         new OptionChoice(
             QStringLiteral("運賃データ(*.hy3)の特定の列のデータから判断して、以下の指定したサウン"
@@ -103,7 +107,7 @@ void frmOption::buildSoundsPage(QGroupBox *page)
     const QString cases[3] = {QStringLiteral("「1」の場合"), QStringLiteral("「2」の場合"),
         QStringLiteral("「3」の場合")};
     for (int k = 0; k < 3; ++k)
-        soundRow(step, 8 + k, cases[k], 28, 72, 144 + 21 * k, 479);
+        soundRow(step, StepValueSounds[std::size_t(k)], cases[k], 28, 72, 144 + 21 * k, 479);
 
     // The sounds before an announcement.
     QGroupBox *pre = Frame2[0];
@@ -119,11 +123,11 @@ void frmOption::buildSoundsPage(QGroupBox *page)
     Option7[0]->setValue(-1);
     Option2[2] = place(new OptionChoice(QStringLiteral("常に右記のサウンドを鳴らす"), pre),
         QStringLiteral("Option2(2)"), 8, 68, 172, 20);
-    txtSelectSound[3]
-        = place(new QLineEdit(pre), QStringLiteral("txtSelectSound(3)"), 182, 68, 297, 20);
-    txtSelectSound[3]->setAccessibleName(QStringLiteral("放送前に常に鳴らすサウンド"));
-    cmdSelectSound[3] = browseButton(
-        pre, QStringLiteral("cmdSelectSound(3)"), txtSelectSound[3]->accessibleName(), 483, 68);
+    QLineEdit *&preSound = txtSelectSound[soundIndex(SoundSlot::BeforeAnnouncement)];
+    preSound = place(new QLineEdit(pre), QStringLiteral("txtSelectSound(3)"), 182, 68, 297, 20);
+    preSound->setAccessibleName(QStringLiteral("放送前に常に鳴らすサウンド"));
+    cmdSelectSound[soundIndex(SoundSlot::BeforeAnnouncement)] = browseButton(
+        pre, QStringLiteral("cmdSelectSound(3)"), preSound->accessibleName(), 483, 68);
     Option2[3] = place(
         new OptionChoice(
             QStringLiteral("放送データ(*.Tp.csv)内のフラグから判断して、以下の指定したサウンドを鳴"
@@ -134,7 +138,7 @@ void frmOption::buildSoundsPage(QGroupBox *page)
     OptionChoice::makeGroup({Option2[2], Option2[3]});
     Option2[2]->setValue(-1);
     for (int k = 0; k < 3; ++k)
-        soundRow(pre, 4 + k, cases[k], 28, 72, 124 + 22 * k, 479);
+        soundRow(pre, AnnouncementFlagSounds[std::size_t(k)], cases[k], 28, 72, 124 + 22 * k, 479);
 
     note(page,
         QStringLiteral(

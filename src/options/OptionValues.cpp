@@ -1,6 +1,7 @@
 #include "options/OptionValues.h"
 
 #include "platform/RunTimeError.h"
+#include "settings/SoundSlot.h"
 
 #include <array>
 
@@ -113,23 +114,26 @@ int OptionValues::write(const IniRecords::Settings &in, const std::function<void
     // 10. Sounds.
     const IniRecords::SoundInfo &sound = in.sound;
     IniRecords::SoundInfo &s = r.sound;
-    s.txtSelectSound[0] = boxText(sound.txtSelectSound[0]);
-    s.txtSelectSound[1] = boxText(sound.txtSelectSound[1]);
+    for (const SoundSlot slot : {SoundSlot::RouteSetting, SoundSlot::Reset})
+        s.txtSelectSound[soundIndex(slot)] = boxText(sound.txtSelectSound[soundIndex(slot)]);
     setChoice(s.Option6, PairGroup, 0, sound.Option6[0]);
     setChoice(s.Option6, PairGroup, 1, sound.Option6[1]);
     setChoice(s.Option2, SoundGroups, 0, sound.Option2[0]);
     setChoice(s.Option2, SoundGroups, 1, sound.Option2[1]);
-    s.txtSelectSound[7] = boxText(sound.txtSelectSound[7]);
+    s.txtSelectSound[soundIndex(SoundSlot::Step)]
+        = boxText(sound.txtSelectSound[soundIndex(SoundSlot::Step)]);
     if (!setIndex(s.Combo1, sound.Combo1, ColumnListCount))
         return invalid;
-    for (std::size_t i = 8; i <= 10; ++i)
-        s.txtSelectSound[i] = boxText(sound.txtSelectSound[i]);
+    for (const SoundSlot slot : StepValueSounds)
+        s.txtSelectSound[soundIndex(slot)] = boxText(sound.txtSelectSound[soundIndex(slot)]);
     setChoice(s.Option7, PairGroup, 0, sound.Option7[0]);
     setChoice(s.Option7, PairGroup, 1, sound.Option7[1]);
     setChoice(s.Option2, SoundGroups, 2, sound.Option2[2]);
     setChoice(s.Option2, SoundGroups, 3, sound.Option2[3]);
-    for (std::size_t i = 3; i <= 6; ++i)
-        s.txtSelectSound[i] = boxText(sound.txtSelectSound[i]);
+    const std::size_t before = soundIndex(SoundSlot::BeforeAnnouncement);
+    s.txtSelectSound[before] = boxText(sound.txtSelectSound[before]);
+    for (const SoundSlot slot : AnnouncementFlagSounds)
+        s.txtSelectSound[soundIndex(slot)] = boxText(sound.txtSelectSound[soundIndex(slot)]);
 
     // 11. Ticket preview.
     const IniRecords::SeirikenInfo &seiriken = in.seiriken;

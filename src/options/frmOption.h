@@ -101,8 +101,9 @@ public:
 
     // Fills Combo2 with the twelve numbering styles and selects the first.
     void AddComboItem();
-    // The folder picker; an empty text when the user cancelled.
-    // The folder picker; it opens in currentFolder when that exists.
+    // The folder picker, opening in currentFolder (or the folder that holds
+    // it) when that exists, else where it last ended; the chosen folder, or
+    // an empty text when the user cancelled.
     QString GetPathString(const QString &currentFolder = {});
     // Lets the user choose a new colour for a colour button.
     void GetBtnColor(ColourButton *button);

@@ -11,6 +11,7 @@
 #include "panel/frmCtl.h"
 #include "platform/RunTimeError.h"
 #include "settings/IniRecords.h"
+#include "settings/SoundSlot.h"
 #include "ticket/PluginBinding.h"
 
 #include <QComboBox>
@@ -68,14 +69,16 @@ std::vector<frmOption::StoredText> frmOption::storedTexts() const
     // The case rows of the two sound frames share their captions.
     const QString stepCases = QStringLiteral("送り・戻し時のサウンド");
     const QString preCases = QStringLiteral("放送前のサウンド");
-    for (std::size_t i : {0, 1})
-        texts.push_back({txtSelectSound[i], caption(txtSelectSound[i]), 4, -1});
-    texts.push_back({txtSelectSound[7], caption(txtSelectSound[7]), 4, 1});
-    for (std::size_t i : {8, 9, 10})
-        texts.push_back({txtSelectSound[i], stepCases + caption(txtSelectSound[i]), 4, 1});
-    texts.push_back({txtSelectSound[3], caption(txtSelectSound[3]), 4, 0});
-    for (std::size_t i : {4, 5, 6})
-        texts.push_back({txtSelectSound[i], preCases + caption(txtSelectSound[i]), 4, 0});
+    const auto sound = [this](SoundSlot slot) { return txtSelectSound[soundIndex(slot)]; };
+    for (const SoundSlot slot : {SoundSlot::RouteSetting, SoundSlot::Reset})
+        texts.push_back({sound(slot), caption(sound(slot)), 4, -1});
+    texts.push_back({sound(SoundSlot::Step), caption(sound(SoundSlot::Step)), 4, 1});
+    for (const SoundSlot slot : StepValueSounds)
+        texts.push_back({sound(slot), stepCases + caption(sound(slot)), 4, 1});
+    texts.push_back({sound(SoundSlot::BeforeAnnouncement),
+        caption(sound(SoundSlot::BeforeAnnouncement)), 4, 0});
+    for (const SoundSlot slot : AnnouncementFlagSounds)
+        texts.push_back({sound(slot), preCases + caption(sound(slot)), 4, 0});
     texts.push_back({txtSeiriPlgDir, caption(txtSeiriPlgDir), 5, -1});
     return texts;
 }
@@ -231,23 +234,27 @@ int frmOption::writeControls(const IniRecords::Settings &records, bool withEffec
 
     // 10. Sounds.
     const IniRecords::SoundInfo &sound = records.sound;
-    txtSelectSound[0]->setText(sound.txtSelectSound[0]);
-    txtSelectSound[1]->setText(sound.txtSelectSound[1]);
+    const auto setSound = [&](SoundSlot slot) {
+        txtSelectSound[soundIndex(slot)]->setText(sound.txtSelectSound[soundIndex(slot)]);
+    };
+    setSound(SoundSlot::RouteSetting);
+    setSound(SoundSlot::Reset);
     Option6[0]->setValue(sound.Option6[0]);
     Option6[1]->setValue(sound.Option6[1]);
     Option2[0]->setValue(sound.Option2[0]);
     Option2[1]->setValue(sound.Option2[1]);
-    txtSelectSound[7]->setText(sound.txtSelectSound[7]);
+    setSound(SoundSlot::Step);
     if (!setIndex(Combo1, sound.Combo1))
         return invalid;
-    for (std::size_t i = 8; i <= 10; ++i)
-        txtSelectSound[i]->setText(sound.txtSelectSound[i]);
+    for (const SoundSlot slot : StepValueSounds)
+        setSound(slot);
     Option7[0]->setValue(sound.Option7[0]);
     Option7[1]->setValue(sound.Option7[1]);
     Option2[2]->setValue(sound.Option2[2]);
     Option2[3]->setValue(sound.Option2[3]);
-    for (std::size_t i = 3; i <= 6; ++i)
-        txtSelectSound[i]->setText(sound.txtSelectSound[i]);
+    setSound(SoundSlot::BeforeAnnouncement);
+    for (const SoundSlot slot : AnnouncementFlagSounds)
+        setSound(slot);
 
     // 11. Ticket preview.
     const IniRecords::SeirikenInfo &seiriken = records.seiriken;

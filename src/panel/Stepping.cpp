@@ -15,12 +15,12 @@ std::optional<qint16> nextIndex(qint16 current, qint16 stopCount, bool forward)
     return qint16(current - 1);
 }
 
-std::optional<int> soundField(bool alwaysSameSound, std::optional<qint16> columnValue)
+std::optional<SoundSlot> soundField(bool alwaysSameSound, std::optional<qint16> columnValue)
 {
     if (alwaysSameSound)
-        return 7;
+        return SoundSlot::Step;
     if (columnValue && *columnValue >= 1 && *columnValue <= 3)
-        return 7 + *columnValue;
+        return StepValueSounds[std::size_t(*columnValue - 1)];
     return std::nullopt;
 }
 

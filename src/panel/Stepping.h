@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings/SoundSlot.h"
+
 #include <QtGlobal>
 
 #include <optional>
@@ -10,8 +12,8 @@ namespace Stepping {
 // The stop index after a press, or nothing at either end of the route.
 std::optional<qint16> nextIndex(qint16 current, qint16 stopCount, bool forward);
 
-// The option field of the step sound: 7 when one sound is always played,
-// else 8, 9 or 10 for the column values 1, 2 and 3, else none.
-std::optional<int> soundField(bool alwaysSameSound, std::optional<qint16> columnValue);
+// The step sound: the same one each time when so chosen, else the one for
+// the column value 1, 2 or 3, else none.
+std::optional<SoundSlot> soundField(bool alwaysSameSound, std::optional<qint16> columnValue);
 
 } // namespace Stepping

@@ -22,6 +22,7 @@
 #include "platform/SystemClock.h"
 #include "platform/YieldGate.h"
 #include "settings/IniRecords.h"
+#include "settings/SoundSlot.h"
 #include "sound/mdlSndAPI.h"
 #include "speech/SpeechEngine.h"
 #include "speech/SpeechSettingsDialog.h"
@@ -161,7 +162,8 @@ bool frmCtl::eventFilter(QObject *watched, QEvent *event)
 
 void frmCtl::CommandButton1_Click(int index)
 {
-    m_app.sound().PlaySnd(m_app.optionValues().sound.txtSelectSound[1], QStringLiteral("S1"), 0, 0);
+    m_app.sound().PlaySnd(m_app.optionValues().sound.txtSelectSound[soundIndex(SoundSlot::Reset)],
+        QStringLiteral("S1"), 0, 0);
     if (index == 10) {
         KeyEntryMode = -1;
         Label2[0]->clear();
@@ -180,12 +182,15 @@ void frmCtl::CommandButton1_Click(int index)
 
 void frmCtl::List2_Click(int)
 {
-    m_app.sound().PlaySnd(m_app.optionValues().sound.txtSelectSound[1], QStringLiteral("S1"), 0, 0);
+    m_app.sound().PlaySnd(m_app.optionValues().sound.txtSelectSound[soundIndex(SoundSlot::Reset)],
+        QStringLiteral("S1"), 0, 0);
 }
 
 void frmCtl::List3_Click(int)
 {
-    m_app.sound().PlaySnd(m_app.optionValues().sound.txtSelectSound[0], QStringLiteral("S1"), 0, 0);
+    m_app.sound().PlaySnd(
+        m_app.optionValues().sound.txtSelectSound[soundIndex(SoundSlot::RouteSetting)],
+        QStringLiteral("S1"), 0, 0);
 }
 
 void frmCtl::Frame1_DblClick(int index)
@@ -212,7 +217,8 @@ bool frmCtl::routeSetting(int index)
 
     const QString fareFolder = options.folder.Text2[0];
     const QString tapeFolder = RouteFiles::withSeparator(options.folder.Text2[1]);
-    m_app.sound().PlaySnd(options.sound.txtSelectSound[0], QStringLiteral("S1"), 0, 0);
+    m_app.sound().PlaySnd(options.sound.txtSelectSound[soundIndex(SoundSlot::RouteSetting)],
+        QStringLiteral("S1"), 0, 0);
 
     QString sectionText;
     data.RouteNoText.clear();
@@ -441,9 +447,9 @@ void frmCtl::Command2_Click(int index)
     const int column = options.Combo1 + 1;
     if (!always && column >= 1 && column <= DataIo::FareCount)
         columnValue = data.row(data.CurStopIndex + 1).fare(column);
-    if (const auto field = Stepping::soundField(always, columnValue)) {
+    if (const auto slot = Stepping::soundField(always, columnValue)) {
         m_app.sound().PlaySnd(
-            options.txtSelectSound[*field], QStringLiteral("S2"), options.Option6[0], 0);
+            options.txtSelectSound[soundIndex(*slot)], QStringLiteral("S2"), options.Option6[0], 0);
     }
     refreshCurrentStop();
 }

@@ -94,6 +94,326 @@ void setChecked(QAbstractButton *button, bool on)
         button->click();
 }
 
+using Options = RideRenderer::Options;
+
+// Why a step of the ride could not be taken, and about what.
+struct Failure
+{
+    QString place;
+    QString message;
+};
+using Step = std::optional<Failure>;
+
+RideRenderer::Outcome failed(RideRenderer::Outcome out, const Failure &failure)
+{
+    out.ok = false;
+    out.place = failure.place;
+    out.message = failure.message;
+    return out;
+}
+
+Failure noTemporaryFolder()
+{
+    return {QDir::tempPath(),
+        QStringLiteral("一時フォルダーを作れません (cannot make a temporary folder)")};
+}
+
+Failure noRecordingModule()
+{
+    return {QString::fromLatin1(RecordModule::fileName()),
+        QStringLiteral("録画の部品を読み込めません (cannot load the recording module)")};
+}
+
+// The program's settings, copied where this process reads its own.
+Step copyProgramSettings(const Options &o, const QTemporaryDir &settingsDir)
+{
+    if (!settingsDir.isValid())
+        return noTemporaryFolder();
+    const QString settings = o.settingsPath.isEmpty() ? programSettings() : o.settingsPath;
+    if (QFileInfo(settings).exists()) {
+        if (!QFileInfo(settings).isFile())
+            return Failure {
+                settings, QStringLiteral("通常のファイルではありません (not a regular file)")};
+        const QString copy = QDir(settingsDir.path())
+                                 .filePath(AppInfo::executableBaseName() + QStringLiteral(".in4"));
+        if (!QFile::copy(settings, copy))
+            return Failure {settings, QStringLiteral("読み込めません (cannot read)")};
+    } else if (!o.settingsPath.isEmpty()) {
+        return Failure {settings, QStringLiteral("ありません (no such file)")};
+    }
+    SettingsLocation::setFolderOverride(settingsDir.path());
+    return std::nullopt;
+}
+
+// The program's clock, pauses and speech run on the ride's timeline, and its
+// message boxes are noted instead of waiting for a click.
+void installClock(RideTimeline &timeline, const QDateTime &start)
+{
+    SystemClock::setElapsedSource([&timeline] { return timeline.nowMs(); });
+    SystemClock::setFixedNow(start);
+    SystemClock::setSleepHandler([&timeline](int ms) { timeline.wait(ms); });
+    SpeechEngine::setFactory(
+        [&timeline]() -> std::unique_ptr<SpeechEngine> {
+            return RecordingSpeechEngine::create(timeline);
+        },
+        [] { return EspeakSpeechEngine::installed(); });
+    MessageBox::setTestMode(true);
+}
+
+// A model chosen for the ride is applied to a copy of the user's choice,
+// so that the program's next start shows what the user chose.
+Step applyRideModel(const Options &o, Seams &seams, std::optional<QTemporaryDir> &modelDir)
+{
+    if (!o.model && !o.pageSeconds)
+        return std::nullopt;
+    modelDir.emplace(folderTemplate());
+    if (!modelDir->isValid())
+        return noTemporaryFolder();
+    BoardModelSettings ride = BoardModelSettings::load();
+    seams.modelFile = BoardModelSettings::filePath();
+    BoardModelSettings::setFileOverride(modelDir->filePath(QStringLiteral("boardmodel.conf")));
+    if (o.model)
+        ride.model = *o.model;
+    if (o.pageSeconds) {
+        ride.pages = true;
+        ride.pageSeconds = *o.pageSeconds;
+    }
+    ride.save();
+    return std::nullopt;
+}
+
+// Folders given for the ride stand in for the settings' own.
+void applyFolders(KirevoApp &app, const Options &o)
+{
+    if (o.fareFolder.isEmpty() && o.tapeFolder.isEmpty())
+        return;
+    IniRecords::Settings records = app.optionValues();
+    if (!o.fareFolder.isEmpty())
+        records.folder.Text2[0] = o.fareFolder;
+    if (!o.tapeFolder.isEmpty())
+        records.folder.Text2[1] = o.tapeFolder;
+    app.SetOptionInfo(records);
+}
+
+// The route and the starting stop on the keypad, before the video starts.
+void keyInRoute(frmCtl &panel, const Options &o)
+{
+    panel.CommandButton1[10]->click();
+    for (const QChar c : o.route)
+        panel.CommandButton1[std::size_t(c.digitValue())]->click();
+    panel.CommandButton1[11]->click();
+    for (const QChar c : QString::number(o.startStop))
+        panel.CommandButton1[std::size_t(c.digitValue())]->click();
+    QCoreApplication::processEvents();
+}
+
+// The encoder and the file it writes, when the ride is written at all.
+Step openOutput(const Options &o, QSize frameSize, std::unique_ptr<MediaEncoder> &encoder,
+    std::optional<StreamedFile> &file)
+{
+    if (o.outputPath.isEmpty())
+        return std::nullopt;
+    encoder = o.encoderFactory ? o.encoderFactory() : RecordModule::makeEncoder();
+    if (!encoder)
+        return noRecordingModule();
+    file.emplace(o.outputPath,
+        o.outputIsStandardOutput ? StreamedFile::Mode::Straight : StreamedFile::Mode::Replace);
+    QString reason;
+    if (!file->open(&reason))
+        return Failure {o.outputPath, reason};
+    MediaEncoder::Settings es;
+    es.path = file->writePath();
+    es.width = frameSize.width();
+    es.height = frameSize.height();
+    es.fps = o.fps;
+    es.container = o.container;
+    if (!encoder->start(es, &reason))
+        return Failure {o.outputPath, reason};
+    return std::nullopt;
+}
+
+// The video's own clock: it takes a frame of the board whenever one falls
+// due on the timeline, with the sound mixed up to it, and hands both to the
+// hooks and the encoder.
+class FrameClock
+{
+public:
+    FrameClock(const Options &o, RideTimeline &timeline, Form1 &board, MediaEncoder *encoder,
+        const QDateTime &start)
+        : m_o(o)
+        , m_timeline(timeline)
+        , m_board(board)
+        , m_encoder(encoder)
+        , m_start(start)
+    { }
+
+    qint64 frameMs(qint64 i) const { return i * 1000 / m_o.fps; }
+    qint64 frames() const { return m_frameIndex; }
+    // True once the encoder refused something or the ride was cancelled.
+    bool broken() const { return m_broken; }
+    bool cancelled() const { return m_cancelled; }
+    void setPlannedMs(qint64 ms) { m_planned = ms; }
+    // An action changed the board after the last frame that showed it.
+    void boardChanged() { m_unseen = true; }
+
+    // Asks whether the ride is to end now.
+    void checkCancelled()
+    {
+        if (m_o.cancelled && m_o.cancelled()) {
+            m_cancelled = true;
+            m_broken = true;
+        }
+    }
+
+    // Takes the frames due before target. While the panel holds the GUI
+    // thread (a pause, a sound played to its end) the board is not
+    // repainted: frames go on showing it as it stood.
+    void advance(qint64 target, bool held)
+    {
+        while (!m_broken && frameMs(m_frameIndex) < target) {
+            checkCancelled();
+            if (m_cancelled)
+                break;
+            const qint64 t = frameMs(m_frameIndex);
+            m_timeline.setNowMs(t);
+            if (!held)
+                turnBoard(t);
+            const QImage frame = BoardFrame::render(m_board, m_o.scale);
+            pushAudio(AudioMix::frameAt(t));
+            if (!held)
+                m_unseen = false;
+            if (m_o.frameHook)
+                m_o.frameHook(frame, m_frameIndex);
+            if (m_encoder && !m_broken && !m_encoder->addFrame(frame, m_frameIndex))
+                m_broken = true;
+            ++m_frameIndex;
+            if (m_o.progress)
+                m_o.progress(t, m_planned);
+        }
+        m_timeline.setNowMs(target);
+    }
+
+    // The last frame is the one due before the end; a board that changed
+    // after the last frame showed it (a plan of no time, actions after the
+    // last wait) still gets one frame showing it.
+    void finish()
+    {
+        advance(std::max(m_timeline.nowMs(), frameMs(m_frameIndex + (m_unseen ? 1 : 0))), false);
+        pushAudio(AudioMix::frameAt(frameMs(m_frameIndex)));
+    }
+
+private:
+    // What the board's own timers would have done by t.
+    void turnBoard(qint64 t)
+    {
+        SystemClock::setFixedNow(m_start.addMSecs(t));
+        for (ChimeiCtl_B *column : m_board.findChildren<ChimeiCtl_B *>())
+            column->frame();
+        m_board.pages().advance();
+        if (m_board.Timer1()->isActive())
+            m_board.Timer1_Timer();
+    }
+
+    void pushAudio(qint64 until)
+    {
+        if (until <= m_audioDone)
+            return;
+        m_timeline.mix().render(m_audioDone, until - m_audioDone, m_pcm);
+        m_audioDone = until;
+        m_timeline.mix().forget(m_audioDone);
+        if (m_o.audioHook)
+            m_o.audioHook(m_pcm);
+        if (m_encoder && !m_broken && !m_encoder->addAudio(m_pcm))
+            m_broken = true;
+    }
+
+    const Options &m_o;
+    RideTimeline &m_timeline;
+    Form1 &m_board;
+    MediaEncoder *m_encoder;
+    const QDateTime m_start;
+    qint64 m_frameIndex = 0;
+    qint64 m_audioDone = 0; // sample frames handed on
+    qint64 m_planned = 3000;
+    bool m_broken = false;
+    bool m_cancelled = false;
+    // Whether the board changed after the last frame that showed it: the
+    // route setting, or actions after the plan's last wait.
+    bool m_unseen = true;
+    std::vector<qint16> m_pcm;
+};
+
+// Sets the route keyed in; a route the program refuses ends the ride.
+Step setRoute(frmCtl &panel, const Options &o)
+{
+    panel.Command1[1]->click();
+    QCoreApplication::processEvents();
+    if (!MessageBox::shownBoxes().isEmpty())
+        return Failure {
+            QStringLiteral("系統 %1").arg(o.route), MessageBox::shownBoxes().constFirst().text};
+    if (!panel.Command2[1]->isEnabled())
+        return Failure {QStringLiteral("系統 %1").arg(o.route),
+            QStringLiteral("系統を設定できません (the route could not be set)")};
+    return std::nullopt;
+}
+
+// The script given, else a stop after stop ride through the route.
+QList<RideScript::Action> ridePlan(const Options &o, KirevoApp &app)
+{
+    return o.script ? *o.script
+                    : RideScript::automatic(o.autoStopMs, app.dataIo().CurStopIndex + 1,
+                        app.dataIo().StopCount, app.tape().GetTapeCount());
+}
+
+// One action of the plan, through the panel's own controls; a wait lets the
+// video run on.
+void perform(frmCtl &panel, const RideScript::Action &a, FrameClock &clock, RideTimeline &timeline)
+{
+    switch (a.kind) {
+    case Kind::Wait: clock.advance(timeline.nowMs() + a.ms, false); return;
+    case Kind::WaitSpeech:
+        clock.advance(timeline.nowMs() + timeline.remainingMs(AudioMix::SpeechLane), false);
+        return;
+    case Kind::Forward: panel.Command2[1]->click(); break;
+    case Kind::Back: panel.Command2[0]->click(); break;
+    case Kind::TapeNext: panel.cmdTapeNext->click(); break;
+    case Kind::TapeBack: panel.cmdTapeBack->click(); break;
+    case Kind::TapeStop: panel.cmdTapeStop->click(); break;
+    case Kind::LateNight: setChecked(panel.Check2, a.value != 0); break;
+    case Kind::Clear: setChecked(panel.Check1, a.value != 0); break;
+    case Kind::Backlight: panel.Option4[std::size_t(a.value)]->click(); break;
+    }
+    clock.boardChanged();
+}
+
+// Ends the file: a cancelled ride or one the encoder could not take writes
+// nothing, else the file is finished and put in place.
+Step finishOutput(const Options &o, const FrameClock &clock, std::unique_ptr<MediaEncoder> &encoder,
+    std::optional<StreamedFile> &file)
+{
+    if (clock.cancelled()) {
+        // The pipeline is dropped unfinished, with what it wrote.
+        encoder.reset();
+        if (file)
+            file->discard();
+        return Failure {o.outputPath,
+            QStringLiteral("中断しました。何も書いていません (interrupted; nothing was written)")};
+    }
+    if (!encoder)
+        return std::nullopt;
+    QString reason;
+    const bool finished = encoder->finish(&reason);
+    if (!finished || clock.broken()) {
+        if (reason.isEmpty())
+            reason = QStringLiteral("書き込めません (cannot write)");
+        file->discard();
+        return Failure {o.outputPath, reason};
+    }
+    if (!file->commit(&reason))
+        return Failure {o.outputPath, reason};
+    return std::nullopt;
+}
+
 } // namespace
 
 int RideRenderer::removeAbandonedFolders(const QString &folder)
@@ -134,249 +454,65 @@ int RideRenderer::removeAbandonedFolders(const QString &folder)
 RideRenderer::Outcome RideRenderer::render(const Options &o)
 {
     Outcome out;
-    const auto fail = [&out](const QString &place, const QString &message) {
-        out.ok = false;
-        out.place = place;
-        out.message = message;
-        return out;
-    };
     Seams seams;
     removeAbandonedFolders(QDir::tempPath());
 
-    // The program's settings, copied where this process reads its own.
     QTemporaryDir settingsDir(folderTemplate());
-    if (!settingsDir.isValid())
-        return fail(QDir::tempPath(),
-            QStringLiteral("一時フォルダーを作れません (cannot make a temporary folder)"));
-    const QString settings = o.settingsPath.isEmpty() ? programSettings() : o.settingsPath;
-    if (QFileInfo(settings).exists()) {
-        if (!QFileInfo(settings).isFile())
-            return fail(
-                settings, QStringLiteral("通常のファイルではありません (not a regular file)"));
-        const QString copy = QDir(settingsDir.path())
-                                 .filePath(AppInfo::executableBaseName() + QStringLiteral(".in4"));
-        if (!QFile::copy(settings, copy))
-            return fail(settings, QStringLiteral("読み込めません (cannot read)"));
-    } else if (!o.settingsPath.isEmpty()) {
-        return fail(settings, QStringLiteral("ありません (no such file)"));
-    }
-    SettingsLocation::setFolderOverride(settingsDir.path());
-
+    if (auto failure = copyProgramSettings(o, settingsDir))
+        return failed(out, *failure);
     std::unique_ptr<SoundDecoder> decoder = RecordModule::makeDecoder();
     if (!decoder)
-        return fail(QString::fromLatin1(RecordModule::fileName()),
-            QStringLiteral("録画の部品を読み込めません (cannot load the recording module)"));
-
+        return failed(out, noRecordingModule());
     RideTimeline timeline;
     const QDateTime start = o.startTime.isValid() ? o.startTime : QDateTime::currentDateTime();
-    SystemClock::setElapsedSource([&timeline] { return timeline.nowMs(); });
-    SystemClock::setFixedNow(start);
-    SystemClock::setSleepHandler([&timeline](int ms) { timeline.wait(ms); });
-    SpeechEngine::setFactory(
-        [&timeline]() -> std::unique_ptr<SpeechEngine> {
-            return RecordingSpeechEngine::create(timeline);
-        },
-        [] { return EspeakSpeechEngine::installed(); });
-    MessageBox::setTestMode(true);
-
+    installClock(timeline, start);
     auto device = std::make_unique<RecordingSoundDevice>(timeline, *decoder);
     RecordingSoundDevice &sounds = *device;
-    // A model chosen for the ride is applied to a copy of the user's choice,
-    // so that the program's next start shows what the user chose.
     std::optional<QTemporaryDir> modelDir;
-    if (o.model || o.pageSeconds) {
-        modelDir.emplace(folderTemplate());
-        if (!modelDir->isValid())
-            return fail(QDir::tempPath(),
-                QStringLiteral("一時フォルダーを作れません (cannot make a temporary folder)"));
-        BoardModelSettings ride = BoardModelSettings::load();
-        seams.modelFile = BoardModelSettings::filePath();
-        BoardModelSettings::setFileOverride(modelDir->filePath(QStringLiteral("boardmodel.conf")));
-        if (o.model)
-            ride.model = *o.model;
-        if (o.pageSeconds) {
-            ride.pages = true;
-            ride.pageSeconds = *o.pageSeconds;
-        }
-        ride.save();
-    }
+    if (auto failure = applyRideModel(o, seams, modelDir))
+        return failed(out, *failure);
 
     KirevoApp app(std::make_unique<mdlSndAPI>(std::move(device)));
     app.setExitHandler([] {});
     app.start();
     QCoreApplication::processEvents();
-
-    if (!o.fareFolder.isEmpty() || !o.tapeFolder.isEmpty()) {
-        IniRecords::Settings records = app.optionValues();
-        if (!o.fareFolder.isEmpty())
-            records.folder.Text2[0] = o.fareFolder;
-        if (!o.tapeFolder.isEmpty())
-            records.folder.Text2[1] = o.tapeFolder;
-        app.SetOptionInfo(records);
-    }
-
+    applyFolders(app, o);
     if (o.beforeRide)
         o.beforeRide(app);
     frmCtl &panel = app.panel();
     Form1 &board = app.board();
-    // The route and the starting stop on the keypad, before the video starts.
-    panel.CommandButton1[10]->click();
-    for (const QChar c : o.route)
-        panel.CommandButton1[std::size_t(c.digitValue())]->click();
-    panel.CommandButton1[11]->click();
-    for (const QChar c : QString::number(o.startStop))
-        panel.CommandButton1[std::size_t(c.digitValue())]->click();
-    QCoreApplication::processEvents();
+    keyInRoute(panel, o);
 
     std::unique_ptr<MediaEncoder> encoder;
     std::optional<StreamedFile> file;
-    const QSize frameSize = board.size() * o.scale;
-    if (!o.outputPath.isEmpty()) {
-        encoder = o.encoderFactory ? o.encoderFactory() : RecordModule::makeEncoder();
-        if (!encoder)
-            return fail(QString::fromLatin1(RecordModule::fileName()),
-                QStringLiteral("録画の部品を読み込めません (cannot load the recording module)"));
-        file.emplace(o.outputPath,
-            o.outputIsStandardOutput ? StreamedFile::Mode::Straight : StreamedFile::Mode::Replace);
-        QString reason;
-        if (!file->open(&reason))
-            return fail(o.outputPath, reason);
-        MediaEncoder::Settings es;
-        es.path = file->writePath();
-        es.width = frameSize.width();
-        es.height = frameSize.height();
-        es.fps = o.fps;
-        es.container = o.container;
-        if (!encoder->start(es, &reason))
-            return fail(o.outputPath, reason);
-    }
-
-    qint64 frameIndex = 0;
-    qint64 audioDone = 0; // sample frames handed on
-    qint64 planned = 3000;
-    bool broken = false;
-    // Whether the board changed after the last frame that showed it: the
-    // route setting, or actions after the plan's last wait.
-    bool unseen = true;
-    std::vector<qint16> pcm;
-    const auto frameMs = [&o](qint64 i) { return i * 1000 / o.fps; };
-    const auto pushAudio = [&](qint64 until) {
-        if (until <= audioDone)
-            return;
-        timeline.mix().render(audioDone, until - audioDone, pcm);
-        audioDone = until;
-        timeline.mix().forget(audioDone);
-        if (o.audioHook)
-            o.audioHook(pcm);
-        if (encoder && !broken && !encoder->addAudio(pcm))
-            broken = true;
-    };
-    // While the panel holds the GUI thread (a pause, a sound played to its
-    // end) the board is not repainted: frames go on showing it as it stood.
-    const auto advance = [&](qint64 target, bool held) {
-        while (!broken && frameMs(frameIndex) < target) {
-            if (o.cancelled && o.cancelled()) {
-                out.cancelled = true;
-                broken = true;
-                break;
-            }
-            const qint64 t = frameMs(frameIndex);
-            timeline.setNowMs(t);
-            if (!held) {
-                SystemClock::setFixedNow(start.addMSecs(t));
-                for (ChimeiCtl_B *column : board.findChildren<ChimeiCtl_B *>())
-                    column->frame();
-                board.pages().advance();
-                if (board.Timer1()->isActive())
-                    board.Timer1_Timer();
-            }
-            const QImage frame = BoardFrame::render(board, o.scale);
-            pushAudio(AudioMix::frameAt(t));
-            if (!held)
-                unseen = false;
-            if (o.frameHook)
-                o.frameHook(frame, frameIndex);
-            if (encoder && !broken && !encoder->addFrame(frame, frameIndex))
-                broken = true;
-            ++frameIndex;
-            if (o.progress)
-                o.progress(t, planned);
-        }
-        timeline.setNowMs(target);
-    };
-    timeline.setAdvancer([&](qint64 target) { advance(target, true); });
+    if (auto failure = openOutput(o, board.size() * o.scale, encoder, file))
+        return failed(out, *failure);
+    FrameClock clock(o, timeline, board, encoder.get(), start);
+    timeline.setAdvancer([&clock](qint64 target) { clock.advance(target, true); });
 
     timeline.setRecording(true);
-    panel.Command1[1]->click();
-    QCoreApplication::processEvents();
-    if (!MessageBox::shownBoxes().isEmpty())
-        return fail(
-            QStringLiteral("系統 %1").arg(o.route), MessageBox::shownBoxes().constFirst().text);
-    if (!panel.Command2[1]->isEnabled())
-        return fail(QStringLiteral("系統 %1").arg(o.route),
-            QStringLiteral("系統を設定できません (the route could not be set)"));
-
-    const QList<RideScript::Action> plan = o.script
-        ? *o.script
-        : RideScript::automatic(o.autoStopMs, app.dataIo().CurStopIndex + 1, app.dataIo().StopCount,
-            app.tape().GetTapeCount());
-    planned = timeline.nowMs() + RideScript::plannedMs(plan);
-
-    for (const RideScript::Action &a : plan) {
-        if (broken)
-            break;
-        switch (a.kind) {
-        case Kind::Wait: advance(timeline.nowMs() + a.ms, false); break;
-        case Kind::WaitSpeech:
-            advance(timeline.nowMs() + timeline.remainingMs(AudioMix::SpeechLane), false);
-            break;
-        case Kind::Forward: panel.Command2[1]->click(); break;
-        case Kind::Back: panel.Command2[0]->click(); break;
-        case Kind::TapeNext: panel.cmdTapeNext->click(); break;
-        case Kind::TapeBack: panel.cmdTapeBack->click(); break;
-        case Kind::TapeStop: panel.cmdTapeStop->click(); break;
-        case Kind::LateNight: setChecked(panel.Check2, a.value != 0); break;
-        case Kind::Clear: setChecked(panel.Check1, a.value != 0); break;
-        case Kind::Backlight: panel.Option4[std::size_t(a.value)]->click(); break;
-        }
-        if (a.kind != Kind::Wait && a.kind != Kind::WaitSpeech)
-            unseen = true;
-        QCoreApplication::processEvents();
-        if (o.cancelled && o.cancelled()) {
-            out.cancelled = true;
-            broken = true;
-        }
+    if (auto failure = setRoute(panel, o)) {
+        out.cancelled = clock.cancelled();
+        return failed(out, *failure);
     }
-    // The last frame is the one due before the end; a board that changed
-    // after the last frame showed it (a plan of no time, actions after the
-    // last wait) still gets one frame showing it.
-    advance(std::max(timeline.nowMs(), frameMs(frameIndex + (unseen ? 1 : 0))), false);
-    pushAudio(AudioMix::frameAt(frameMs(frameIndex)));
-    out.frames = frameIndex;
-    out.durationMs = frameMs(frameIndex);
+    const QList<RideScript::Action> plan = ridePlan(o, app);
+    clock.setPlannedMs(timeline.nowMs() + RideScript::plannedMs(plan));
+    for (const RideScript::Action &a : plan) {
+        if (clock.broken())
+            break;
+        perform(panel, a, clock, timeline);
+        QCoreApplication::processEvents();
+        clock.checkCancelled();
+    }
+    clock.finish();
+    out.frames = clock.frames();
+    out.durationMs = clock.frameMs(clock.frames());
     out.warnings = sounds.problems();
+    out.cancelled = clock.cancelled();
     timeline.setAdvancer({});
 
-    if (out.cancelled) {
-        // The pipeline is dropped unfinished, with what it wrote.
-        encoder.reset();
-        if (file)
-            file->discard();
-        return fail(o.outputPath,
-            QStringLiteral("中断しました。何も書いていません (interrupted; nothing was written)"));
-    }
-    if (encoder) {
-        QString reason;
-        const bool finished = encoder->finish(&reason);
-        if (!finished || broken) {
-            if (reason.isEmpty())
-                reason = QStringLiteral("書き込めません (cannot write)");
-            file->discard();
-            return fail(o.outputPath, reason);
-        }
-        if (!file->commit(&reason))
-            return fail(o.outputPath, reason);
-    }
+    if (auto failure = finishOutput(o, clock, encoder, file))
+        return failed(out, *failure);
     out.ok = true;
     return out;
 }

@@ -1,6 +1,7 @@
 #include "settings/IniRecords.h"
 
 #include "platform/Cp932.h"
+#include "settings/SoundSlot.h"
 
 #include <QtEndian>
 
@@ -140,23 +141,27 @@ template <typename Io, typename S> void walk(Io &io, S &s)
     io.integer(c.Check4);
 
     auto &so = s.sound;
-    io.text(so.txtSelectSound[0]);
-    io.text(so.txtSelectSound[1]);
+    const auto sound = [&so](SoundSlot slot) -> auto &
+    {
+        return so.txtSelectSound[soundIndex(slot)];
+    };
+    io.text(sound(SoundSlot::RouteSetting));
+    io.text(sound(SoundSlot::Reset));
     io.integer(so.Option2[0]);
     io.integer(so.Option2[1]);
     io.integer(so.Option6[0]);
     io.integer(so.Option6[1]);
-    io.text(so.txtSelectSound[7]);
+    io.text(sound(SoundSlot::Step));
     io.integer(so.Combo1);
-    io.text(so.txtSelectSound[8]);
-    io.text(so.txtSelectSound[9]);
-    io.text(so.txtSelectSound[10]);
+    for (const SoundSlot slot : StepValueSounds)
+        io.text(sound(slot));
     io.integer(so.Option2[2]);
     io.integer(so.Option2[3]);
     io.integer(so.Option7[0]);
     io.integer(so.Option7[1]);
-    for (int i = 3; i <= 6; ++i)
-        io.text(so.txtSelectSound[std::size_t(i)]);
+    io.text(sound(SoundSlot::BeforeAnnouncement));
+    for (const SoundSlot slot : AnnouncementFlagSounds)
+        io.text(sound(slot));
 
     auto &se = s.seiriken;
     io.integer(se.chkUseSeiriPrev);

@@ -25,11 +25,11 @@ TEST(Stepping, MovesWithinTheRouteAndStopsAtBothEnds)
 
 TEST(Stepping, TheColumnValueChoosesTheSound)
 {
-    EXPECT_EQ(Stepping::soundField(true, qint16(3)), 7);
-    EXPECT_EQ(Stepping::soundField(true, std::nullopt), 7);
-    EXPECT_EQ(Stepping::soundField(false, qint16(1)), 8);
-    EXPECT_EQ(Stepping::soundField(false, qint16(2)), 9);
-    EXPECT_EQ(Stepping::soundField(false, qint16(3)), 10);
+    EXPECT_EQ(Stepping::soundField(true, qint16(3)), SoundSlot::Step);
+    EXPECT_EQ(Stepping::soundField(true, std::nullopt), SoundSlot::Step);
+    EXPECT_EQ(Stepping::soundField(false, qint16(1)), SoundSlot::StepValue1);
+    EXPECT_EQ(Stepping::soundField(false, qint16(2)), SoundSlot::StepValue2);
+    EXPECT_EQ(Stepping::soundField(false, qint16(3)), SoundSlot::StepValue3);
     for (qint16 v : {0, 4, -1, 230})
         EXPECT_EQ(Stepping::soundField(false, v), std::nullopt) << v;
     EXPECT_EQ(Stepping::soundField(false, std::nullopt), std::nullopt);

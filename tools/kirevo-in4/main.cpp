@@ -7,6 +7,7 @@
 #include "platform/Cp932.h"
 #include "platform/TextExcerpt.h"
 #include "settings/IniRecords.h"
+#include "settings/SoundSlot.h"
 
 #include "ToolOutput.h"
 
@@ -102,30 +103,33 @@ std::vector<Key> keys()
             [i](Settings &s) { return Ref(&s.chimei.Command9[std::size_t(i)]); });
     add(QStringLiteral("Combo3"), false, [](Settings &s) { return Ref(&s.chimei.Combo3); });
     add(QStringLiteral("Check4"), false, [](Settings &s) { return Ref(&s.chimei.Check4); });
-    auto sound = [&](int i) {
-        add(idx("txtSelectSound", i), true,
-            [i](Settings &s) { return Ref(&s.sound.txtSelectSound[std::size_t(i)]); });
+    // The key keeps the box's index; the slot says what the sound is for.
+    auto sound = [&](SoundSlot slot) {
+        const std::size_t i = soundIndex(slot);
+        add(idx("txtSelectSound", int(i)), true,
+            [i](Settings &s) { return Ref(&s.sound.txtSelectSound[i]); });
     };
     auto option = [&](const char *name, int i, auto member) {
         add(idx(name, i), false,
             [i, member](Settings &s) { return Ref(&(s.sound.*member)[std::size_t(i)]); });
     };
-    sound(0);
-    sound(1);
+    sound(SoundSlot::RouteSetting);
+    sound(SoundSlot::Reset);
     option("Option2", 0, &IniRecords::SoundInfo::Option2);
     option("Option2", 1, &IniRecords::SoundInfo::Option2);
     option("Option6", 0, &IniRecords::SoundInfo::Option6);
     option("Option6", 1, &IniRecords::SoundInfo::Option6);
-    sound(7);
+    sound(SoundSlot::Step);
     add(QStringLiteral("Combo1"), false, [](Settings &s) { return Ref(&s.sound.Combo1); });
-    for (int i = 8; i <= 10; ++i)
-        sound(i);
+    for (const SoundSlot slot : StepValueSounds)
+        sound(slot);
     option("Option2", 2, &IniRecords::SoundInfo::Option2);
     option("Option2", 3, &IniRecords::SoundInfo::Option2);
     option("Option7", 0, &IniRecords::SoundInfo::Option7);
     option("Option7", 1, &IniRecords::SoundInfo::Option7);
-    for (int i = 3; i <= 6; ++i)
-        sound(i);
+    sound(SoundSlot::BeforeAnnouncement);
+    for (const SoundSlot slot : AnnouncementFlagSounds)
+        sound(slot);
     add(QStringLiteral("chkUseSeiriPrev"), false,
         [](Settings &s) { return Ref(&s.seiriken.chkUseSeiriPrev); });
     add(QStringLiteral("txtSeiriPlgDir"), true,
