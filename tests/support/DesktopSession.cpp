@@ -53,24 +53,38 @@ bool DesktopSession::start(QString *whyNot)
     if (!startServer(whyNot))
         return false;
 
-    m_windowManager = std::make_unique<QProcess>();
-    QProcessEnvironment wmEnvironment = environment();
-    m_windowManager->setProcessEnvironment(wmEnvironment);
-    m_windowManager->setStandardOutputFile(QProcess::nullDevice());
-    m_windowManager->setStandardErrorFile(QProcess::nullDevice());
-    m_windowManager->start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
-    // The window manager runs once it has announced itself on the root window.
-    const bool managing = waitUntil([this] {
-        return tool(QStringLiteral("xprop"),
-            {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
-            .contains("window id");
-    });
-    if (!managing) {
-        *whyNot = QStringLiteral("openbox did not start on ") + m_display;
-        stop();
-        return false;
+    // On a loaded machine the window manager may take long to announce
+    // itself, or give up while the new server settles: it is waited for
+    // longer, and started again if it ended.
+    QString wmSaid;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        m_windowManager = std::make_unique<QProcess>();
+        m_windowManager->setProcessEnvironment(environment());
+        m_windowManager->setStandardOutputFile(QProcess::nullDevice());
+        m_windowManager->start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+        // The window manager runs once it has announced itself on the root window.
+        const bool managing = waitUntil(
+            [this] {
+                // Polled without an event loop, so asked, not read from state().
+                return m_windowManager->waitForFinished(0)
+                    || tool(QStringLiteral("xprop"),
+                        {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
+                           .contains("window id");
+            },
+            30000);
+        if (managing && m_windowManager->state() != QProcess::NotRunning
+            && !m_windowManager->waitForFinished(0))
+            return true;
+        wmSaid = QString::fromLocal8Bit(m_windowManager->readAllStandardError()).trimmed();
+        m_windowManager->kill();
+        m_windowManager->waitForFinished(5000);
+        m_windowManager.reset();
     }
-    return true;
+    *whyNot = QStringLiteral("openbox did not start on ") + m_display;
+    if (!wmSaid.isEmpty())
+        *whyNot += QStringLiteral("; openbox said: ") + wmSaid;
+    stop();
+    return false;
 }
 
 bool DesktopSession::displayRange(const QString &text, int *first, int *last, QString *whyNot)
