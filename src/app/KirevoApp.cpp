@@ -6,6 +6,8 @@
 #include "board/M_Degit.h"
 #include "dialogs/MessageBox.h"
 #include "faredata/DataIo.h"
+#include "faredata/RouteFiles.h"
+#include "faredata/RouteName.h"
 #include "faredata/RouteListWindow.h"
 #include "gtfs/GtfsImportDialog.h"
 #include "options/ColourButton.h"
@@ -13,10 +15,12 @@
 #include "options/OptionValues.h"
 #include "options/frmOption.h"
 #include "panel/PicturePane.h"
+#include "panel/RouteSetting.h"
 #include "panel/frmCtl.h"
 #include "platform/SystemClock.h"
 #include "platform/TerminationSignals.h"
 #include "platform/WindowFrame.h"
+#include "print/FareTablePrintDialog.h"
 #include "record/LiveRecorder.h"
 #include "record/StillImageDialog.h"
 #include "settings/IniRecords.h"
@@ -67,6 +71,7 @@ KirevoApp::KirevoApp(std::unique_ptr<mdlSndAPI> sound)
     connect(m_board.get(), &Form1::routeListRequested, this, &KirevoApp::openRouteList);
     connect(m_board.get(), &Form1::recordToggleRequested, this, &KirevoApp::toggleRecording);
     connect(m_board.get(), &Form1::stillImageRequested, this, &KirevoApp::saveStillImage);
+    connect(m_board.get(), &Form1::fareTablePrintRequested, this, &KirevoApp::printFareTable);
 }
 
 LiveRecorder &KirevoApp::recorder()
@@ -102,6 +107,42 @@ void KirevoApp::toggleRecording()
 void KirevoApp::saveStillImage()
 {
     StillImageDialog::saveBoard(*m_board, m_board.get());
+}
+
+void KirevoApp::printFareTable()
+{
+    const DataIo &data = *m_dataIo;
+    if (data.StopCount < 1) {
+        MessageBox::show(m_board.get(), QStringLiteral("系統が設定されていません"), QString(),
+            MessageBox::Ok, MessageBox::Information);
+        return;
+    }
+    FareTableSource source = FareTableSource::fromTable(data, data.StopCount);
+    source.routeNo = RouteSetting::routeNumberString(data.RouteNoText);
+    source.routeName = RouteName::read(
+        RouteFiles::findFareFile(optionValues().folder.Text2[0], source.routeNo));
+    source.date = SystemClock::today();
+    FareTablePrintDialog::open(std::move(source), m_board.get());
+}
+
+void KirevoApp::printFareFile(const QString &path, const QString &route, const QString &name)
+{
+    const FareFile::FileResult file = FareFile::readFile(path);
+    QWidget *owner = m_routeList ? static_cast<QWidget *>(m_routeList.get()) : m_board.get();
+    if (!file.ok() || file.data.records.empty()) {
+        MessageBox::show(owner, QStringLiteral("運賃データを読めません：%1").arg(path), QString(),
+            MessageBox::Ok, MessageBox::Warning, MessageBox::NoButton, file.error);
+        return;
+    }
+    FareTableSource source;
+    source.routeNo = route;
+    source.routeName = name;
+    source.date = SystemClock::today();
+    source.stops = file.data.records;
+    // The table holds no more stops than a route setting would load.
+    if (source.stops.size() > size_t(DataIo::RowCount))
+        source.stops.resize(size_t(DataIo::RowCount));
+    FareTablePrintDialog::open(std::move(source), owner);
 }
 
 KirevoApp::~KirevoApp()
@@ -148,6 +189,8 @@ RouteListWindow &KirevoApp::routeList()
         });
         connect(
             m_routeList.get(), &RouteListWindow::importRequested, this, &KirevoApp::openGtfsImport);
+        connect(m_routeList.get(), &RouteListWindow::printRequested, this,
+            &KirevoApp::printFareFile);
         connect(m_routeList.get(), &RouteListWindow::routeChosen, this,
             [this](const QString &route, qint16 section) {
                 panel().setRouteFromList(route, section);

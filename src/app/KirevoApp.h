@@ -98,6 +98,10 @@ public:
     void toggleRecording();
     // "画像として保存…": the board as a PNG file at a chosen scale.
     void saveStillImage();
+    // "運賃表を印刷…": the print dialog for the loaded route's fare table,
+    // or for a route file of the route list.
+    void printFareTable();
+    void printFareFile(const QString &path, const QString &route, const QString &name);
 
     // What ends the process; tests replace it to stay alive.
     void setExitHandler(std::function<void()> handler);

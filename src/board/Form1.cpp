@@ -483,6 +483,11 @@ void Form1::addBoardViewEntry()
     routes->setObjectName(QStringLiteral("actRouteList"));
     connect(routes, &QAction::triggered, this, &Form1::routeListRequested);
     addAction(routes);
+
+    auto *printTable = new QAction(QStringLiteral("運賃表を印刷…"), this);
+    printTable->setObjectName(QStringLiteral("actPrintFareTable"));
+    connect(printTable, &QAction::triggered, this, &Form1::fareTablePrintRequested);
+    addAction(printTable);
 }
 
 void Form1::addBoardModelEntries()

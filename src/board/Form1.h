@@ -144,6 +144,8 @@ public:
 signals:
     // "路線一覧…" of the right-button menu, on the board or its large view.
     void routeListRequested();
+    // "運賃表を印刷…": the loaded route's fare table on paper or in a PDF.
+    void fareTablePrintRequested();
     void recordToggleRequested();
     void stillImageRequested();
 

@@ -179,6 +179,10 @@ void RouteListWindow::build()
     layout->addLayout(grid);
 
     auto *bottom = new QHBoxLayout;
+    m_print = new QPushButton(QStringLiteral("運賃表を印刷…"), this);
+    m_print->setObjectName(QStringLiteral("printFareTable"));
+    m_print->setEnabled(false);
+    bottom->addWidget(m_print);
     bottom->addStretch(1);
     m_close = new QPushButton(QStringLiteral("閉じる"), this);
     m_close->setObjectName(QStringLiteral("close"));
@@ -192,12 +196,17 @@ void RouteListWindow::build()
     setTabOrder(m_section, m_set);
     setTabOrder(m_set, m_reload);
     setTabOrder(m_reload, m_import);
-    setTabOrder(m_import, m_close);
+    setTabOrder(m_import, m_print);
+    setTabOrder(m_print, m_close);
 
     connect(m_reload, &QPushButton::clicked, this, &RouteListWindow::reload);
     connect(m_import, &QPushButton::clicked, this, &RouteListWindow::importRequested);
     connect(m_close, &QPushButton::clicked, this, &QWidget::close);
     connect(m_set, &QPushButton::clicked, this, &RouteListWindow::setChosenRoute);
+    connect(m_print, &QPushButton::clicked, this, [this] {
+        if (m_hasChosen && m_chosen.state() == State::Ready)
+            emit printRequested(m_chosen.path, m_chosen.route, m_chosen.name);
+    });
     connect(m_saveName, &QPushButton::clicked, this, &RouteListWindow::saveName);
     connect(m_table, &QAbstractItemView::doubleClicked, this, &RouteListWindow::setChosenRoute);
     // The choice follows the current row, whether mouse, keys or a screen
@@ -299,7 +308,8 @@ void RouteListWindow::chooseRow(int row)
         m_nameEdit->clear();
         m_detail->clear();
         for (QWidget *w : {static_cast<QWidget *>(m_nameEdit), static_cast<QWidget *>(m_saveName),
-                 static_cast<QWidget *>(m_section), static_cast<QWidget *>(m_set)})
+                 static_cast<QWidget *>(m_section), static_cast<QWidget *>(m_set),
+                 static_cast<QWidget *>(m_print)})
             w->setEnabled(false);
         return;
     }
@@ -313,6 +323,7 @@ void RouteListWindow::chooseRow(int row)
             : QStringLiteral("系統 %1　%2").arg(m_chosen.route, m_chosen.problem()));
     m_section->setEnabled(ready);
     m_set->setEnabled(ready);
+    m_print->setEnabled(ready);
     if (!ready)
         return;
     // The numbers first, so that a section can be chosen at once; the names

@@ -52,6 +52,8 @@ signals:
     void routeChosen(const QString &route, qint16 section);
     // "GTFS-JP から取り込む…" was pressed; the importer listens here.
     void importRequested();
+    // "運賃表を印刷…" was pressed for the chosen route's file.
+    void printRequested(const QString &path, const QString &route, const QString &name);
 
 protected:
     bool event(QEvent *event) override;
@@ -97,5 +99,6 @@ private:
     QPushButton *m_saveName = nullptr;
     QComboBox *m_section = nullptr;
     QPushButton *m_set = nullptr;
+    QPushButton *m_print = nullptr;
     QPushButton *m_close = nullptr;
 };
