@@ -483,6 +483,11 @@ void Form1::addBoardViewEntry()
     routes->setObjectName(QStringLiteral("actRouteList"));
     connect(routes, &QAction::triggered, this, &Form1::routeListRequested);
     addAction(routes);
+
+    auto *announcements = new QAction(QStringLiteral("放送を編集…"), this);
+    announcements->setObjectName(QStringLiteral("actAnnouncementEditor"));
+    connect(announcements, &QAction::triggered, this, &Form1::announcementEditRequested);
+    addAction(announcements);
 }
 
 void Form1::addBoardModelEntries()

@@ -144,6 +144,8 @@ public:
 signals:
     // "路線一覧…" of the right-button menu, on the board or its large view.
     void routeListRequested();
+    // "放送を編集…": the announcements of the route now set.
+    void announcementEditRequested();
     void recordToggleRequested();
     void stillImageRequested();
 
