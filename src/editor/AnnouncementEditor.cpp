@@ -48,9 +48,9 @@ QSpinBox *flagBox(QWidget *parent, const char *name, const QString &accessibleNa
 
 } // namespace
 
-AnnouncementEditor::AnnouncementEditor(SpeechEngine *engine, QWidget *parent)
+AnnouncementEditor::AnnouncementEditor(std::function<SpeechEngine *()> engine, QWidget *parent)
     : QWidget(parent, Qt::Window)
-    , m_engine(engine)
+    , m_engine(std::move(engine))
 {
     setObjectName(QStringLiteral("AnnouncementEditor"));
     build();
@@ -236,8 +236,8 @@ void AnnouncementEditor::closeEvent(QCloseEvent *event)
             openFile(m_path);
         }
     }
-    if (m_engine)
-        m_engine->stop();
+    if (SpeechEngine *engine = m_engine ? m_engine() : nullptr)
+        engine->stop();
     event->accept();
 }
 
@@ -362,13 +362,14 @@ void AnnouncementEditor::listen()
     }
     m_reading->setText(m_tagger ? m_tagger->reading(text)
                                 : QStringLiteral("（読みを出せません：MeCab の辞書 mecab-ipadic-utf8 がありません）"));
-    if (!m_engine) {
+    SpeechEngine *engine = m_engine ? m_engine() : nullptr;
+    if (!engine) {
         m_reading->setText(m_reading->text() + QStringLiteral("\n（音声合成を使えないので声は出ません）"));
         return;
     }
-    m_engine->stop();
-    if (!m_engine->speak(text) || m_engine->status() == -1)
-        m_engine->stop();
+    engine->stop();
+    if (!engine->speak(text) || engine->status() == -1)
+        engine->stop();
 }
 
 void AnnouncementEditor::startRuby()

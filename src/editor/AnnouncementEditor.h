@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class MecabTagger;
@@ -24,8 +25,10 @@ class AnnouncementEditor : public QWidget
 {
     Q_OBJECT
 public:
-    // `engine` is the program's voice; null when there is none.
-    explicit AnnouncementEditor(SpeechEngine *engine, QWidget *parent = nullptr);
+    // `engine` gives the program's voice at the moment it is wanted; null
+    // when there is none.
+    explicit AnnouncementEditor(
+        std::function<SpeechEngine *()> engine, QWidget *parent = nullptr);
     ~AnnouncementEditor() override;
 
     // Reads the file (a missing one is a new, empty list); a damaged file
@@ -55,7 +58,7 @@ private:
     int currentRow() const;
     QString rowText(int row) const;
 
-    SpeechEngine *m_engine = nullptr;
+    std::function<SpeechEngine *()> m_engine;
     std::unique_ptr<MecabTagger> m_tagger;
     bool m_taggerTried = false;
     TapeEditModel m_model;
