@@ -84,7 +84,7 @@ protected:
     }
     void open(SpeechEngine *engine = nullptr)
     {
-        editor = std::make_unique<AnnouncementEditor>(engine);
+        editor = std::make_unique<AnnouncementEditor>([engine] { return engine; });
         ASSERT_TRUE(editor->openFile(path));
         editor->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(editor.get()));
@@ -267,7 +267,7 @@ TEST_F(AnnouncementEditorTest, BadTextOrFileLeavesTheFileAlone)
     MessageBox::clearTestState();
     const QByteArray damaged = Cp932::encode(QStringLiteral("一,0,0\r\n二,99999,0\r\n"));
     writeFile(damaged);
-    AnnouncementEditor second(nullptr);
+    AnnouncementEditor second({});
     EXPECT_FALSE(second.openFile(path));
     ASSERT_EQ(MessageBox::shownBoxes().size(), 1);
     EXPECT_TRUE(MessageBox::shownBoxes()[0].text.contains(QStringLiteral("2 行目")));
