@@ -208,11 +208,14 @@ TEST_F(AnnouncementEditorTest, RubyFromASelection)
     QTest::keyClick(edit, Qt::Key_Home);
     QTest::keyClick(edit, Qt::Key_Right, Qt::ShiftModifier);
     QTest::keyClick(edit, Qt::Key_Right, Qt::ShiftModifier);
-    click("ruby");
+    click("ruby"); // by the mouse: the selection must survive the click
+    ASSERT_TRUE(reading->isVisible());
     typeInto(reading, QStringLiteral("こう"));
     click("rubyOk");
     EXPECT_EQ(edit->text(), QStringLiteral("｜港南町《こうなんちょう》行きです"));
-    EXPECT_EQ(MessageBox::shownBoxes().size(), 1);
+    ASSERT_EQ(MessageBox::shownBoxes().size(), 1);
+    EXPECT_EQ(MessageBox::shownBoxes()[0].text,
+        QStringLiteral("選んだ語にルビの記号があります (the selection holds ruby marks)"));
 }
 
 // Closing with changes asks; Cancel keeps the window, No drops the
