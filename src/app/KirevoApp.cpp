@@ -5,11 +5,15 @@
 #include "board/Form1.h"
 #include "board/M_Degit.h"
 #include "dialogs/MessageBox.h"
+#include "editor/AnnouncementEditor.h"
 #include "faredata/DataIo.h"
 #include "faredata/RouteFiles.h"
 #include "faredata/RouteName.h"
 #include "faredata/RouteListWindow.h"
 #include "gtfs/GtfsImportDialog.h"
+#include "help/HelpKey.h"
+#include "help/HelpTopics.h"
+#include "help/HelpWindow.h"
 #include "options/ColourButton.h"
 #include "options/OptionCheck.h"
 #include "options/OptionValues.h"
@@ -26,11 +30,13 @@
 #include "settings/IniRecords.h"
 #include "settings/SoundSlot.h"
 #include "sound/mdlSndAPI.h"
+#include "speech/TapeFile.h"
 #include "speech/mdlM_Tape.h"
 #include "ticket/PluginBinding.h"
 #include "ticket/mdlSeiriken.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QTimer>
@@ -72,6 +78,13 @@ KirevoApp::KirevoApp(std::unique_ptr<mdlSndAPI> sound)
     connect(m_board.get(), &Form1::recordToggleRequested, this, &KirevoApp::toggleRecording);
     connect(m_board.get(), &Form1::stillImageRequested, this, &KirevoApp::saveStillImage);
     connect(m_board.get(), &Form1::fareTablePrintRequested, this, &KirevoApp::printFareTable);
+    connect(m_board.get(), &Form1::announcementEditRequested, this,
+        [this] { openAnnouncementEditor(); });
+    connect(m_board.get(), &Form1::helpRequested, this, [this] { openHelpFor(m_board.get()); });
+    connect(m_board.get(), &Form1::keyTableRequested, this, &KirevoApp::openKeyTable);
+    connect(m_board.get(), &Form1::aboutRequested, this, &KirevoApp::openAbout);
+    // F1 wherever the keyboard is, in every window, those made later included.
+    m_helpKey = std::make_unique<HelpKey>([this](QWidget *window) { openHelpFor(window); });
 }
 
 LiveRecorder &KirevoApp::recorder()
@@ -191,12 +204,75 @@ RouteListWindow &KirevoApp::routeList()
             m_routeList.get(), &RouteListWindow::importRequested, this, &KirevoApp::openGtfsImport);
         connect(m_routeList.get(), &RouteListWindow::printRequested, this,
             &KirevoApp::printFareFile);
+        connect(m_routeList.get(), &RouteListWindow::announcementEditRequested, this,
+            [this](const QString &route) { openAnnouncementEditor(route); });
         connect(m_routeList.get(), &RouteListWindow::routeChosen, this,
             [this](const QString &route, qint16 section) {
                 panel().setRouteFromList(route, section);
             });
     }
     return *m_routeList;
+}
+
+void KirevoApp::openAnnouncementEditor(const QString &route)
+{
+    const QString number = route.isEmpty() ? m_dataIo->RouteNoText : route;
+    if (number.isEmpty()) {
+        MessageBox::show(m_board.get(),
+            QStringLiteral("系統が設定されていません。路線一覧で系統を選んで「放送を編集…」を押してください。"),
+            QStringLiteral("放送を編集"), MessageBox::Ok, MessageBox::Information);
+        openRouteList();
+        return;
+    }
+    const QString folderText = optionValues().folder.Text2[1];
+    const QString folder = folderText.isEmpty() ? QDir::currentPath() : folderText;
+    QString path = TapeFile::findFile(folder, number);
+    if (path.isEmpty())
+        path = QDir(folder).filePath(TapeFile::fileName(number));
+    if (m_announcementEditor && m_announcementEditor->isVisible()) {
+        if (m_announcementEditor->path() == path) {
+            m_announcementEditor->raise();
+            m_announcementEditor->activateWindow();
+            return;
+        }
+        // The open file's changes are asked about before another is shown.
+        if (!m_announcementEditor->close())
+            return;
+    }
+    auto editor = std::make_unique<AnnouncementEditor>(
+        [this] { return m_tape ? m_tape->engine() : nullptr; });
+    if (!editor->openFile(path))
+        return;
+    m_announcementEditor = std::move(editor);
+    m_announcementEditor->show();
+    m_announcementEditor->raise();
+    m_announcementEditor->activateWindow();
+}
+
+void KirevoApp::openHelpFor(QWidget *window)
+{
+    if (!m_help)
+        m_help = std::make_unique<HelpWindow>();
+    QStringList classes;
+    for (const QMetaObject *meta = window ? window->metaObject() : nullptr; meta;
+         meta = meta->superClass())
+        classes.append(QString::fromLatin1(meta->className()));
+    m_help->showPlace(
+        HelpTopics::placeFor(classes, window ? window->objectName() : QString()));
+}
+
+void KirevoApp::openKeyTable()
+{
+    if (!m_help)
+        m_help = std::make_unique<HelpWindow>();
+    m_help->showPlace(HelpTopics::keyTable());
+}
+
+void KirevoApp::openAbout()
+{
+    if (!m_help)
+        m_help = std::make_unique<HelpWindow>();
+    m_help->showAbout();
 }
 
 void KirevoApp::openRouteList()

@@ -9,12 +9,15 @@ namespace IniRecords {
 struct Settings;
 }
 
+class AnnouncementEditor;
 class DataIo;
 class Form1;
 class frmCtl;
 class LiveRecorder;
 class frmOption;
 class GtfsImportDialog;
+class HelpKey;
+class HelpWindow;
 class mdlIniIo;
 class mdlM_Tape;
 class mdlSeiriken;
@@ -54,6 +57,17 @@ public:
     RouteListWindow &routeList();
     void openRouteList();
     bool hasRouteList() const { return m_routeList != nullptr; }
+
+    // "放送を編集…" for a route's announcement file in the announcement
+    // folder; an empty route means the route now set.
+    void openAnnouncementEditor(const QString &route = {});
+    AnnouncementEditor *announcementEditor() const { return m_announcementEditor.get(); }
+    // The help at the part about a window (F1 there), the key table, and
+    // "バージョン情報"; made on first use.
+    void openHelpFor(QWidget *window);
+    void openKeyTable();
+    void openAbout();
+    HelpWindow *help() const { return m_help.get(); }
 
     // The options' current values, in records 1 to 6: the dialog's
     // controls once it exists, else the values kept for it.
@@ -124,6 +138,9 @@ private:
     std::unique_ptr<frmCtl> m_panel;
     std::unique_ptr<RouteListWindow> m_routeList;
     std::unique_ptr<GtfsImportDialog> m_gtfsImport;
+    std::unique_ptr<AnnouncementEditor> m_announcementEditor;
+    std::unique_ptr<HelpWindow> m_help;
+    std::unique_ptr<HelpKey> m_helpKey;
     std::function<void()> m_exit;
     int m_exitStatus = 0;
     // Last, so that it finishes its file while the board it takes still stands.

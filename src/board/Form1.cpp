@@ -135,6 +135,7 @@ Form1::Form1(QWidget *parent)
     addBoardViewEntry();
     addBoardModelEntries();
     addRecordingEntries();
+    addHelpEntries();
 }
 
 M_Degit *Form1::makeBox(int i)
@@ -488,6 +489,10 @@ void Form1::addBoardViewEntry()
     printTable->setObjectName(QStringLiteral("actPrintFareTable"));
     connect(printTable, &QAction::triggered, this, &Form1::fareTablePrintRequested);
     addAction(printTable);
+    auto *announcements = new QAction(QStringLiteral("放送を編集…"), this);
+    announcements->setObjectName(QStringLiteral("actAnnouncementEditor"));
+    connect(announcements, &QAction::triggered, this, &Form1::announcementEditRequested);
+    addAction(announcements);
 }
 
 void Form1::addBoardModelEntries()
@@ -556,6 +561,26 @@ void Form1::addRecordingEntries()
     m_stillAction->setObjectName(QStringLiteral("actStillImage"));
     connect(m_stillAction, &QAction::triggered, this, &Form1::stillImageRequested);
     addAction(m_stillAction);
+}
+
+void Form1::addHelpEntries()
+{
+    // The help belongs to the application; the board's menu only asks for it.
+    auto *help = new QMenu(QStringLiteral("ヘルプ"), this);
+    help->setObjectName(QStringLiteral("menuHelp"));
+    help->setAccessibleName(help->title());
+    QAction *contents = help->addAction(QStringLiteral("ヘルプ…\tF1"));
+    contents->setObjectName(QStringLiteral("actHelp"));
+    connect(contents, &QAction::triggered, this, &Form1::helpRequested);
+    QAction *keys = help->addAction(QStringLiteral("キー一覧…"));
+    keys->setObjectName(QStringLiteral("actKeyTable"));
+    connect(keys, &QAction::triggered, this, &Form1::keyTableRequested);
+    QAction *about = help->addAction(QStringLiteral("バージョン情報…"));
+    about->setObjectName(QStringLiteral("actAbout"));
+    connect(about, &QAction::triggered, this, &Form1::aboutRequested);
+    QAction *entry = help->menuAction();
+    entry->setObjectName(QStringLiteral("actHelpMenu"));
+    addAction(entry);
 }
 
 void Form1::setRecordingShown(bool recording)

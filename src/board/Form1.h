@@ -146,6 +146,13 @@ signals:
     void routeListRequested();
     // "運賃表を印刷…": the loaded route's fare table on paper or in a PDF.
     void fareTablePrintRequested();
+    // "放送を編集…": the announcements of the route now set.
+    void announcementEditRequested();
+    // The help menu's entries: the help at the board's part, the key table
+    // and "バージョン情報".
+    void helpRequested();
+    void keyTableRequested();
+    void aboutRequested();
     void recordToggleRequested();
     void stillImageRequested();
 
@@ -170,6 +177,7 @@ private:
     void nameBox(int i);
     QImage modelPicture(BoardModel::Id id);
     void addRecordingEntries();
+    void addHelpEntries();
 
     BoardModel::Id m_modelId = BoardModel::Id::Standard32;
     std::vector<M_Degit *> m_degit;

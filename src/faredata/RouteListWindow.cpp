@@ -183,6 +183,11 @@ void RouteListWindow::build()
     m_print->setObjectName(QStringLiteral("printFareTable"));
     m_print->setEnabled(false);
     bottom->addWidget(m_print);
+    // The announcements of the chosen route, edited in a window of their own.
+    m_editTape = new QPushButton(QStringLiteral("放送を編集…"), this);
+    m_editTape->setObjectName(QStringLiteral("editAnnouncements"));
+    m_editTape->setEnabled(false);
+    bottom->addWidget(m_editTape);
     bottom->addStretch(1);
     m_close = new QPushButton(QStringLiteral("閉じる"), this);
     m_close->setObjectName(QStringLiteral("close"));
@@ -196,12 +201,17 @@ void RouteListWindow::build()
     setTabOrder(m_section, m_set);
     setTabOrder(m_set, m_reload);
     setTabOrder(m_reload, m_import);
-    setTabOrder(m_import, m_print);
+    setTabOrder(m_import, m_editTape);
+    setTabOrder(m_editTape, m_print);
     setTabOrder(m_print, m_close);
 
     connect(m_reload, &QPushButton::clicked, this, &RouteListWindow::reload);
     connect(m_import, &QPushButton::clicked, this, &RouteListWindow::importRequested);
     connect(m_close, &QPushButton::clicked, this, &QWidget::close);
+    connect(m_editTape, &QPushButton::clicked, this, [this] {
+        if (m_hasChosen && !m_chosen.route.isEmpty())
+            emit announcementEditRequested(m_chosen.route);
+    });
     connect(m_set, &QPushButton::clicked, this, &RouteListWindow::setChosenRoute);
     connect(m_print, &QPushButton::clicked, this, [this] {
         if (m_hasChosen && m_chosen.state() == State::Ready)
@@ -302,6 +312,7 @@ int RouteListWindow::currentRow() const
 void RouteListWindow::chooseRow(int row)
 {
     m_hasChosen = row >= 0 && row < m_model->rowCount();
+    m_editTape->setEnabled(m_hasChosen && !m_model->entry(row).route.isEmpty());
     m_section->clear();
     if (!m_hasChosen) {
         m_chosen = {};

@@ -54,6 +54,8 @@ signals:
     void importRequested();
     // "運賃表を印刷…" was pressed for the chosen route's file.
     void printRequested(const QString &path, const QString &route, const QString &name);
+    // "放送を編集…" was pressed for the chosen route.
+    void announcementEditRequested(const QString &route);
 
 protected:
     bool event(QEvent *event) override;
@@ -100,5 +102,6 @@ private:
     QComboBox *m_section = nullptr;
     QPushButton *m_set = nullptr;
     QPushButton *m_print = nullptr;
+    QPushButton *m_editTape = nullptr;
     QPushButton *m_close = nullptr;
 };
