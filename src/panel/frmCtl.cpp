@@ -25,6 +25,8 @@
 #include "speech/mdlM_Tape.h"
 #include "ticket/mdlSeiriken.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -323,6 +325,23 @@ void frmCtl::setRouteFromList(const QString &route, qint16 section)
         for (QLabel *label : Label2)
             label->setAccessibleDescription(label->text());
         Command1_Click(1);
+    });
+}
+
+void frmCtl::takeSavedFareTable(const QString &route, const std::vector<FareRecord> &records)
+{
+    whenFree([this, route, records] {
+        DataIo &data = m_app.dataIo();
+        if (data.StopCount <= 0 || RouteSetting::routeNumberString(data.RouteNoText) != route
+            || records.empty() || records.size() > size_t(DataIo::RowCount))
+            return;
+        data.loadRecords(records);
+        data.StopCount = qint16(records.size());
+        // A stop removed under the bus leaves it at the new last stop.
+        data.CurStopIndex = std::min(data.CurStopIndex, qint16(data.StopCount - 1));
+        // A cleared display stays clear; the next step shows the new fares.
+        if (!Check1->isChecked())
+            refreshCurrentStop();
     });
 }
 
