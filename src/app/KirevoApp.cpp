@@ -5,6 +5,7 @@
 #include "board/Form1.h"
 #include "board/M_Degit.h"
 #include "dialogs/MessageBox.h"
+#include "editor/FareEditor.h"
 #include "faredata/DataIo.h"
 #include "faredata/RouteListWindow.h"
 #include "gtfs/GtfsImportDialog.h"
@@ -13,6 +14,7 @@
 #include "options/OptionValues.h"
 #include "options/frmOption.h"
 #include "panel/PicturePane.h"
+#include "panel/RouteSetting.h"
 #include "panel/frmCtl.h"
 #include "platform/SystemClock.h"
 #include "platform/TerminationSignals.h"
@@ -32,6 +34,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <algorithm>
 #include <cstdlib>
 #include <utility>
 
@@ -158,6 +161,46 @@ RouteListWindow &KirevoApp::routeList()
 void KirevoApp::openRouteList()
 {
     routeList().open();
+}
+
+void KirevoApp::openFareEditor(const QString &route, bool toMissing)
+{
+    const QString text = route.isEmpty() ? m_dataIo->RouteNoText : route;
+    if (text.isEmpty() || (route.isEmpty() && m_dataIo->StopCount <= 0)) {
+        MessageBox::show(m_board.get(),
+            QStringLiteral("系統が設定されていません。路線一覧で系統を選んでから開いてください。"),
+            QStringLiteral("運賃を編集"));
+        return;
+    }
+    const QString number = RouteSetting::routeNumberString(text);
+    const QString fareFolder = optionValues().folder.Text2[0];
+    const QString path = RouteSetting::findFareFile(fareFolder, number);
+    if (path.isEmpty()) {
+        MessageBox::show(m_board.get(), RouteSetting::missingFileMessage(),
+            QStringLiteral("運賃を編集"), MessageBox::Ok, MessageBox::NoIcon, MessageBox::NoButton,
+            RouteSetting::missingFileDetail(fareFolder, number));
+        return;
+    }
+    if (!m_fareEditor) {
+        FareEditor::Context context;
+        // The widest fare the board's boxes can show.
+        context.fareDigits = [this] {
+            Form1 &shown = board();
+            int digits = 0;
+            for (int i = 1; i <= shown.boxCount(); ++i) {
+                const int keta = shown.Degit(i)->Keta();
+                digits = digits == 0 ? keta : std::min(digits, keta);
+            }
+            return digits > 0 ? digits : 3;
+        };
+        context.saved = [this](const QString &saved, const std::vector<FareRecord> &records) {
+            panel().takeSavedFareTable(saved, records);
+            if (m_routeList)
+                m_routeList->reload();
+        };
+        m_fareEditor = std::make_unique<FareEditor>(std::move(context));
+    }
+    m_fareEditor->open(number, path, toMissing);
 }
 
 frmOption &KirevoApp::options()

@@ -12,6 +12,7 @@ struct Settings;
 class DataIo;
 class Form1;
 class frmCtl;
+class FareEditor;
 class LiveRecorder;
 class frmOption;
 class GtfsImportDialog;
@@ -54,6 +55,12 @@ public:
     RouteListWindow &routeList();
     void openRouteList();
     bool hasRouteList() const { return m_routeList != nullptr; }
+    // The fare editor on a route's fare data file, made on first use; with
+    // an empty route, the route set on the panel. With toMissing it starts
+    // at the first missing fare. A route it saves that is in force on the
+    // board is shown at once.
+    void openFareEditor(const QString &route = {}, bool toMissing = false);
+    FareEditor *fareEditor() const { return m_fareEditor.get(); }
 
     // The options' current values, in records 1 to 6: the dialog's
     // controls once it exists, else the values kept for it.
@@ -120,6 +127,7 @@ private:
     std::unique_ptr<frmCtl> m_panel;
     std::unique_ptr<RouteListWindow> m_routeList;
     std::unique_ptr<GtfsImportDialog> m_gtfsImport;
+    std::unique_ptr<FareEditor> m_fareEditor;
     std::function<void()> m_exit;
     int m_exitStatus = 0;
     // Last, so that it finishes its file while the board it takes still stands.
