@@ -67,6 +67,7 @@ KirevoApp::KirevoApp(std::unique_ptr<mdlSndAPI> sound)
         return sounds;
     });
     connect(m_board.get(), &Form1::routeListRequested, this, &KirevoApp::openRouteList);
+    connect(m_board.get(), &Form1::fareEditorRequested, this, [this] { openFareEditor(); });
     connect(m_board.get(), &Form1::recordToggleRequested, this, &KirevoApp::toggleRecording);
     connect(m_board.get(), &Form1::stillImageRequested, this, &KirevoApp::saveStillImage);
 }

@@ -483,6 +483,11 @@ void Form1::addBoardViewEntry()
     routes->setObjectName(QStringLiteral("actRouteList"));
     connect(routes, &QAction::triggered, this, &Form1::routeListRequested);
     addAction(routes);
+
+    auto *fares = new QAction(QStringLiteral("運賃を編集…"), this);
+    fares->setObjectName(QStringLiteral("actFareEditor"));
+    connect(fares, &QAction::triggered, this, &Form1::fareEditorRequested);
+    addAction(fares);
 }
 
 void Form1::addBoardModelEntries()

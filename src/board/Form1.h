@@ -144,6 +144,7 @@ public:
 signals:
     // "路線一覧…" of the right-button menu, on the board or its large view.
     void routeListRequested();
+    void fareEditorRequested();
     void recordToggleRequested();
     void stillImageRequested();
 
