@@ -151,6 +151,8 @@ RouteListWindow &KirevoApp::routeList()
         });
         connect(
             m_routeList.get(), &RouteListWindow::importRequested, this, &KirevoApp::openGtfsImport);
+        connect(m_routeList.get(), &RouteListWindow::fareEditRequested, this,
+            [this](const QString &route) { openFareEditor(route); });
         connect(m_routeList.get(), &RouteListWindow::routeChosen, this,
             [this](const QString &route, qint16 section) {
                 panel().setRouteFromList(route, section);

@@ -52,6 +52,8 @@ signals:
     void routeChosen(const QString &route, qint16 section);
     // "GTFS-JP から取り込む…" was pressed; the importer listens here.
     void importRequested();
+    // "運賃を編集…" was pressed for the chosen route.
+    void fareEditRequested(const QString &route);
 
 protected:
     bool event(QEvent *event) override;
@@ -97,5 +99,6 @@ private:
     QPushButton *m_saveName = nullptr;
     QComboBox *m_section = nullptr;
     QPushButton *m_set = nullptr;
+    QPushButton *m_editFares = nullptr;
     QPushButton *m_close = nullptr;
 };
