@@ -491,6 +491,8 @@ void KirevoApp::openGtfsImport()
         // The board model in force decides how many stops a route may show.
         context.boxCount = [this] { return board().boxCount(); };
         m_gtfsImport = std::make_unique<GtfsImportDialog>(std::move(context));
+        connect(m_gtfsImport.get(), &GtfsImportDialog::fareEditRequested, this,
+            [this](const QString &route) { openFareEditor(route, true); });
     }
     GtfsImportDialog &dialog = *m_gtfsImport;
     if (!dialog.isVisible()) {
