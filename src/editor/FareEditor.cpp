@@ -34,7 +34,13 @@ FareEditor::FareEditor(Context context, QWidget *parent)
     build();
 }
 
-FareEditor::~FareEditor() = default;
+FareEditor::~FareEditor()
+{
+    // The grid goes before the window's children would: an open cell editor
+    // must not hand its text to a table that is gone.
+    delete takeCentralWidget();
+    delete m_model;
+}
 
 QAction *FareEditor::addKeyAction(const QString &text, const QString &name,
     const QList<QKeySequence> &keys, const std::function<void()> &run)
