@@ -23,9 +23,10 @@
 
 namespace {
 
-// Four stops, ticket numbers 1 to 4, the second stop with no fare from the first.
+// Four stops, ticket numbers 1 to 4, with fares missing from the first and
+// third stops; the first stop's own fare is 0, as a feed leaves it.
 const QByteArray RouteCsv = "停留所名,整理券番号,1,2,3,4\n"
-                            "車庫前,1,150\n"
+                            "車庫前,1,0\n"
                             "一丁目,2,0,150\n"
                             "駅前,3,200,180,150\n"
                             "終点,4,0,200,0,150\n";
@@ -162,7 +163,7 @@ INSTANTIATE_TEST_SUITE_P(Edits, FareEditorEdits,
     ::testing::Values(
         EditCase {"typed",
             [](FareEditorTest &t) { t.type(t.fareCell(1, 1), QStringLiteral("170")); },
-            "車庫前,1,150\n一丁目,2,170,150\n駅前,3,200,180,150\n終点,4,0,200,0,150\n"},
+            "車庫前,1,0\n一丁目,2,170,150\n駅前,3,200,180,150\n終点,4,0,200,0,150\n"},
         EditCase {"pasted",
             [](FareEditorTest &t) {
                 // A block from a spreadsheet: its beyond-the-stop cells empty.
@@ -170,7 +171,7 @@ INSTANTIATE_TEST_SUITE_P(Edits, FareEditorEdits,
                 t.click(t.fareCell(2, 1));
                 QTest::keySequence(t.view, QKeySequence::Paste);
             },
-            "車庫前,1,150\n一丁目,2,0,150\n駅前,3,220,190,150\n終点,4,240,210,0,150\n"},
+            "車庫前,1,0\n一丁目,2,0,150\n駅前,3,220,190,150\n終点,4,240,210,0,150\n"},
         EditCase {"filled",
             [](FareEditorTest &t) {
                 t.click(t.fareCell(0, 1));
@@ -189,33 +190,33 @@ INSTANTIATE_TEST_SUITE_P(Edits, FareEditorEdits,
                 t.type(t.fareCell(3, 3), QStringLiteral("160"));
                 t.key(Qt::Key_Z, Qt::ControlModifier);
             },
-            "車庫前,1,150\n一丁目,2,170,150\n駅前,3,200,180,150\n終点,4,0,200,0,150\n"},
+            "車庫前,1,0\n一丁目,2,170,150\n駅前,3,200,180,150\n終点,4,0,200,0,150\n"},
         EditCase {"redone",
             [](FareEditorTest &t) {
                 t.type(t.fareCell(3, 3), QStringLiteral("160"));
                 t.key(Qt::Key_Z, Qt::ControlModifier);
                 t.key(Qt::Key_Y, Qt::ControlModifier);
             },
-            "車庫前,1,150\n一丁目,2,0,150\n駅前,3,200,180,150\n終点,4,0,200,160,150\n"},
+            "車庫前,1,0\n一丁目,2,0,150\n駅前,3,200,180,150\n終点,4,0,200,160,150\n"},
         EditCase {"renamed",
             [](FareEditorTest &t) {
                 t.type(t.view->model()->index(2, FareGrid::NameColumn), QStringLiteral("中央駅"));
             },
-            "車庫前,1,150\n一丁目,2,0,150\n中央駅,3,200,180,150\n終点,4,0,200,0,150\n"},
+            "車庫前,1,0\n一丁目,2,0,150\n中央駅,3,200,180,150\n終点,4,0,200,0,150\n"},
         EditCase {"stopInserted",
             [](FareEditorTest &t) {
                 t.click(t.view->model()->index(2, FareGrid::NameColumn));
                 t.key(Qt::Key_I, Qt::ControlModifier);
             },
             // The new stop takes ticket 3; later stops and their fare columns move up.
-            "車庫前,1,150\n一丁目,2,0,150\n新しい停留所,3,0,0,0\n駅前,4,200,180,0,150\n"
+            "車庫前,1,0\n一丁目,2,0,150\n新しい停留所,3,0,0,0\n駅前,4,200,180,0,150\n"
             "終点,5,0,200,0,0,150\n"},
         EditCase {"stopRemoved",
             [](FareEditorTest &t) {
                 t.click(t.view->model()->index(1, FareGrid::NameColumn));
                 t.key(Qt::Key_Delete, Qt::ControlModifier);
             },
-            "車庫前,1,150\n駅前,2,200,150\n終点,3,0,0,150\n"},
+            "車庫前,1,0\n駅前,2,200,150\n終点,3,0,0,150\n"},
         EditCase {"insertUndone",
             [](FareEditorTest &t) {
                 t.click(t.view->model()->index(2, FareGrid::NameColumn));
@@ -239,7 +240,7 @@ TEST_F(FareEditorTest, CellsNoOneCanRideTakeNoEdit)
     QTest::keySequence(view, QKeySequence::Paste);
     ASSERT_EQ(MessageBox::shownBoxes().size(), 1);
     EXPECT_TRUE(MessageBox::shownBoxes().front().text.contains(QStringLiteral("乗れません")));
-    EXPECT_EQ(editor->grid().records()[0].fares[0], 150);
+    EXPECT_EQ(editor->grid().records()[0].fares[0], 0);
     EXPECT_FALSE(editor->grid().modified());
 }
 
@@ -293,7 +294,7 @@ TEST_F(FareEditorTest, ClosingWithChangesAsksFirst)
     EXPECT_FALSE(editor->isVisible());
     EXPECT_EQ(readAll(routePath),
         fareFileOf(folder.path(),
-            "車庫前,1,150\n一丁目,2,170,150\n駅前,3,200,180,150\n終点,4,0,200,0,150\n"));
+            "車庫前,1,0\n一丁目,2,170,150\n駅前,3,200,180,150\n終点,4,0,200,0,150\n"));
 }
 
 TEST_F(FareEditorTest, SavingOnAFullDiskKeepsTheOldFile)
