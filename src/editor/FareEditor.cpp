@@ -120,11 +120,12 @@ void FareEditor::build()
     edit->addAction(addKeyAction(QStringLiteral("次の運賃のない区間"),
         QStringLiteral("actNextMissing"), {QKeySequence(Qt::Key_F3)}, [this] { nextMissing(); }));
     edit->addSeparator();
-    edit->addAction(addKeyAction(QStringLiteral("前に停留所を挿入"), QStringLiteral("actInsertBefore"),
-        {QKeySequence(Qt::CTRL | Qt::Key_I)}, [this] { insertStop(false); }));
-    edit->addAction(addKeyAction(QStringLiteral("後ろに停留所を挿入"),
-        QStringLiteral("actInsertAfter"), {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_I)},
-        [this] { insertStop(true); }));
+    edit->addAction(
+        addKeyAction(QStringLiteral("前に停留所を挿入"), QStringLiteral("actInsertBefore"),
+            {QKeySequence(Qt::CTRL | Qt::Key_I)}, [this] { insertStop(false); }));
+    edit->addAction(
+        addKeyAction(QStringLiteral("後ろに停留所を挿入"), QStringLiteral("actInsertAfter"),
+            {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_I)}, [this] { insertStop(true); }));
     edit->addAction(addKeyAction(QStringLiteral("停留所を削除"), QStringLiteral("actRemove"),
         {QKeySequence(Qt::CTRL | Qt::Key_Delete)}, [this] { removeStop(); }));
     connect(fillButton, &QPushButton::clicked, fill, &QAction::trigger);
@@ -146,13 +147,13 @@ bool FareEditor::open(const QString &route, const QString &path, bool toMissing)
         const QString shown = QDir::toNativeSeparators(path);
         if (!file.ok() || file.data.truncated || file.data.count < 0) {
             // A damaged file is the user's: it is not opened, so it cannot be overwritten.
-            const QString why = !file.ok() ? file.error
-                                           : QStringLiteral("ファイルが途中で切れています（%1 件のうち %2 件）")
-                                                 .arg(file.data.count)
-                                                 .arg(file.data.records.size());
-            MessageBox::show(this,
-                QStringLiteral("系統 %1 の運賃データを開けません。").arg(route), Title,
-                MessageBox::Ok, MessageBox::Warning, MessageBox::NoButton,
+            const QString why = !file.ok()
+                ? file.error
+                : QStringLiteral("ファイルが途中で切れています（%1 件のうち %2 件）")
+                      .arg(file.data.count)
+                      .arg(file.data.records.size());
+            MessageBox::show(this, QStringLiteral("系統 %1 の運賃データを開けません。").arg(route),
+                Title, MessageBox::Ok, MessageBox::Warning, MessageBox::NoButton,
                 QStringLiteral("%1\n%2").arg(shown, why));
             return false;
         }
@@ -190,9 +191,8 @@ bool FareEditor::save()
     if (!written.ok) {
         m_status->setText(QStringLiteral("保存できませんでした（元のファイルはそのままです）: %1")
                               .arg(written.reason));
-        MessageBox::show(this,
-            QStringLiteral("保存できませんでした。元のファイルはそのままです。"), Title,
-            MessageBox::Ok, MessageBox::Critical, MessageBox::NoButton,
+        MessageBox::show(this, QStringLiteral("保存できませんでした。元のファイルはそのままです。"),
+            Title, MessageBox::Ok, MessageBox::Critical, MessageBox::NoButton,
             QStringLiteral("%1\n%2").arg(shown, written.reason));
         return false;
     }
@@ -291,7 +291,8 @@ void FareEditor::copySelection()
     FareGrid::Cell bottomRight = cells.front();
     for (const FareGrid::Cell &cell : cells) {
         topLeft = {std::min(topLeft.row, cell.row), std::min(topLeft.column, cell.column)};
-        bottomRight = {std::max(bottomRight.row, cell.row), std::max(bottomRight.column, cell.column)};
+        bottomRight
+            = {std::max(bottomRight.row, cell.row), std::max(bottomRight.column, cell.column)};
     }
     QGuiApplication::clipboard()->setText(m_grid.copy(topLeft, bottomRight));
 }

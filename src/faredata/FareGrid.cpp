@@ -299,8 +299,8 @@ std::optional<QString> FareGrid::insertStop(int row, const QString &name)
     for (FareRecord &record : m_records) {
         if (record.ticketNo >= ticket)
             ++record.ticketNo;
-        std::copy_backward(record.fares.begin() + qsizetype(k), record.fares.end() - 1,
-            record.fares.end());
+        std::copy_backward(
+            record.fares.begin() + qsizetype(k), record.fares.end() - 1, record.fares.end());
         record.fares[k] = 0;
     }
     FareRecord added;
@@ -346,7 +346,7 @@ QString FareGrid::copy(Cell topLeft, Cell bottomRight) const
         QStringList fields;
         for (int column = topLeft.column; column <= bottomRight.column; ++column)
             fields << (column >= FirstFareColumn && !rideable(row, column) ? QString()
-                                                                          : text(row, column));
+                                                                           : text(row, column));
         out += fields.join(u'\t') + u'\n';
     }
     return out;

@@ -36,8 +36,9 @@ QVariant FareTableModel::data(const QModelIndex &index, int role) const
         return m_grid.text(row, column);
     case Qt::EditRole: return m_grid.text(row, column);
     case Qt::TextAlignmentRole:
-        return QVariant::fromValue(
-            column == FareGrid::NameColumn ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignRight | Qt::AlignVCenter);
+        return QVariant::fromValue(column == FareGrid::NameColumn
+                ? Qt::AlignLeft | Qt::AlignVCenter
+                : Qt::AlignRight | Qt::AlignVCenter);
     case Qt::BackgroundRole:
         if (fare && !rideable)
             return QBrush(QColor(0xD8, 0xD8, 0xD8));

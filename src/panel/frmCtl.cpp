@@ -359,8 +359,8 @@ void frmCtl::takeSavedFareTable(const QString &route, const std::vector<FareReco
         const QString standing = data.row(before + 1).StopName;
         data.loadRecords(records);
         data.StopCount = qint16(records.size());
-        data.CurStopIndex
-            = qint16(stopAfterEdit(records, before, standing, std::abs(count - int(records.size()))));
+        data.CurStopIndex = qint16(
+            stopAfterEdit(records, before, standing, std::abs(count - int(records.size()))));
         // A cleared display stays clear; the next step shows the new fares.
         if (!Check1->isChecked())
             refreshCurrentStop();

@@ -32,6 +32,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <stdexcept>
 
 using namespace Qt::StringLiterals;
 
@@ -118,7 +119,9 @@ protected:
     FareEditor &editor()
     {
         FareEditor *e = app->fareEditor();
-        EXPECT_NE(e, nullptr);
+        // Thrown, so that the test stops with a failure and not a crash.
+        if (!e)
+            throw std::runtime_error("the fare editor was never opened");
         e->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(e));
         return *e;
@@ -128,8 +131,7 @@ protected:
     void typeFare(int row, int ticket, const QString &text)
     {
         QTableView *view = editor().view();
-        const QModelIndex index
-            = view->model()->index(row, FareGrid::FirstFareColumn + ticket - 1);
+        const QModelIndex index = view->model()->index(row, FareGrid::FirstFareColumn + ticket - 1);
         view->scrollTo(index);
         QTest::mouseClick(
             view->viewport(), Qt::LeftButton, Qt::NoModifier, view->visualRect(index).center());
@@ -172,7 +174,7 @@ TEST_F(FareEditorHooksTest, ASavedFareOfTheRouteInForceShowsOnTheBoardAtOnce)
     const QString stopName = board().ChimeiCtl()->shownName();
     sleeps.clear();
 
-    editorFromBoardMenu();
+    ASSERT_NO_FATAL_FAILURE(editorFromBoardMenu());
     EXPECT_EQ(editor().route(), u"8"_s);
     typeFare(1, 1, u"170"_s);
     // Not before it is saved.
@@ -241,10 +243,10 @@ TEST_F(FareEditorHooksTest, StopsInsertedOrRemovedUnderTheBusLeaveItAtItsStop)
     {
         const char *name;
         int steps; // the stop in force, from the first
-        int row;   // the stop the editor works on
+        int row; // the stop the editor works on
         Qt::Key key;
         Qt::KeyboardModifiers modifiers;
-        int stops;       // in the saved table
+        int stops; // in the saved table
         int stopInForce; // CurStopIndex after the save
         QString stopName;
         int box; // a box and the fare it then shows
@@ -352,8 +354,8 @@ GtfsFixture::Tables feedWithAFareMissing()
     GtfsFixture::Tables feed = GtfsFixture::lineFeed(3);
     feed[u"fare_attributes.txt"_s]
         = GtfsFixture::table({"fare_id,price,currency_type", "f180,180,JPY", "f250,250,JPY"});
-    feed[u"fare_rules.txt"_s] = GtfsFixture::table(
-        {"fare_id,origin_id,destination_id", "f180,Z1,Z2", "f250,Z1,Z3"});
+    feed[u"fare_rules.txt"_s]
+        = GtfsFixture::table({"fare_id,origin_id,destination_id", "f180,Z1,Z2", "f250,Z1,Z3"});
     return feed;
 }
 

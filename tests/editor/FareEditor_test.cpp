@@ -167,7 +167,8 @@ INSTANTIATE_TEST_SUITE_P(Edits, FareEditorEdits,
         EditCase {"pasted",
             [](FareEditorTest &t) {
                 // A block from a spreadsheet: its beyond-the-stop cells empty.
-                QGuiApplication::clipboard()->setText(QStringLiteral("220\t190\t150\t\r\n240\t210\t0\t150\r\n"));
+                QGuiApplication::clipboard()->setText(
+                    QStringLiteral("220\t190\t150\t\r\n240\t210\t0\t150\r\n"));
                 t.click(t.fareCell(2, 1));
                 QTest::keySequence(t.view, QKeySequence::Paste);
             },
@@ -316,7 +317,8 @@ TEST_F(FareEditorTest, SavingOnAFullDiskKeepsTheOldFile)
     QTest::keySequence(editor.get(), QKeySequence::Save);
     EXPECT_EQ(readAll(path), original);
     ASSERT_EQ(MessageBox::shownBoxes().size(), 1);
-    EXPECT_TRUE(MessageBox::shownBoxes().front().text.contains(QStringLiteral("元のファイルはそのまま")));
+    EXPECT_TRUE(
+        MessageBox::shownBoxes().front().text.contains(QStringLiteral("元のファイルはそのまま")));
     EXPECT_TRUE(editor->isWindowModified());
     EXPECT_TRUE(savedRoute.isEmpty());
 }
