@@ -6,6 +6,7 @@
 #include "board/M_Degit.h"
 #include "dialogs/MessageBox.h"
 #include "editor/AnnouncementEditor.h"
+#include "editor/FareEditor.h"
 #include "faredata/DataIo.h"
 #include "faredata/RouteFiles.h"
 #include "faredata/RouteName.h"
@@ -43,6 +44,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <algorithm>
 #include <cstdlib>
 #include <utility>
 
@@ -75,6 +77,7 @@ KirevoApp::KirevoApp(std::unique_ptr<mdlSndAPI> sound)
         return sounds;
     });
     connect(m_board.get(), &Form1::routeListRequested, this, &KirevoApp::openRouteList);
+    connect(m_board.get(), &Form1::fareEditorRequested, this, [this] { openFareEditor(); });
     connect(m_board.get(), &Form1::recordToggleRequested, this, &KirevoApp::toggleRecording);
     connect(m_board.get(), &Form1::stillImageRequested, this, &KirevoApp::saveStillImage);
     connect(m_board.get(), &Form1::fareTablePrintRequested, this, &KirevoApp::printFareTable);
@@ -206,6 +209,8 @@ RouteListWindow &KirevoApp::routeList()
             &KirevoApp::printFareFile);
         connect(m_routeList.get(), &RouteListWindow::announcementEditRequested, this,
             [this](const QString &route) { openAnnouncementEditor(route); });
+        connect(m_routeList.get(), &RouteListWindow::fareEditRequested, this,
+            [this](const QString &route) { openFareEditor(route); });
         connect(m_routeList.get(), &RouteListWindow::routeChosen, this,
             [this](const QString &route, qint16 section) {
                 panel().setRouteFromList(route, section);
@@ -278,6 +283,46 @@ void KirevoApp::openAbout()
 void KirevoApp::openRouteList()
 {
     routeList().open();
+}
+
+void KirevoApp::openFareEditor(const QString &route, bool toMissing)
+{
+    const QString text = route.isEmpty() ? m_dataIo->RouteNoText : route;
+    if (text.isEmpty() || (route.isEmpty() && m_dataIo->StopCount <= 0)) {
+        MessageBox::show(m_board.get(),
+            QStringLiteral("系統が設定されていません。路線一覧で系統を選んでから開いてください。"),
+            QStringLiteral("運賃を編集"));
+        return;
+    }
+    const QString number = RouteSetting::routeNumberString(text);
+    const QString fareFolder = optionValues().folder.Text2[0];
+    const QString path = RouteSetting::findFareFile(fareFolder, number);
+    if (path.isEmpty()) {
+        MessageBox::show(m_board.get(), RouteSetting::missingFileMessage(),
+            QStringLiteral("運賃を編集"), MessageBox::Ok, MessageBox::NoIcon, MessageBox::NoButton,
+            RouteSetting::missingFileDetail(fareFolder, number));
+        return;
+    }
+    if (!m_fareEditor) {
+        FareEditor::Context context;
+        // The widest fare the board's boxes can show.
+        context.fareDigits = [this] {
+            Form1 &shown = board();
+            int digits = 0;
+            for (int i = 1; i <= shown.boxCount(); ++i) {
+                const int keta = shown.Degit(i)->Keta();
+                digits = digits == 0 ? keta : std::min(digits, keta);
+            }
+            return digits > 0 ? digits : 3;
+        };
+        context.saved = [this](const QString &saved, const std::vector<FareRecord> &records) {
+            panel().takeSavedFareTable(saved, records);
+            if (m_routeList)
+                m_routeList->reload();
+        };
+        m_fareEditor = std::make_unique<FareEditor>(std::move(context));
+    }
+    m_fareEditor->open(number, path, toMissing);
 }
 
 frmOption &KirevoApp::options()
@@ -564,6 +609,8 @@ void KirevoApp::openGtfsImport()
         // The board model in force decides how many stops a route may show.
         context.boxCount = [this] { return board().boxCount(); };
         m_gtfsImport = std::make_unique<GtfsImportDialog>(std::move(context));
+        connect(m_gtfsImport.get(), &GtfsImportDialog::fareEditRequested, this,
+            [this](const QString &route) { openFareEditor(route, true); });
     }
     GtfsImportDialog &dialog = *m_gtfsImport;
     if (!dialog.isVisible()) {

@@ -13,6 +13,7 @@ class AnnouncementEditor;
 class DataIo;
 class Form1;
 class frmCtl;
+class FareEditor;
 class LiveRecorder;
 class frmOption;
 class GtfsImportDialog;
@@ -57,6 +58,12 @@ public:
     RouteListWindow &routeList();
     void openRouteList();
     bool hasRouteList() const { return m_routeList != nullptr; }
+    // The fare editor on a route's fare data file, made on first use; with
+    // an empty route, the route set on the panel. With toMissing it starts
+    // at the first missing fare. A route it saves that is in force on the
+    // board is shown at once.
+    void openFareEditor(const QString &route = {}, bool toMissing = false);
+    FareEditor *fareEditor() const { return m_fareEditor.get(); }
 
     // "放送を編集…" for a route's announcement file in the announcement
     // folder; an empty route means the route now set.
@@ -141,6 +148,7 @@ private:
     std::unique_ptr<AnnouncementEditor> m_announcementEditor;
     std::unique_ptr<HelpWindow> m_help;
     std::unique_ptr<HelpKey> m_helpKey;
+    std::unique_ptr<FareEditor> m_fareEditor;
     std::function<void()> m_exit;
     int m_exitStatus = 0;
     // Last, so that it finishes its file while the board it takes still stands.

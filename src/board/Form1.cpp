@@ -493,6 +493,10 @@ void Form1::addBoardViewEntry()
     announcements->setObjectName(QStringLiteral("actAnnouncementEditor"));
     connect(announcements, &QAction::triggered, this, &Form1::announcementEditRequested);
     addAction(announcements);
+    auto *fares = new QAction(QStringLiteral("運賃を編集…"), this);
+    fares->setObjectName(QStringLiteral("actFareEditor"));
+    connect(fares, &QAction::triggered, this, &Form1::fareEditorRequested);
+    addAction(fares);
 }
 
 void Form1::addBoardModelEntries()

@@ -153,6 +153,7 @@ signals:
     void helpRequested();
     void keyTableRequested();
     void aboutRequested();
+    void fareEditorRequested();
     void recordToggleRequested();
     void stillImageRequested();
 

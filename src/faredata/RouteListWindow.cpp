@@ -175,6 +175,11 @@ void RouteListWindow::build()
     grid->addWidget(sectionLabel, 1, 0);
     grid->addWidget(m_section, 1, 1);
     grid->addWidget(m_set, 1, 2);
+    m_editFares = new QPushButton(QStringLiteral("運賃を編集…"), this);
+    m_editFares->setObjectName(QStringLiteral("editFares"));
+    grid->addWidget(m_editFares, 1, 3);
+    connect(m_editFares, &QPushButton::clicked, this,
+        [this] { emit fareEditRequested(m_chosen.route); });
     grid->setColumnStretch(1, 1);
     layout->addLayout(grid);
 
@@ -199,7 +204,8 @@ void RouteListWindow::build()
     setTabOrder(m_nameEdit, m_saveName);
     setTabOrder(m_saveName, m_section);
     setTabOrder(m_section, m_set);
-    setTabOrder(m_set, m_reload);
+    setTabOrder(m_set, m_editFares);
+    setTabOrder(m_editFares, m_reload);
     setTabOrder(m_reload, m_import);
     setTabOrder(m_import, m_editTape);
     setTabOrder(m_editTape, m_print);
@@ -320,7 +326,7 @@ void RouteListWindow::chooseRow(int row)
         m_detail->clear();
         for (QWidget *w : {static_cast<QWidget *>(m_nameEdit), static_cast<QWidget *>(m_saveName),
                  static_cast<QWidget *>(m_section), static_cast<QWidget *>(m_set),
-                 static_cast<QWidget *>(m_print)})
+                 static_cast<QWidget *>(m_print), static_cast<QWidget *>(m_editFares)})
             w->setEnabled(false);
         return;
     }
@@ -335,6 +341,7 @@ void RouteListWindow::chooseRow(int row)
     m_section->setEnabled(ready);
     m_set->setEnabled(ready);
     m_print->setEnabled(ready);
+    m_editFares->setEnabled(ready);
     if (!ready)
         return;
     // The numbers first, so that a section can be chosen at once; the names

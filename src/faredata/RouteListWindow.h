@@ -56,6 +56,8 @@ signals:
     void printRequested(const QString &path, const QString &route, const QString &name);
     // "放送を編集…" was pressed for the chosen route.
     void announcementEditRequested(const QString &route);
+    // "運賃を編集…" was pressed for the chosen route.
+    void fareEditRequested(const QString &route);
 
 protected:
     bool event(QEvent *event) override;
@@ -103,5 +105,6 @@ private:
     QPushButton *m_set = nullptr;
     QPushButton *m_print = nullptr;
     QPushButton *m_editTape = nullptr;
+    QPushButton *m_editFares = nullptr;
     QPushButton *m_close = nullptr;
 };

@@ -470,4 +470,11 @@ void GtfsImportDialog::importChosen()
         setStatus(text, false);
     }
     emit imported(number, files.fare);
+    if (prepared.pairsWithoutFare > 0
+        && MessageBox::show(this,
+               QStringLiteral("運賃のない区間 %1 件は 0 円にしました。運賃を編集しますか？")
+                   .arg(prepared.pairsWithoutFare),
+               title, MessageBox::Yes | MessageBox::No, MessageBox::Question, MessageBox::No)
+            == MessageBox::Yes)
+        emit fareEditRequested(QString::number(number));
 }

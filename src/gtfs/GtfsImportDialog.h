@@ -84,6 +84,8 @@ public:
 signals:
     // A route was written: its number and the fare data file.
     void imported(int number, const QString &fareFile);
+    // The user chose to fill the fares the feed had none for.
+    void fareEditRequested(const QString &route);
 
 private:
     void buildWindow();

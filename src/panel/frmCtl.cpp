@@ -29,6 +29,9 @@
 #include "speech/mdlM_Tape.h"
 #include "ticket/mdlSeiriken.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -64,6 +67,24 @@ QString selectedDigit(const QListWidget *list)
     // Lists not yet built were never shown, so nothing on them is picked.
     const QListWidgetItem *item = list ? list->currentItem() : nullptr;
     return item && item->isSelected() ? item->text() : QString();
+}
+
+// The row of the stop in force after an edit of its route's table. Stops
+// inserted or removed before the bus move its row, not the bus: it stays at
+// the stop of its name, looked for no further than the stops added or taken
+// away (so that a loop's other stop of the same name is not taken). A stop
+// renamed or removed under it leaves it at its row, or at the new last stop.
+int stopAfterEdit(
+    const std::vector<FareRecord> &records, int before, const QString &standing, int shift)
+{
+    const int count = int(records.size());
+    for (int distance = 0; distance <= std::max(shift, 1); ++distance) {
+        for (const int row : {before - distance, before + distance}) {
+            if (row >= 0 && row < count && records[size_t(row)].name == standing)
+                return row;
+        }
+    }
+    return std::clamp(before, 0, count - 1);
 }
 
 } // namespace
@@ -332,6 +353,26 @@ void frmCtl::setRouteFromList(const QString &route, qint16 section)
         for (QLabel *label : Label2)
             label->setAccessibleDescription(label->text());
         Command1_Click(1);
+    });
+}
+
+void frmCtl::takeSavedFareTable(const QString &route, const std::vector<FareRecord> &records)
+{
+    whenFree([this, route, records] {
+        DataIo &data = m_app.dataIo();
+        if (data.StopCount <= 0 || RouteSetting::routeNumberString(data.RouteNoText) != route
+            || records.empty() || records.size() > size_t(DataIo::RowCount))
+            return;
+        const int before = data.CurStopIndex;
+        const int count = data.StopCount;
+        const QString standing = data.row(before + 1).StopName;
+        data.loadRecords(records);
+        data.StopCount = qint16(records.size());
+        data.CurStopIndex = qint16(
+            stopAfterEdit(records, before, standing, std::abs(count - int(records.size()))));
+        // A cleared display stays clear; the next step shows the new fares.
+        if (!Check1->isChecked())
+            refreshCurrentStop();
     });
 }
 

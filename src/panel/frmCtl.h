@@ -1,5 +1,7 @@
 #pragma once
 
+#include "faredata/FareFile.h"
+
 #include <QKeySequence>
 #include <QWidget>
 
@@ -118,6 +120,10 @@ public:
     // route and the section, and the keypad's reset sets it, with its
     // refusals, lamp test and sounds. Runs when the panel is free.
     void setRouteFromList(const QString &route, qint16 section);
+    // A fare table saved for route: when that route is set, the table in
+    // force becomes it and the stop in force is shown again, without a new
+    // route setting. Runs when the panel is free.
+    void takeSavedFareTable(const QString &route, const std::vector<FareRecord> &records);
 
     // Shows stop n (FareTable row) on the whole board.
     void DispData(qint16 n);

@@ -463,6 +463,14 @@ void frmCtl::installShortcuts()
     connect(routeList, &QShortcut::activated, this,
         [this] { whenFree([this] { m_app.openRouteList(); }); });
 
+    // The fare editor on the route in force.
+    auto *fareEditor = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_E), this);
+    fareEditor->setObjectName(QStringLiteral("fareEditorShortcut"));
+    fareEditor->setContext(Qt::WindowShortcut);
+    fareEditor->setAutoRepeat(false);
+    connect(fareEditor, &QShortcut::activated, this,
+        [this] { whenFree([this] { m_app.openFareEditor(); }); });
+
     // Starts and stops the live recording of the board.
     auto *record = new QShortcut(QKeySequence(Qt::Key_F9), this);
     record->setObjectName(QStringLiteral("recordShortcut"));
