@@ -296,7 +296,7 @@ void KirevoApp::openFareEditor(const QString &route, bool toMissing)
     }
     const QString number = RouteSetting::routeNumberString(text);
     const QString fareFolder = optionValues().folder.Text2[0];
-    const QString path = RouteSetting::findFareFile(fareFolder, number);
+    const QString path = RouteFiles::findFareFile(fareFolder, number);
     if (path.isEmpty()) {
         MessageBox::show(m_board.get(), RouteSetting::missingFileMessage(),
             QStringLiteral("運賃を編集"), MessageBox::Ok, MessageBox::NoIcon, MessageBox::NoButton,
