@@ -46,6 +46,8 @@ const WindowPlace WindowPlaces[] = {
     {"SpeechSettingsDialog", "docs/announcements.md", "操作"},
     {"AnnouncementEditor", "docs/announcements.md", "放送の編集"},
     {"StillImageDialog", "README.md", "録画と画像"},
+    {"FareEditor", "docs/fare-data.md", "運賃を編集する（「運賃を編集…」）"},
+    {"FareTablePrintDialog", "docs/fare-data.md", "運賃表の印刷（「運賃表を印刷…」）"},
 };
 
 } // namespace
