@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
+#include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
@@ -43,12 +44,24 @@ BoardModelDialog::BoardModelDialog(QWidget *parent)
     secondsLabel->setBuddy(spnSeconds);
     form->addRow(secondsLabel, spnSeconds);
 
+    auto *rules = new QGroupBox(QStringLiteral("運賃の種類の規則"), this);
+    rules->setObjectName(QStringLiteral("grpFareRules"));
+    chkChildRule = new QCheckBox(QStringLiteral(
+        "小児運賃を大人の半額で出す（現金は10円単位に切り上げ、ICは1円単位に切り捨て）(&H)"), rules);
+    chkChildRule->setObjectName(QStringLiteral("chkChildRule"));
+    chkIcRule = new QCheckBox(QStringLiteral("IC運賃を現金と同じにする(&E)"), rules);
+    chkIcRule->setObjectName(QStringLiteral("chkIcRule"));
+    auto *rulesLayout = new QVBoxLayout(rules);
+    rulesLayout->addWidget(chkChildRule);
+    rulesLayout->addWidget(chkIcRule);
+
     const OkCancelButtons buttons = OkCancelButtons::make(this);
     ok = buttons.ok;
     cancel = buttons.cancel;
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
+    layout->addWidget(rules);
     layout->addWidget(buttons.box);
     setValues(BoardModelSettings {});
 }
@@ -59,6 +72,8 @@ void BoardModelDialog::setValues(const BoardModelSettings &values)
     chkPages->setChecked(values.pages);
     spnSeconds->setValue(values.pageSeconds);
     spnSeconds->setEnabled(values.pages);
+    chkChildRule->setChecked(values.fareRules.childFromAdult);
+    chkIcRule->setChecked(values.fareRules.icFromCash);
 }
 
 BoardModelSettings BoardModelDialog::values() const
@@ -69,5 +84,6 @@ BoardModelSettings BoardModelDialog::values() const
         v.model = BoardModel::Id(model.toInt());
     v.pages = chkPages->isChecked();
     v.pageSeconds = spnSeconds->value();
+    v.fareRules = {chkChildRule->isChecked(), chkIcRule->isChecked()};
     return v;
 }

@@ -24,6 +24,9 @@ public:
     QComboBox *cmbModel = nullptr;
     QCheckBox *chkPages = nullptr;
     QSpinBox *spnSeconds = nullptr;
+    // The rules for fares a route's data does not hold.
+    QCheckBox *chkChildRule = nullptr;
+    QCheckBox *chkIcRule = nullptr;
     QPushButton *ok = nullptr;
     QPushButton *cancel = nullptr;
 };

@@ -10,6 +10,28 @@ namespace {
 const QString ModelKey = QStringLiteral("BoardModel/model");
 const QString PagesKey = QStringLiteral("BoardModel/pages");
 const QString SecondsKey = QStringLiteral("BoardModel/pageSeconds");
+const QString ChildRuleKey = QStringLiteral("FareKinds/childFromAdult");
+const QString IcRuleKey = QStringLiteral("FareKinds/icFromCash");
+
+// Only the word the file itself writes turns an option on.
+bool isOn(const QSettings &settings, const QString &key)
+{
+    return settings.value(key).toString() == QLatin1String("true");
+}
+
+FareKinds::Rules readRules(const QSettings &settings)
+{
+    FareKinds::Rules rules;
+    rules.childFromAdult = isOn(settings, ChildRuleKey);
+    rules.icFromCash = isOn(settings, IcRuleKey);
+    return rules;
+}
+
+void writeRules(QSettings &settings, const FareKinds::Rules &rules)
+{
+    settings.setValue(ChildRuleKey, rules.childFromAdult);
+    settings.setValue(IcRuleKey, rules.icFromCash);
+}
 
 QString &fileOverride()
 {
@@ -50,12 +72,12 @@ BoardModelSettings BoardModelSettings::read(const QSettings &settings)
     BoardModelSettings s;
     if (const auto id = BoardModel::fromKey(settings.value(ModelKey).toString()))
         s.model = *id;
-    // Only the word the file itself writes turns pages on.
-    s.pages = settings.value(PagesKey).toString() == QLatin1String("true");
+    s.pages = isOn(settings, PagesKey);
     bool ok = false;
     const int seconds = settings.value(SecondsKey).toInt(&ok);
     if (ok && seconds >= PageTurner::MinSeconds && seconds <= PageTurner::MaxSeconds)
         s.pageSeconds = seconds;
+    s.fareRules = readRules(settings);
     return s;
 }
 
@@ -64,4 +86,18 @@ void BoardModelSettings::write(QSettings &settings) const
     settings.setValue(ModelKey, BoardModel::of(model).key());
     settings.setValue(PagesKey, pages);
     settings.setValue(SecondsKey, pageSeconds);
+    writeRules(settings, fareRules);
+}
+
+FareKinds::Rules BoardModelSettings::loadFareRules()
+{
+    UserConfigFile file(filePath());
+    return readRules(file.settings());
+}
+
+bool BoardModelSettings::saveFareRules(const FareKinds::Rules &rules)
+{
+    UserConfigFile file(filePath());
+    writeRules(file.settings(), rules);
+    return file.save().ok;
 }

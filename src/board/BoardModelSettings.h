@@ -2,6 +2,7 @@
 
 #include "board/BoardModel.h"
 #include "board/PageTurner.h"
+#include "faredata/FareKinds.h"
 
 #include <QString>
 
@@ -16,6 +17,9 @@ struct BoardModelSettings
     // Off by default, so that the standard board shows what it always showed.
     bool pages = false;
     int pageSeconds = PageTurner::DefaultSeconds;
+    // The rules that give the IC and child fares a route has no file of;
+    // both off by default, so that a route shows only what its data holds.
+    FareKinds::Rules fareRules;
 
     bool operator==(const BoardModelSettings &) const = default;
 
@@ -27,6 +31,11 @@ struct BoardModelSettings
     static BoardModelSettings load();
     // Writes the whole state; false when the file could not be written.
     bool save() const;
+
+    // The fare rules alone, for a tool or a window that needs no more; saving
+    // them keeps the rest of the file as it is.
+    static FareKinds::Rules loadFareRules();
+    static bool saveFareRules(const FareKinds::Rules &rules);
 
     static BoardModelSettings read(const QSettings &settings);
     void write(QSettings &settings) const;

@@ -2,6 +2,8 @@
 
 #include <QFileInfo>
 
+#include <cstdio>
+
 namespace FareKinds {
 
 namespace {
@@ -149,6 +151,15 @@ LoadResult load(const QString &fareFilePath, std::span<const FareRecord> cash)
             rows.push_back(FareRow {record.name, record.ticketNo, record.fares});
     }
     return result;
+}
+
+void warn(const QStringList &warnings)
+{
+    for (const QString &warning : warnings) {
+        const QString line = QStringLiteral("運賃の種類を読めません：%1\n").arg(warning);
+        std::fputs(line.toLocal8Bit().constData(), stderr);
+    }
+    std::fflush(stderr);
 }
 
 bool available(Kind kind, const Tables &tables, const Rules &rules)

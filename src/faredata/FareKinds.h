@@ -1,12 +1,14 @@
 #pragma once
 
-#include "faredata/DataIo.h"
 #include "faredata/FareFile.h"
+#include "faredata/FareRow.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <optional>
+#include <span>
 #include <vector>
 
 // Fares beside the cash fare of the fare data file: the IC-card fare and
@@ -68,6 +70,10 @@ struct LoadResult
 // file's is left out with a warning naming it, and a missing file is no
 // warning at all.
 LoadResult load(const QString &fareFilePath, std::span<const FareRecord> cash);
+
+// Writes each warning of load() as a line on standard error, for a route
+// set on the panel: the route runs on without the kind.
+void warn(const QStringList &warnings);
 
 // Whether the board can show `kind` for a route with `tables` under `rules`.
 bool available(Kind kind, const Tables &tables, const Rules &rules);

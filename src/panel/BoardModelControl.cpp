@@ -133,6 +133,7 @@ void BoardModelControl::setPageSeconds(int seconds)
 
 void BoardModelControl::apply(const BoardModelSettings &values)
 {
+    m_settings.fareRules = values.fareRules; // saved with the interval, next
     setPageSeconds(values.pageSeconds);
     if (values.pages != m_settings.pages)
         setPagesEnabled(values.pages);

@@ -295,6 +295,11 @@ bool frmCtl::routeSetting(int index)
         data.StopCount = read.count;
         data.CurStopIndex = qint16(data.StartSection - 1);
         data.loadRecords(read.records);
+        // The route's IC and child fares beside it; a file of them that
+        // cannot be used is left out, said on standard error.
+        FareKinds::LoadResult kinds = FareKinds::load(path, read.records);
+        data.kinds = std::move(kinds.tables);
+        FareKinds::warn(kinds.warnings);
         // No page of the earlier route turns over the lamp test.
         m_models->routeLoading();
 

@@ -10,6 +10,7 @@
 
 #include <QSettings>
 #include <QSignalSpy>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 using namespace Qt::StringLiterals;
@@ -255,6 +256,7 @@ TEST(BoardModelSettings, WhatIsWrittenReadsBackAndDamageGivesTheDefault)
     saved.model = Id::Led100;
     saved.pages = true;
     saved.pageSeconds = 12;
+    saved.fareRules = {true, false};
     {
         QSettings file(path, QSettings::IniFormat);
         saved.write(file);
@@ -281,4 +283,42 @@ TEST(BoardModelSettings, WhatIsWrittenReadsBackAndDamageGivesTheDefault)
         file.setValue(u"BoardModel/pageSeconds"_s, QString::fromLatin1(c.seconds));
         EXPECT_EQ(BoardModelSettings::read(file), c.expected);
     }
+}
+
+TEST(BoardModelSettings, TheFareRulesAreOffUnlessTheFileSaysTrueAndSaveAloneKeepsTheRest)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(u"m.conf"_s);
+    BoardModelSettings::setFileOverride(path);
+    const auto restore = qScopeGuard([] { BoardModelSettings::setFileOverride({}); });
+    EXPECT_EQ(BoardModelSettings::loadFareRules(), FareKinds::Rules {});
+
+    struct
+    {
+        const char *child;
+        const char *ic;
+        FareKinds::Rules expected;
+    } const cases[] = {
+        {"true", "false", {true, false}},
+        {"false", "true", {false, true}},
+        {"1", "yes", {false, false}},
+        {"", "TRUE", {false, false}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.child);
+        QSettings file(dir.filePath(u"d.conf"_s), QSettings::IniFormat);
+        file.setValue(u"FareKinds/childFromAdult"_s, QString::fromLatin1(c.child));
+        file.setValue(u"FareKinds/icFromCash"_s, QString::fromLatin1(c.ic));
+        EXPECT_EQ(BoardModelSettings::read(file).fareRules, c.expected);
+    }
+
+    BoardModelSettings model;
+    model.model = Id::Led80;
+    model.pages = true;
+    ASSERT_TRUE(model.save());
+    ASSERT_TRUE(BoardModelSettings::saveFareRules({false, true}));
+    model.fareRules = {false, true};
+    EXPECT_EQ(BoardModelSettings::load(), model);
+    EXPECT_EQ(BoardModelSettings::loadFareRules(), (FareKinds::Rules {false, true}));
 }

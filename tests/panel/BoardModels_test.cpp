@@ -413,6 +413,40 @@ TEST_F(BoardModelsTest, TheKeysAndTheDialogChooseAsTheMenuDoes)
     EXPECT_FALSE(models().settings().pages);
 }
 
+TEST_F(BoardModelsTest, TheFareRulesAreCheckedInTheDialogAndKeptInTheUsersConfiguration)
+{
+    EXPECT_EQ(models().settings().fareRules, FareKinds::Rules {});
+    frmCtl &p = panel();
+    p.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&p));
+    QTest::keyClick(&p, Qt::Key_M, Qt::ControlModifier);
+    BoardModelDialog *dialog = models().dialog();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+    EXPECT_FALSE(dialog->chkChildRule->isChecked());
+    EXPECT_FALSE(dialog->chkIcRule->isChecked());
+    // The child rule by the keyboard, the IC rule by the mouse.
+    dialog->chkChildRule->setFocus();
+    QTest::keyClick(dialog->chkChildRule, Qt::Key_Space);
+    EXPECT_TRUE(dialog->chkChildRule->isChecked());
+    QTest::mouseClick(dialog->chkIcRule, Qt::LeftButton, {},
+        QPoint(6, dialog->chkIcRule->height() / 2));
+    EXPECT_TRUE(dialog->chkIcRule->isChecked());
+    QTest::mouseClick(dialog->chkIcRule, Qt::LeftButton, {},
+        QPoint(6, dialog->chkIcRule->height() / 2));
+    dialog->ok->click();
+    EXPECT_EQ(models().settings().fareRules, (FareKinds::Rules {true, false}));
+    EXPECT_EQ(BoardModelSettings::loadFareRules(), (FareKinds::Rules {true, false}));
+
+    // The next run offers what this one kept.
+    app.reset();
+    startApp();
+    EXPECT_EQ(models().settings().fareRules, (FareKinds::Rules {true, false}));
+    models().openDialog();
+    EXPECT_TRUE(models().dialog()->chkChildRule->isChecked());
+    EXPECT_FALSE(models().dialog()->chkIcRule->isChecked());
+}
+
 TEST_F(BoardModelsTest, ARouteTooLongForTheBoardIsToldOnceWithoutStoppingThePanel)
 {
     setRoute(20, 1);

@@ -288,6 +288,33 @@ TEST_F(PanelTest, RouteSettingRunsTheLampTestThenShowsTheStartingStop)
     EXPECT_TRUE(panel().Check1->isEnabled());
 }
 
+TEST_F(PanelTest, RouteSettingTakesTheKindFilesBesideTheFareDataAndDropsThemWithTheRoute)
+{
+    writeRoute(QStringLiteral("12.hy3"), routeBytes(4));
+    // The IC fares are the cash fares plus 1; the child file has a stop too few.
+    QByteArray ic = routeBytes(4);
+    ic[ic.size() - 300] = char(ic[ic.size() - 300] + 1);
+    writeRoute(QStringLiteral("12.ic.hy3"), ic);
+    writeRoute(QStringLiteral("12.child.hy3"), routeBytes(3));
+    writeRoute(QStringLiteral("13.hy3"), routeBytes(2));
+    testing::internal::CaptureStderr();
+    setRoute(QStringLiteral("12"), QStringLiteral("1"));
+    const std::string said = testing::internal::GetCapturedStderr();
+
+    EXPECT_TRUE(MessageBox::shownBoxes().isEmpty());
+    ASSERT_TRUE(data().kinds.has(FareKinds::Kind::Ic));
+    EXPECT_FALSE(data().kinds.has(FareKinds::Kind::ChildCash));
+    EXPECT_FALSE(data().kinds.has(FareKinds::Kind::ChildIc));
+    EXPECT_EQ(data().kinds.of(FareKinds::Kind::Ic)->at(3).fare(1), 402);
+    EXPECT_EQ(data().row(4).fare(1), 401);
+    EXPECT_NE(said.find("12.child.hy3"), std::string::npos) << said;
+    EXPECT_EQ(said.find("12.ic.hy3"), std::string::npos) << said;
+
+    setRoute(QStringLiteral("13"), QStringLiteral("1"));
+    EXPECT_EQ(data().StopCount, 2);
+    EXPECT_FALSE(data().kinds.has(FareKinds::Kind::Ic));
+}
+
 TEST_F(PanelTest, ARefusedRouteStillPlaysTheRouteSound)
 {
     const QString sound = soundFile(QStringLiteral("route.wav"));

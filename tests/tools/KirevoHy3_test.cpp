@@ -130,7 +130,7 @@ TEST_F(KirevoHy3Test, UsageAndHelp)
 {
     const ToolRun help = run({QStringLiteral("--help")});
     EXPECT_EQ(help.exitCode, 0);
-    EXPECT_TRUE(help.out.contains("kirevo-hy3 import ROUTE.csv OUT.hy3"));
+    EXPECT_TRUE(help.out.contains("kirevo-hy3 import [--kind KIND] ROUTE.csv OUT.hy3"));
     EXPECT_TRUE(help.err.isEmpty());
 
     const QStringList wrong[]
@@ -140,7 +140,7 @@ TEST_F(KirevoHy3Test, UsageAndHelp)
         SCOPED_TRACE(arguments.join(u' ').toStdString());
         const ToolRun result = run(arguments);
         EXPECT_EQ(result.exitCode, 2);
-        EXPECT_TRUE(result.err.contains("kirevo-hy3 export IN.hy3"));
+        EXPECT_TRUE(result.err.contains("kirevo-hy3 export [--kind KIND] IN.hy3"));
         EXPECT_TRUE(result.out.isEmpty());
     }
 }
@@ -223,4 +223,88 @@ TEST_F(KirevoHy3Test, AFirstStopWithoutItsTicketNumberIsReportedNotSkipped)
     EXPECT_EQ(QString::fromUtf8(result.err),
         QStringLiteral("kirevo-hy3: route.csv:1: 整理券番号がありません\n"));
     EXPECT_EQ(readFile(QStringLiteral("out.hy3")), QByteArray("previous route"));
+}
+
+TEST_F(KirevoHy3Test, AKindGoesToItsFileBesideTheFareDataAndComesBackFromIt)
+{
+    writeFile(QStringLiteral("cash.csv"), "A,1\nB,2,200\n");
+    writeFile(QStringLiteral("ic.csv"), "A,1\nB,2,198\n");
+    writeFile(QStringLiteral("child.csv"), "A,1\nB,2,100\n");
+    ASSERT_EQ(run({QStringLiteral("import"), QStringLiteral("cash.csv"), QStringLiteral("12.hy3")})
+                  .exitCode,
+        0);
+    const QByteArray cash = readFile(QStringLiteral("12.hy3"));
+    const ToolRun ic = run({QStringLiteral("import"), QStringLiteral("--kind"), QStringLiteral("ic"),
+        QStringLiteral("ic.csv"), QStringLiteral("12.hy3")});
+    EXPECT_EQ(ic.exitCode, 0) << ic.err.toStdString();
+    EXPECT_TRUE(ic.out.contains("12.ic.hy3")) << ic.out.toStdString();
+    const ToolRun child = run({QStringLiteral("import"), QStringLiteral("child.csv"),
+        QStringLiteral("12.hy3"), QStringLiteral("--kind=child")});
+    EXPECT_EQ(child.exitCode, 0) << child.err.toStdString();
+    // The cash file stays as it was, byte for byte.
+    EXPECT_EQ(readFile(QStringLiteral("12.hy3")), cash);
+    EXPECT_EQ(readFile(QStringLiteral("12.ic.hy3")),
+        le16(2) + record("A", 1, {}) + record("B", 2, {198}));
+    EXPECT_EQ(readFile(QStringLiteral("12.child.hy3")),
+        le16(2) + record("A", 1, {}) + record("B", 2, {100}));
+
+    struct Case
+    {
+        QStringList args;
+        QByteArray startOfSecondLine;
+    };
+    const Case cases[] = {
+        {{QStringLiteral("export"), QStringLiteral("12.hy3")}, "B,2,200,"},
+        {{QStringLiteral("export"), QStringLiteral("--kind=cash"), QStringLiteral("12.hy3")},
+            "B,2,200,"},
+        {{QStringLiteral("export"), QStringLiteral("12.hy3"), QStringLiteral("--kind"),
+             QStringLiteral("ic")},
+            "B,2,198,"},
+        {{QStringLiteral("export"), QStringLiteral("--kind"), QStringLiteral("child"),
+             QStringLiteral("12.hy3")},
+            "B,2,100,"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.args.join(u' ').toStdString());
+        const ToolRun exported = run(c.args);
+        EXPECT_EQ(exported.exitCode, 0) << exported.err.toStdString();
+        EXPECT_TRUE(exported.out.contains("\n" + c.startOfSecondLine)) << exported.out.toStdString();
+    }
+}
+
+TEST_F(KirevoHy3Test, AKindThatDoesNotFitTheFareDataOrIsNoKindIsRefused)
+{
+    writeFile(QStringLiteral("cash.csv"), "A,1\nB,2,200\n");
+    ASSERT_EQ(run({QStringLiteral("import"), QStringLiteral("cash.csv"), QStringLiteral("12.hy3")})
+                  .exitCode,
+        0);
+    struct Case
+    {
+        const char *what;
+        QByteArray csv;
+        QStringList kind;
+        int exitCode;
+        QString said;
+    };
+    const Case cases[] = {
+        {"a stop too many", "A,1\nB,2,1\nC,3,1,1\n", {QStringLiteral("--kind=ic")}, 1,
+            QStringLiteral("in.csv: ")},
+        {"another ticket number", "A,1\nB,3,1\n", {QStringLiteral("--kind=childic")}, 1,
+            QStringLiteral("整理券番号")},
+        {"no such kind", "A,1\nB,2,1\n", {QStringLiteral("--kind=adult")}, 2,
+            QStringLiteral("adult")},
+        {"no kind given", "A,1\nB,2,1\n", {QStringLiteral("--kind")}, 2,
+            QStringLiteral("--kind")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(QStringLiteral("in.csv"), c.csv);
+        const ToolRun result = run(QStringList {QStringLiteral("import"), QStringLiteral("in.csv"),
+                                       QStringLiteral("12.hy3")}
+            + c.kind);
+        EXPECT_EQ(result.exitCode, c.exitCode);
+        EXPECT_TRUE(result.err.contains(c.said.toUtf8())) << result.err.toStdString();
+        EXPECT_FALSE(QFile::exists(path(QStringLiteral("12.ic.hy3"))));
+        EXPECT_FALSE(QFile::exists(path(QStringLiteral("12.childic.hy3"))));
+    }
 }

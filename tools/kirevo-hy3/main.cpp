@@ -7,6 +7,7 @@
 #include "ToolOutput.h"
 #include "faredata/FareCsv.h"
 #include "faredata/FareFile.h"
+#include "faredata/FareKinds.h"
 #include "gtfs/GtfsAnnouncements.h"
 #include "gtfs/GtfsArchive.h"
 #include "gtfs/GtfsFares.h"
@@ -25,10 +26,14 @@ namespace {
 
 const char Usage[]
     = "使い方 / Usage:\n"
-      "  kirevo-hy3 import ROUTE.csv OUT.hy3   CSV から運賃データファイルを作る\n"
-      "                                        (make a fare data file from CSV)\n"
-      "  kirevo-hy3 export IN.hy3              運賃データファイルを CSV で標準出力へ\n"
-      "                                        (write a fare data file as CSV to stdout)\n"
+      "  kirevo-hy3 import [--kind KIND] ROUTE.csv OUT.hy3\n"
+      "        CSV から運賃データファイルを作る (make a fare data file from CSV)\n"
+      "  kirevo-hy3 export [--kind KIND] IN.hy3\n"
+      "        運賃データファイルを CSV で標準出力へ (write a fare data file as CSV to stdout)\n"
+      "        KIND: cash（現金、既定）・ic（IC）・child（小児）・childic（小児IC）。cash 以外は\n"
+      "        運賃データファイルの横の種類のファイル（12.hy3 → 12.ic.hy3）を書き・読む\n"
+      "        (the kind of fares, cash by default; any other kind writes or reads the kind's\n"
+      "         file beside the fare data file: 12.hy3 → 12.ic.hy3)\n"
       "  kirevo-hy3 gtfs FEED --list [--keep-pole-names]\n"
       "        GTFS-JP のフィード（.zip かフォルダー）の路線（名称・事業者）と、便の停留所\n"
       "        パターン（停留所の数・始点と終点・便の数・行先）を一覧する\n"
@@ -67,7 +72,70 @@ int failAt(const QString &file, const FareCsv::Error &error)
     return Tool.fail(file, error.message);
 }
 
-int importCommand(const QString &csvPath, const QString &outPath)
+// Takes "--kind KIND" or "--kind=KIND" out of the arguments of import and
+// export; an empty reason means the line was sound.
+QString takeKind(QStringList &args, FareKinds::Kind &kind)
+{
+    kind = FareKinds::Kind::Cash;
+    bool seen = false;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        QString value;
+        if (args[i] == QLatin1String("--kind")) {
+            if (i + 1 >= args.size())
+                return QStringLiteral("--kind に運賃の種類がありません");
+            value = args[i + 1];
+            args.remove(i, 2);
+        } else if (args[i].startsWith(QLatin1String("--kind="))) {
+            value = args[i].mid(7);
+            args.remove(i);
+        } else {
+            continue;
+        }
+        --i;
+        const std::optional<FareKinds::Kind> named = FareKinds::fromKey(value);
+        if (!named)
+            return QStringLiteral("--kind は cash・ic・child・childic のどれかです: %1")
+                .arg(TextExcerpt::quoted(value));
+        if (seen && *named != kind)
+            return QStringLiteral("--kind が二つあります");
+        kind = *named;
+        seen = true;
+    }
+    return QString();
+}
+
+// The file of `kind` for the fare data file at `path`; standard output stays so.
+QString kindPath(const QString &path, FareKinds::Kind kind)
+{
+    return ToolOutput::isStandardOutput(path) ? path : FareKinds::pathFor(path, kind);
+}
+
+// A kind's file must have the cash file's stops and ticket numbers, or the
+// program leaves it out; where the cash file is there, it is checked first.
+QString mismatchWithCash(const QString &cashPath, const std::vector<FareRecord> &records)
+{
+    if (ToolOutput::isStandardOutput(cashPath) || !QFileInfo(cashPath).isFile())
+        return QString();
+    const FareFile::FileResult cash = FareFile::readFile(cashPath);
+    if (!cash.ok())
+        return QStringLiteral("%1: %2").arg(cashPath, cash.error);
+    if (cash.data.records.size() != records.size())
+        return QStringLiteral("停留所の数が運賃データ %1 と違います（%2 と %3）")
+            .arg(cashPath)
+            .arg(cash.data.records.size())
+            .arg(records.size());
+    for (std::size_t n = 0; n < records.size(); ++n) {
+        if (cash.data.records[n].ticketNo != records[n].ticketNo)
+            return QStringLiteral("%1 行目の整理券番号が運賃データ %2 と違います（%3 と %4）")
+                .arg(n + 1)
+                .arg(cashPath)
+                .arg(cash.data.records[n].ticketNo)
+                .arg(records[n].ticketNo);
+    }
+    return QString();
+}
+
+int importCommand(const QString &csvPath, const QString &fareFilePath, FareKinds::Kind kind)
 {
     QByteArray csv;
     if (const int status = Tool.readFile(csvPath, csv); status != 0)
@@ -75,17 +143,25 @@ int importCommand(const QString &csvPath, const QString &outPath)
     const FareCsv::ImportResult imported = FareCsv::importCsv(csv);
     if (!imported.ok)
         return failAt(csvPath, imported.error);
+    const QString outPath = kindPath(fareFilePath, kind);
+    if (kind != FareKinds::Kind::Cash) {
+        if (const QString mismatch = mismatchWithCash(fareFilePath, imported.records);
+            !mismatch.isEmpty())
+            return Tool.fail(csvPath, mismatch);
+    }
     const FareFile::WriteResult written = FareFile::write(imported.records);
     if (!written.ok())
         return Tool.fail(csvPath, written.error);
     const bool toStdout = ToolOutput::isStandardOutput(outPath);
     if (const int status = Tool.writeWhole(outPath, written.bytes, {csvPath}); status != 0)
         return status;
-    const QString summary
+    QString summary
         = QStringLiteral("%1: 停留所 %2 件を書き込みました（%3 を %4 として読みました）")
               .arg(outPath)
               .arg(imported.records.size())
               .arg(csvPath, FareCsv::encodingName(imported.encoding));
+    if (kind != FareKinds::Kind::Cash)
+        summary += QStringLiteral("、%1運賃").arg(FareKinds::caption(kind));
     // With the fare data on standard output, the summary must not join it.
     if (toStdout) {
         ToolOutput::printLine(stderr, summary);
@@ -94,8 +170,9 @@ int importCommand(const QString &csvPath, const QString &outPath)
     return Tool.writeStdout((summary + u'\n').toUtf8());
 }
 
-int exportCommand(const QString &hy3Path)
+int exportCommand(const QString &fareFilePath, FareKinds::Kind kind)
 {
+    const QString hy3Path = FareKinds::pathFor(fareFilePath, kind);
     QByteArray bytes;
     if (const int status = Tool.readFile(hy3Path, bytes); status != 0)
         return status;
@@ -354,10 +431,17 @@ int main(int argc, char **argv)
 
     if (ToolOutput::asksForHelp(args))
         return Tool.help();
-    if (args.size() == 3 && args[0] == QLatin1String("import"))
-        return importCommand(args[1], args[2]);
-    if (args.size() == 2 && args[0] == QLatin1String("export"))
-        return exportCommand(args[1]);
+    if (!args.isEmpty()
+        && (args[0] == QLatin1String("import") || args[0] == QLatin1String("export"))) {
+        QStringList files = args.mid(1);
+        FareKinds::Kind kind = FareKinds::Kind::Cash;
+        if (const QString reason = takeKind(files, kind); !reason.isEmpty())
+            return Tool.usage(reason);
+        if (args[0] == QLatin1String("import") && files.size() == 2)
+            return importCommand(files[0], files[1], kind);
+        if (args[0] == QLatin1String("export") && files.size() == 1)
+            return exportCommand(files[0], kind);
+    }
     if (!args.isEmpty() && args[0] == QLatin1String("gtfs")) {
         if (args.contains(QLatin1String("--help")) || args.contains(QLatin1String("-h")))
             return Tool.help();
