@@ -13,6 +13,7 @@
 #include "options/OptionValues.h"
 #include "options/frmOption.h"
 #include "panel/PicturePane.h"
+#include "panel/PanelActions.h"
 #include "panel/frmCtl.h"
 #include "platform/SystemClock.h"
 #include "platform/TerminationSignals.h"
@@ -64,8 +65,12 @@ KirevoApp::KirevoApp(std::unique_ptr<mdlSndAPI> sound)
         return sounds;
     });
     connect(m_board.get(), &Form1::routeListRequested, this, &KirevoApp::openRouteList);
-    connect(m_board.get(), &Form1::recordToggleRequested, this, &KirevoApp::toggleRecording);
-    connect(m_board.get(), &Form1::stillImageRequested, this, &KirevoApp::saveStillImage);
+    // The board's menus, and the large view's that share its entries, go the
+    // panel's one way in.
+    connect(m_board.get(), &Form1::recordToggleRequested, this,
+        [this] { panel().actions().setRecording(!isRecording()); });
+    connect(m_board.get(), &Form1::stillImageRequested, this,
+        [this] { panel().actions().saveStill(); });
 }
 
 LiveRecorder &KirevoApp::recorder()
@@ -75,17 +80,26 @@ LiveRecorder &KirevoApp::recorder()
             *m_board, *m_sound, [this] { return m_dataIo->RouteNoText; });
         connect(m_recorder.get(), &LiveRecorder::recordingChanged, m_board.get(),
             &Form1::setRecordingShown);
+        connect(m_recorder.get(), &LiveRecorder::recordingChanged, this, [this] {
+            if (m_panel)
+                m_panel->noteStateChange();
+        });
     }
     return *m_recorder;
 }
 
-void KirevoApp::toggleRecording()
+bool KirevoApp::isRecording() const
+{
+    return m_recorder && m_recorder->isRecording();
+}
+
+QString KirevoApp::toggleRecording()
 {
     LiveRecorder &live = recorder();
     QString reason;
     const bool ok = live.isRecording() ? live.stop(&reason) : live.start(&reason);
     if (ok)
-        return;
+        return {};
     const auto tell = [this, reason] {
         MessageBox::show(m_board.get(), QStringLiteral("録画できません"), QString(), MessageBox::Ok,
             MessageBox::Warning, MessageBox::NoButton, reason);
@@ -96,11 +110,18 @@ void KirevoApp::toggleRecording()
         m_panel->whenFree(tell);
     else
         tell();
+    // A failure with no reason of its own still tells the caller it failed.
+    return reason.isEmpty() ? QStringLiteral("録画できません") : reason;
 }
 
-void KirevoApp::saveStillImage()
+QString KirevoApp::saveStillImage()
 {
-    BoardStill::saveAs(*m_board, m_board.get());
+    return BoardStill::saveAs(*m_board, m_board.get());
+}
+
+void KirevoApp::openOptions()
+{
+    options().exec();
 }
 
 KirevoApp::~KirevoApp()
@@ -149,7 +170,7 @@ RouteListWindow &KirevoApp::routeList()
             m_routeList.get(), &RouteListWindow::importRequested, this, &KirevoApp::openGtfsImport);
         connect(m_routeList.get(), &RouteListWindow::routeChosen, this,
             [this](const QString &route, qint16 section) {
-                panel().setRouteFromList(route, section);
+                panel().actions().setRoute(route, section);
             });
     }
     return *m_routeList;

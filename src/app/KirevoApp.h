@@ -1,5 +1,7 @@
 #pragma once
 
+#include "panel/PanelHost.h"
+
 #include <QObject>
 
 #include <functional>
@@ -29,7 +31,7 @@ class TerminationSignals;
 // own initialisation at the right point of start-up; the dialog is not
 // needed for the first picture, so until it is opened the options are
 // values kept by its rules.
-class KirevoApp : public QObject
+class KirevoApp : public QObject, public PanelHost
 {
     Q_OBJECT
 public:
@@ -42,22 +44,23 @@ public:
     // settings file is read last.
     void start();
 
-    Form1 &board();
+    Form1 &board() override;
     frmOption &options();
     frmCtl &panel();
-    DataIo &dataIo();
-    mdlSndAPI &sound();
-    mdlM_Tape &tape();
+    DataIo &dataIo() override;
+    mdlSndAPI &sound() override;
+    mdlM_Tape &tape() override;
     mdlIniIo &ini();
-    mdlSeiriken &seiriken();
+    mdlSeiriken &seiriken() override;
+    void openOptions() override;
     // The route list, made on first use; its routes are set on the panel.
     RouteListWindow &routeList();
-    void openRouteList();
+    void openRouteList() override;
     bool hasRouteList() const { return m_routeList != nullptr; }
 
     // The options' current values, in records 1 to 6: the dialog's
     // controls once it exists, else the values kept for it.
-    const IniRecords::Settings &optionValues();
+    const IniRecords::Settings &optionValues() override;
     // Writes records 1 to 6 as the dialog does, in its order and with the
     // same effects; 0, or the run-time error that stopped it.
     int SetOptionInfo(const IniRecords::Settings &records);
@@ -73,7 +76,7 @@ public:
 
     // Asks whether to end; on Yes runs the shutdown steps and ends the
     // process. Returns false when the user chose to go on.
-    bool confirmShutdown();
+    bool confirmShutdown() override;
     // The shutdown steps without the question, for a log-off that allows no
     // question; a failure to save is shown in a box.
     void shutdown();
@@ -95,9 +98,10 @@ public:
     // finishes its file.
     LiveRecorder &recorder();
     bool hasRecorder() const { return m_recorder != nullptr; }
-    void toggleRecording();
+    bool isRecording() const override;
+    QString toggleRecording() override;
     // "画像として保存…": the board as a PNG file at a chosen scale.
-    void saveStillImage();
+    QString saveStillImage() override;
 
     // What ends the process; tests replace it to stay alive.
     void setExitHandler(std::function<void()> handler);

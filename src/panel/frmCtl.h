@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QKeySequence>
+#include <QString>
 #include <QWidget>
 
 #include <array>
@@ -14,7 +15,9 @@ struct CtrlDataInfo;
 }
 
 class BoardModelControl;
-class KirevoApp;
+class PanelActions;
+class PanelControl;
+class PanelHost;
 class PicturePane;
 class QAction;
 class QCheckBox;
@@ -36,7 +39,7 @@ class frmCtl : public QWidget
 {
     Q_OBJECT
 public:
-    explicit frmCtl(KirevoApp &app);
+    explicit frmCtl(PanelHost &host);
     ~frmCtl() override;
 
     // Entry panels: Frame1[1] keypad, Frame1[0] digit lists.
@@ -116,8 +119,24 @@ public:
 
     // Sets a route chosen in the route list: the keypad's displays take the
     // route and the section, and the keypad's reset sets it, with its
-    // refusals, lamp test and sounds. Runs when the panel is free.
+    // refusals, lamp test and sounds. A handler: run it through the gate.
     void setRouteFromList(const QString &route, qint16 section);
+
+    // Every action of the board, as a click on its control runs it.
+    PanelActions &actions();
+    // Something the state shows changed outside the panel's handlers (the
+    // recording): reported now, or when the handler running returns.
+    void noteStateChange();
+
+    // The last box the panel's handlers showed, so that a caller other than
+    // the user can hear why an action was refused.
+    struct Message
+    {
+        QString text;
+        QString detail;
+    };
+    Message lastMessage() const { return m_message; }
+    void forgetMessage() { m_message = {}; }
 
     // Shows stop n (FareTable row) on the whole board.
     void DispData(qint16 n);
@@ -162,11 +181,14 @@ private:
     void drawTicket(qint16 n);
     bool receivesPanelInput(const QObject *receiver) const;
     bool routeSetting(int index);
+    // A box of the panel's own, remembered for lastMessage().
+    // `error` shows it as an error, with its title and mark.
+    void showMessage(const QString &text, const QString &detail = {}, bool error = false);
     // Moves the panel left as far as a width of `width` needs to stay
     // whole inside its screen's available area.
     void keepWholeOnScreen(int width);
 
-    KirevoApp &m_app;
+    PanelHost &m_app;
     // Every key of the panel and what it presses, to share with other windows.
     std::vector<std::pair<QKeySequence, std::function<void()>>> m_keys;
     // Counts the refreshes and display clears, so that a refresh can tell
@@ -178,4 +200,6 @@ private:
     bool m_inLampTest = false;
     bool m_closeAfterLampTest = false;
     std::unique_ptr<BoardModelControl> m_models;
+    PanelControl *m_actions = nullptr;
+    Message m_message;
 };

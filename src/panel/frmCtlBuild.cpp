@@ -3,9 +3,10 @@
 
 #include "panel/frmCtl.h"
 
-#include "app/KirevoApp.h"
 #include "board/Form1.h"
 #include "dialogs/TitledFrame.h"
+#include "panel/PanelActions.h"
+#include "panel/PanelHost.h"
 #include "panel/MirroredScrollBar.h"
 #include "panel/PicturePane.h"
 #include "platform/AppInfo.h"
@@ -303,6 +304,9 @@ void frmCtl::buildControls()
     }
     Check2 = place(new QCheckBox(QStringLiteral("深夜料金"), Frame6), QStringLiteral("Check2"), 2,
         66, 110, 16);
+    // The fare follows at the next refresh; the change is told once the
+    // panel is free.
+    connect(Check2, &QCheckBox::toggled, this, [this] { whenFree([] { }); });
 
     Command4 = place(new QPushButton(QStringLiteral("設定..."), this), QStringLiteral("Command4"),
         231, 134, 58, 30);
@@ -470,7 +474,8 @@ void frmCtl::installShortcuts()
     record->setAutoRepeat(false);
     // It touches nothing of the panel, so it never waits behind a handler
     // that yields (the route setting's lamp test belongs in the video).
-    connect(record, &QShortcut::activated, this, [this] { m_app.toggleRecording(); });
+    connect(record, &QShortcut::activated, this,
+        [this] { actions().setRecording(!m_app.isRecording()); });
 
     // The board's menu from the panel: the board itself rarely has the keyboard.
     auto *boardMenu = new QShortcut(QKeySequence(Qt::Key_F10), this);

@@ -8,6 +8,7 @@
 #include "dialogs/MessageBox.h"
 #include "faredata/DataIo.h"
 #include "options/OptionValues.h"
+#include "panel/PanelActions.h"
 #include "panel/frmCtl.h"
 #include "platform/AppInfo.h"
 #include "platform/StreamedFile.h"
@@ -23,14 +24,10 @@
 #include "speech/EspeakSpeechEngine.h"
 #include "speech/mdlM_Tape.h"
 
-#include <QAbstractButton>
-#include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QPushButton>
-#include <QRadioButton>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -86,12 +83,6 @@ QString folderTemplate()
     return QDir(QDir::tempPath())
         .filePath(QLatin1String(RideRenderer::FolderPrefix) + QString::number(::getpid())
             + QStringLiteral("-XXXXXX"));
-}
-
-void setChecked(QAbstractButton *button, bool on)
-{
-    if (button->isChecked() != on)
-        button->click();
 }
 
 } // namespace
@@ -217,16 +208,8 @@ RideRenderer::Outcome RideRenderer::render(const Options &o)
 
     if (o.beforeRide)
         o.beforeRide(app);
-    frmCtl &panel = app.panel();
+    PanelActions &panel = app.panel().actions();
     Form1 &board = app.board();
-    // The route and the starting stop on the keypad, before the video starts.
-    panel.CommandButton1[10]->click();
-    for (const QChar c : o.route)
-        panel.CommandButton1[std::size_t(c.digitValue())]->click();
-    panel.CommandButton1[11]->click();
-    for (const QChar c : QString::number(o.startStop))
-        panel.CommandButton1[std::size_t(c.digitValue())]->click();
-    QCoreApplication::processEvents();
 
     std::unique_ptr<MediaEncoder> encoder;
     std::optional<StreamedFile> file;
@@ -307,12 +290,14 @@ RideRenderer::Outcome RideRenderer::render(const Options &o)
     timeline.setAdvancer([&](qint64 target) { advance(target, true); });
 
     timeline.setRecording(true);
-    panel.Command1[1]->click();
+    // The route and the starting stop go on the keypad's displays, and its
+    // reset sets them, as the route list does.
+    PanelActions::Result set;
+    panel.setRoute(o.route, o.startStop, [&set](const PanelActions::Result &r) { set = r; });
     QCoreApplication::processEvents();
-    if (!MessageBox::shownBoxes().isEmpty())
-        return fail(
-            QStringLiteral("系統 %1").arg(o.route), MessageBox::shownBoxes().constFirst().text);
-    if (!panel.Command2[1]->isEnabled())
+    if (!set.message.isEmpty())
+        return fail(QStringLiteral("系統 %1").arg(o.route), set.message);
+    if (!panel.state().routeSet)
         return fail(QStringLiteral("系統 %1").arg(o.route),
             QStringLiteral("系統を設定できません (the route could not be set)"));
 
@@ -330,14 +315,14 @@ RideRenderer::Outcome RideRenderer::render(const Options &o)
         case Kind::WaitSpeech:
             advance(timeline.nowMs() + timeline.remainingMs(AudioMix::SpeechLane), false);
             break;
-        case Kind::Forward: panel.Command2[1]->click(); break;
-        case Kind::Back: panel.Command2[0]->click(); break;
-        case Kind::TapeNext: panel.cmdTapeNext->click(); break;
-        case Kind::TapeBack: panel.cmdTapeBack->click(); break;
-        case Kind::TapeStop: panel.cmdTapeStop->click(); break;
-        case Kind::LateNight: setChecked(panel.Check2, a.value != 0); break;
-        case Kind::Clear: setChecked(panel.Check1, a.value != 0); break;
-        case Kind::Backlight: panel.Option4[std::size_t(a.value)]->click(); break;
+        case Kind::Forward: panel.forward(); break;
+        case Kind::Back: panel.back(); break;
+        case Kind::TapeNext: panel.announcementNext(); break;
+        case Kind::TapeBack: panel.announcementBack(); break;
+        case Kind::TapeStop: panel.announcementStop(); break;
+        case Kind::LateNight: panel.setLateNight(a.value != 0); break;
+        case Kind::Clear: panel.setCleared(a.value != 0); break;
+        case Kind::Backlight: panel.setBacklight(a.value); break;
         }
         if (a.kind != Kind::Wait && a.kind != Kind::WaitSpeech)
             unseen = true;
