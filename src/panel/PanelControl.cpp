@@ -50,7 +50,8 @@ void PanelControl::setRoute(const QString &route, int section, Reply reply)
 {
     // Locked, the keypad's refusal is the panel's own box, shown as the
     // route list's choice shows it.
-    run([] { return true; }, [this, route, section] { m_panel.setRouteFromList(route, qint16(section)); },
+    run([] { return true; },
+        [this, route, section] { m_panel.setRouteFromList(route, qint16(section)); },
         std::move(reply));
 }
 
@@ -68,34 +69,34 @@ void PanelControl::back(Reply reply)
 
 void PanelControl::announcementNext(Reply reply)
 {
-    run([this] { return m_panel.cmdTapeNext->isEnabled(); }, [this] { m_panel.cmdTapeNext_Click(); },
-        std::move(reply));
+    run([this] { return m_panel.cmdTapeNext->isEnabled(); },
+        [this] { m_panel.cmdTapeNext_Click(); }, std::move(reply));
 }
 
 void PanelControl::announcementBack(Reply reply)
 {
-    run([this] { return m_panel.cmdTapeBack->isEnabled(); }, [this] { m_panel.cmdTapeBack_Click(); },
-        std::move(reply));
+    run([this] { return m_panel.cmdTapeBack->isEnabled(); },
+        [this] { m_panel.cmdTapeBack_Click(); }, std::move(reply));
 }
 
 void PanelControl::announcementStop(Reply reply)
 {
-    run([this] { return m_panel.cmdTapeStop->isEnabled(); }, [this] { m_panel.cmdTapeStop_Click(); },
-        std::move(reply));
+    run([this] { return m_panel.cmdTapeStop->isEnabled(); },
+        [this] { m_panel.cmdTapeStop_Click(); }, std::move(reply));
 }
 
 void PanelControl::setLateNight(bool on, Reply reply)
 {
     // The late-night fare has no handler: the next refresh reads the box.
-    run([this] { return m_panel.Check2->isEnabled(); }, [this, on] { m_panel.Check2->setChecked(on); },
-        std::move(reply), true);
+    run([this] { return m_panel.Check2->isEnabled(); },
+        [this, on] { m_panel.Check2->setChecked(on); }, std::move(reply), true);
 }
 
 void PanelControl::setCleared(bool on, Reply reply)
 {
     // The latch's change runs its handler next, as a click's does.
-    run([this] { return m_panel.Check1->isEnabled(); }, [this, on] { m_panel.Check1->setChecked(on); },
-        std::move(reply), true);
+    run([this] { return m_panel.Check1->isEnabled(); },
+        [this, on] { m_panel.Check1->setChecked(on); }, std::move(reply), true);
 }
 
 void PanelControl::setBacklight(int state, Reply reply)
@@ -109,8 +110,8 @@ void PanelControl::setBacklight(int state, Reply reply)
 void PanelControl::setBoardModel(const QString &model, Reply reply)
 {
     const std::optional<BoardModel::Id> id = BoardModel::fromKey(model);
-    run([id] { return id.has_value(); },
-        [this, id] { m_panel.boardModels().setModel(*id); }, std::move(reply));
+    run([id] { return id.has_value(); }, [this, id] { m_panel.boardModels().setModel(*id); },
+        std::move(reply));
 }
 
 void PanelControl::setPagesOn(bool on, Reply reply)
