@@ -133,8 +133,8 @@ void frmCtl::showMessage(const QString &text, const QString &detail, bool error)
         MessageBox::show(this, text, QStringLiteral("エラー"), MessageBox::Ok, MessageBox::Critical,
             MessageBox::NoButton, detail);
     else
-        MessageBox::show(
-            this, text, QString(), MessageBox::Ok, MessageBox::NoIcon, MessageBox::NoButton, detail);
+        MessageBox::show(this, text, QString(), MessageBox::Ok, MessageBox::NoIcon,
+            MessageBox::NoButton, detail);
 }
 
 bool frmCtl::receivesPanelInput(const QObject *receiver) const

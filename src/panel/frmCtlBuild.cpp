@@ -5,9 +5,9 @@
 
 #include "board/Form1.h"
 #include "dialogs/TitledFrame.h"
+#include "panel/MirroredScrollBar.h"
 #include "panel/PanelActions.h"
 #include "panel/PanelHost.h"
-#include "panel/MirroredScrollBar.h"
 #include "panel/PicturePane.h"
 #include "platform/AppInfo.h"
 #include "platform/MenuOwnerAccessible.h"
@@ -306,7 +306,7 @@ void frmCtl::buildControls()
         66, 110, 16);
     // The fare follows at the next refresh; the change is told once the
     // panel is free.
-    connect(Check2, &QCheckBox::toggled, this, [this] { whenFree([] { }); });
+    connect(Check2, &QCheckBox::toggled, this, [this] { whenFree([] {}); });
 
     Command4 = place(new QPushButton(QStringLiteral("設定..."), this), QStringLiteral("Command4"),
         231, 134, 58, 30);
