@@ -13,7 +13,6 @@
 #include "options/OptionValues.h"
 #include "options/frmOption.h"
 #include "panel/PanelActions.h"
-#include "panel/PicturePane.h"
 #include "panel/frmCtl.h"
 #include "platform/SystemClock.h"
 #include "platform/TerminationSignals.h"
@@ -23,7 +22,6 @@
 #include "settings/IniRecords.h"
 #include "sound/mdlSndAPI.h"
 #include "speech/mdlM_Tape.h"
-#include "ticket/PluginBinding.h"
 #include "ticket/mdlSeiriken.h"
 
 #include <QApplication>
@@ -122,6 +120,26 @@ QString KirevoApp::saveStillImage()
 void KirevoApp::openOptions()
 {
     options().exec();
+}
+
+QWidget *KirevoApp::panelWindow()
+{
+    return &panel();
+}
+
+bool KirevoApp::takeTicketPlugin(const QString &pluginPath, bool fresh)
+{
+    return panel().takeTicketPlugin(pluginPath, fresh);
+}
+
+void KirevoApp::showBacklightPicture()
+{
+    panel().showBacklightPicture();
+}
+
+std::array<quint32, 17> &KirevoApp::customColours()
+{
+    return m_ini->CustColors;
 }
 
 KirevoApp::~KirevoApp()
@@ -227,9 +245,7 @@ int KirevoApp::SetOptionInfo(const IniRecords::Settings &records)
     if (const int code = values.write(records, [this] { panel().showBacklightPicture(); }))
         return code;
     // The plug-in goes into the panel now; the dialog shows its details when built.
-    frmCtl &ctl = panel();
-    PluginBinding::SetPlgin(seiriken(), values.records().seiriken.txtSeiriPlgDir, nullptr, nullptr,
-        ctl.picSeirikenPrev, ctl.Combo1);
+    panel().takeTicketPlugin(values.records().seiriken.txtSeiriPlgDir, false);
     return 0;
 }
 

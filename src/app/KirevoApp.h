@@ -1,5 +1,6 @@
 #pragma once
 
+#include "options/OptionsHost.h"
 #include "panel/PanelHost.h"
 
 #include <QObject>
@@ -31,7 +32,7 @@ class TerminationSignals;
 // own initialisation at the right point of start-up; the dialog is not
 // needed for the first picture, so until it is opened the options are
 // values kept by its rules.
-class KirevoApp : public QObject, public PanelHost
+class KirevoApp : public QObject, public PanelHost, public OptionsHost
 {
     Q_OBJECT
 public:
@@ -53,6 +54,10 @@ public:
     mdlIniIo &ini();
     mdlSeiriken &seiriken() override;
     void openOptions() override;
+    QWidget *panelWindow() override;
+    bool takeTicketPlugin(const QString &pluginPath, bool fresh) override;
+    void showBacklightPicture() override;
+    std::array<quint32, 17> &customColours() override;
     // The route list, made on first use; its routes are set on the panel.
     RouteListWindow &routeList();
     void openRouteList() override;
@@ -68,6 +73,7 @@ public:
     void GetOptionInfo(IniRecords::Settings &records);
     // Pushes the display options to the board and the panel.
     void SetProp();
+    void applyDisplayOptions() override { SetProp(); }
     bool hasOptionsDialog() const { return m_options != nullptr; }
 
     // Start-up steps of the start-up module.
@@ -91,7 +97,7 @@ public:
 
     // Opens the GTFS-JP import, made on first use; over a modal window (the
     // options dialog) it is modal too, so that it can be worked.
-    void openGtfsImport();
+    void openGtfsImport() override;
     GtfsImportDialog *gtfsImport() const { return m_gtfsImport.get(); }
     // The live recording of the board, made on first use; the board's menus
     // and the panel's key start and stop it, and every way the program ends

@@ -23,6 +23,7 @@
 #include "settings/IniRecords.h"
 #include "sound/mdlSndAPI.h"
 #include "speech/mdlM_Tape.h"
+#include "ticket/PluginBinding.h"
 #include "ticket/mdlSeiriken.h"
 
 #include <QApplication>
@@ -598,6 +599,15 @@ void frmCtl::cmdTapeStop_Click()
 void frmCtl::cmdTapeSet_Click()
 {
     m_app.tape().AdjustTape(this);
+}
+
+bool frmCtl::takeTicketPlugin(const QString &pluginPath, bool fresh)
+{
+    if (fresh)
+        Combo1->clear();
+    return PluginBinding::SetPlgin(
+               m_app.seiriken(), pluginPath, nullptr, nullptr, picSeirikenPrev, Combo1)
+        != 0;
 }
 
 void frmCtl::showBacklightPicture()

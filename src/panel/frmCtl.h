@@ -116,6 +116,11 @@ public:
     void Combo1_Click();
     // The picture of the backlight state that is set, ON2 when none is.
     void showBacklightPicture();
+    // The ticket plug-in chosen in the options: the preview takes its size
+    // and the company list its names; `fresh` empties the list first (a newly
+    // chosen file), whether the plug-in loads or not. Nothing else changes
+    // for a path that loads nothing. Returns whether it loaded.
+    bool takeTicketPlugin(const QString &pluginPath, bool fresh);
 
     // Sets a route chosen in the route list: the keypad's displays take the
     // route and the section, and the keypad's reset sets it, with its

@@ -303,8 +303,9 @@ TEST_F(PanelActionsTest, EachActionDoesWhatTheClickOnItsControlDoes)
         EXPECT_EQ(replies, 1);
         EXPECT_EQ(result.done, !c.refused);
         EXPECT_EQ(result.message, c.refusal);
-        if (!c.refusal.isEmpty())
+        if (!c.refusal.isEmpty()) {
             EXPECT_EQ(through.boxes, QStringList {c.refusal});
+        }
     }
 }
 
