@@ -423,7 +423,6 @@ void frmCtl::installShortcuts()
               }
               shown->setToolTip(QStringLiteral("キー：") + hint);
           };
-    const auto always = [](QAbstractButton *button) { return [button] { return button; }; };
     const auto onKeypad = [keypadInFront](QAbstractButton *button) {
         return [button, keypadInFront]() -> QAbstractButton * {
             return keypadInFront() ? button : nullptr;
@@ -446,14 +445,28 @@ void frmCtl::installShortcuts()
     bind({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}, QStringLiteral("Enter"),
         Command1[1], frontReset);
     Command1[0]->setToolTip(Command1[1]->toolTip());
-    bind({QKeySequence(Qt::Key_Right), QKeySequence(Qt::Key_PageDown)},
-        QStringLiteral("→ / Page Down"), Command2[1], always(Command2[1]));
-    bind({QKeySequence(Qt::Key_Left), QKeySequence(Qt::Key_PageUp)}, QStringLiteral("← / Page Up"),
-        Command2[0], always(Command2[0]));
-    bind({QKeySequence(Qt::Key_N)}, QStringLiteral("N"), Check2, always(Check2));
-    bind({QKeySequence(Qt::Key_F5)}, QStringLiteral("F5"), cmdTapeNext, always(cmdTapeNext));
-    bind({QKeySequence(Qt::Key_F6)}, QStringLiteral("F6"), cmdTapeBack, always(cmdTapeBack));
-    bind({QKeySequence(Qt::Key_F7)}, QStringLiteral("F7"), cmdTapeStop, always(cmdTapeStop));
+    // The board's actions go the panel's one way in, which runs the same
+    // handler and refuses where the control is locked.
+    const auto act = [this](const QList<QKeySequence> &keys, const QString &hint,
+                         QAbstractButton *shown, const std::function<void()> &action) {
+        for (const QKeySequence &key : keys) {
+            addWindowKey(this, key, action);
+            m_keys.push_back({key, action});
+        }
+        shown->setToolTip(QStringLiteral("キー：") + hint);
+    };
+    act({QKeySequence(Qt::Key_Right), QKeySequence(Qt::Key_PageDown)},
+        QStringLiteral("→ / Page Down"), Command2[1], [this] { actions().forward(); });
+    act({QKeySequence(Qt::Key_Left), QKeySequence(Qt::Key_PageUp)}, QStringLiteral("← / Page Up"),
+        Command2[0], [this] { actions().back(); });
+    act({QKeySequence(Qt::Key_N)}, QStringLiteral("N"), Check2,
+        [this] { actions().setLateNight(!Check2->isChecked()); });
+    act({QKeySequence(Qt::Key_F5)}, QStringLiteral("F5"), cmdTapeNext,
+        [this] { actions().announcementNext(); });
+    act({QKeySequence(Qt::Key_F6)}, QStringLiteral("F6"), cmdTapeBack,
+        [this] { actions().announcementBack(); });
+    act({QKeySequence(Qt::Key_F7)}, QStringLiteral("F7"), cmdTapeStop,
+        [this] { actions().announcementStop(); });
 
     auto *boardView = new QShortcut(QKeySequence(Qt::Key_F11), this);
     boardView->setContext(Qt::WindowShortcut);
