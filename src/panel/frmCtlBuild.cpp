@@ -212,8 +212,9 @@ void frmCtl::buildControls()
     for (int k = 0; k < 2; ++k) {
         colourButton(Command2[k], yellow, dimYellow);
         Command2[k]->setEnabled(false);
+        // A click, a key or assistive technology: the panel's one way in.
         connect(Command2[k], &QPushButton::clicked, this,
-            [this, k] { whenFree([this, k] { Command2_Click(k); }); });
+            [this, k] { k == 1 ? actions().forward() : actions().back(); });
     }
     grpM_Tape = place(new TitledFrame(QStringLiteral("音合使用不可"), this),
         QStringLiteral("grpM_Tape"), 138, 88, 90, 82);
@@ -231,12 +232,9 @@ void frmCtl::buildControls()
         b->setEnabled(false); // until an announcement list is loaded
     colourButton(cmdTapeBack, green, dimGreen);
     colourButton(cmdTapeNext, green, dimGreen);
-    connect(cmdTapeBack, &QPushButton::clicked, this,
-        [this] { whenFree([this] { cmdTapeBack_Click(); }); });
-    connect(cmdTapeNext, &QPushButton::clicked, this,
-        [this] { whenFree([this] { cmdTapeNext_Click(); }); });
-    connect(cmdTapeStop, &QPushButton::clicked, this,
-        [this] { whenFree([this] { cmdTapeStop_Click(); }); });
+    connect(cmdTapeBack, &QPushButton::clicked, this, [this] { actions().announcementBack(); });
+    connect(cmdTapeNext, &QPushButton::clicked, this, [this] { actions().announcementNext(); });
+    connect(cmdTapeStop, &QPushButton::clicked, this, [this] { actions().announcementStop(); });
     connect(cmdTapeSet, &QPushButton::clicked, this,
         [this] { whenFree([this] { cmdTapeSet_Click(); }); });
 
