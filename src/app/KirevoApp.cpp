@@ -21,6 +21,7 @@
 #include "options/frmOption.h"
 #include "panel/PicturePane.h"
 #include "panel/RouteSetting.h"
+#include "panel/PanelActions.h"
 #include "panel/frmCtl.h"
 #include "platform/SystemClock.h"
 #include "platform/TerminationSignals.h"
@@ -33,7 +34,6 @@
 #include "sound/mdlSndAPI.h"
 #include "speech/TapeFile.h"
 #include "speech/mdlM_Tape.h"
-#include "ticket/PluginBinding.h"
 #include "ticket/mdlSeiriken.h"
 
 #include <QApplication>
@@ -77,9 +77,13 @@ KirevoApp::KirevoApp(std::unique_ptr<mdlSndAPI> sound)
         return sounds;
     });
     connect(m_board.get(), &Form1::routeListRequested, this, &KirevoApp::openRouteList);
+    // The board's menus, and the large view's that share its entries, go the
+    // panel's one way in.
+    connect(m_board.get(), &Form1::recordToggleRequested, this,
+        [this] { panel().actions().setRecording(!isRecording()); });
+    connect(m_board.get(), &Form1::stillImageRequested, this,
+        [this] { panel().actions().saveStill(); });
     connect(m_board.get(), &Form1::fareEditorRequested, this, [this] { openFareEditor(); });
-    connect(m_board.get(), &Form1::recordToggleRequested, this, &KirevoApp::toggleRecording);
-    connect(m_board.get(), &Form1::stillImageRequested, this, &KirevoApp::saveStillImage);
     connect(m_board.get(), &Form1::fareTablePrintRequested, this, &KirevoApp::printFareTable);
     connect(m_board.get(), &Form1::announcementEditRequested, this,
         [this] { openAnnouncementEditor(); });
@@ -97,17 +101,26 @@ LiveRecorder &KirevoApp::recorder()
             *m_board, *m_sound, [this] { return m_dataIo->RouteNoText; });
         connect(m_recorder.get(), &LiveRecorder::recordingChanged, m_board.get(),
             &Form1::setRecordingShown);
+        connect(m_recorder.get(), &LiveRecorder::recordingChanged, this, [this] {
+            if (m_panel)
+                m_panel->noteStateChange();
+        });
     }
     return *m_recorder;
 }
 
-void KirevoApp::toggleRecording()
+bool KirevoApp::isRecording() const
+{
+    return m_recorder && m_recorder->isRecording();
+}
+
+QString KirevoApp::toggleRecording()
 {
     LiveRecorder &live = recorder();
     QString reason;
     const bool ok = live.isRecording() ? live.stop(&reason) : live.start(&reason);
     if (ok)
-        return;
+        return {};
     const auto tell = [this, reason] {
         MessageBox::show(m_board.get(), QStringLiteral("録画できません"), QString(), MessageBox::Ok,
             MessageBox::Warning, MessageBox::NoButton, reason);
@@ -118,11 +131,13 @@ void KirevoApp::toggleRecording()
         m_panel->whenFree(tell);
     else
         tell();
+    // A failure with no reason of its own still tells the caller it failed.
+    return reason.isEmpty() ? QStringLiteral("録画できません") : reason;
 }
 
-void KirevoApp::saveStillImage()
+QString KirevoApp::saveStillImage()
 {
-    StillImageDialog::saveBoard(*m_board, m_board.get());
+    return StillImageDialog::saveBoard(*m_board, m_board.get());
 }
 
 void KirevoApp::printFareTable()
@@ -159,6 +174,31 @@ void KirevoApp::printFareFile(const QString &path, const QString &route, const Q
     if (source.stops.size() > size_t(DataIo::RowCount))
         source.stops.resize(size_t(DataIo::RowCount));
     FareTablePrintDialog::open(std::move(source), owner);
+}
+
+void KirevoApp::openOptions()
+{
+    options().exec();
+}
+
+QWidget *KirevoApp::panelWindow()
+{
+    return &panel();
+}
+
+bool KirevoApp::takeTicketPlugin(const QString &pluginPath, bool fresh)
+{
+    return panel().takeTicketPlugin(pluginPath, fresh);
+}
+
+void KirevoApp::showBacklightPicture()
+{
+    panel().showBacklightPicture();
+}
+
+std::array<quint32, 17> &KirevoApp::customColours()
+{
+    return m_ini->CustColors;
 }
 
 KirevoApp::~KirevoApp()
@@ -213,7 +253,7 @@ RouteListWindow &KirevoApp::routeList()
             [this](const QString &route) { openFareEditor(route); });
         connect(m_routeList.get(), &RouteListWindow::routeChosen, this,
             [this](const QString &route, qint16 section) {
-                panel().setRouteFromList(route, section);
+                panel().actions().setRoute(route, section);
             });
     }
     return *m_routeList;
@@ -371,9 +411,7 @@ int KirevoApp::SetOptionInfo(const IniRecords::Settings &records)
     if (const int code = values.write(records, [this] { panel().showBacklightPicture(); }))
         return code;
     // The plug-in goes into the panel now; the dialog shows its details when built.
-    frmCtl &ctl = panel();
-    PluginBinding::SetPlgin(seiriken(), values.records().seiriken.txtSeiriPlgDir, nullptr, nullptr,
-        ctl.picSeirikenPrev, ctl.Combo1);
+    panel().takeTicketPlugin(values.records().seiriken.txtSeiriPlgDir, false);
     return 0;
 }
 

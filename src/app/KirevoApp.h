@@ -1,5 +1,8 @@
 #pragma once
 
+#include "options/OptionsHost.h"
+#include "panel/PanelHost.h"
+
 #include <QObject>
 
 #include <functional>
@@ -33,7 +36,7 @@ class TerminationSignals;
 // own initialisation at the right point of start-up; the dialog is not
 // needed for the first picture, so until it is opened the options are
 // values kept by its rules.
-class KirevoApp : public QObject
+class KirevoApp : public QObject, public PanelHost, public OptionsHost
 {
     Q_OBJECT
 public:
@@ -46,23 +49,28 @@ public:
     // settings file is read last.
     void start();
 
-    Form1 &board();
+    Form1 &board() override;
     frmOption &options();
     frmCtl &panel();
-    DataIo &dataIo();
-    mdlSndAPI &sound();
-    mdlM_Tape &tape();
+    DataIo &dataIo() override;
+    mdlSndAPI &sound() override;
+    mdlM_Tape &tape() override;
     mdlIniIo &ini();
-    mdlSeiriken &seiriken();
+    mdlSeiriken &seiriken() override;
+    void openOptions() override;
+    QWidget *panelWindow() override;
+    bool takeTicketPlugin(const QString &pluginPath, bool fresh) override;
+    void showBacklightPicture() override;
+    std::array<quint32, 17> &customColours() override;
     // The route list, made on first use; its routes are set on the panel.
     RouteListWindow &routeList();
-    void openRouteList();
+    void openRouteList() override;
     bool hasRouteList() const { return m_routeList != nullptr; }
     // The fare editor on a route's fare data file, made on first use; with
     // an empty route, the route set on the panel. With toMissing it starts
     // at the first missing fare. A route it saves that is in force on the
     // board is shown at once.
-    void openFareEditor(const QString &route = {}, bool toMissing = false);
+    void openFareEditor(const QString &route = {}, bool toMissing = false) override;
     FareEditor *fareEditor() const { return m_fareEditor.get(); }
 
     // "放送を編集…" for a route's announcement file in the announcement
@@ -78,7 +86,7 @@ public:
 
     // The options' current values, in records 1 to 6: the dialog's
     // controls once it exists, else the values kept for it.
-    const IniRecords::Settings &optionValues();
+    const IniRecords::Settings &optionValues() override;
     // Writes records 1 to 6 as the dialog does, in its order and with the
     // same effects; 0, or the run-time error that stopped it.
     int SetOptionInfo(const IniRecords::Settings &records);
@@ -86,6 +94,7 @@ public:
     void GetOptionInfo(IniRecords::Settings &records);
     // Pushes the display options to the board and the panel.
     void SetProp();
+    void applyDisplayOptions() override { SetProp(); }
     bool hasOptionsDialog() const { return m_options != nullptr; }
 
     // Start-up steps of the start-up module.
@@ -94,7 +103,7 @@ public:
 
     // Asks whether to end; on Yes runs the shutdown steps and ends the
     // process. Returns false when the user chose to go on.
-    bool confirmShutdown();
+    bool confirmShutdown() override;
     // The shutdown steps without the question, for a log-off that allows no
     // question; a failure to save is shown in a box.
     void shutdown();
@@ -109,16 +118,17 @@ public:
 
     // Opens the GTFS-JP import, made on first use; over a modal window (the
     // options dialog) it is modal too, so that it can be worked.
-    void openGtfsImport();
+    void openGtfsImport() override;
     GtfsImportDialog *gtfsImport() const { return m_gtfsImport.get(); }
     // The live recording of the board, made on first use; the board's menus
     // and the panel's key start and stop it, and every way the program ends
     // finishes its file.
     LiveRecorder &recorder();
     bool hasRecorder() const { return m_recorder != nullptr; }
-    void toggleRecording();
+    bool isRecording() const override;
+    QString toggleRecording() override;
     // "画像として保存…": the board as a PNG file at a chosen scale.
-    void saveStillImage();
+    QString saveStillImage() override;
     // "運賃表を印刷…": the print dialog for the loaded route's fare table,
     // or for a route file of the route list.
     void printFareTable();

@@ -1,7 +1,7 @@
 #include "options/frmOption.h"
 
-#include "app/KirevoApp.h"
 #include "options/OptionPlacement.h"
+#include "options/OptionsHost.h"
 
 #include <QGroupBox>
 #include <QLineEdit>

@@ -1,7 +1,5 @@
 #include "options/frmOption.h"
 
-#include "app/KirevoApp.h"
-#include "app/mdlIniIo.h"
 #include "board/ChimeiCtl_B.h"
 #include "board/Form1.h"
 #include "board/M_Degit.h"
@@ -16,8 +14,7 @@
 #include "options/OptionChoice.h"
 #include "options/OptionPlacement.h"
 #include "options/OptionValues.h"
-#include "panel/PicturePane.h"
-#include "panel/frmCtl.h"
+#include "options/OptionsHost.h"
 #include "platform/Fonts.h"
 #include "platform/OpenFolder.h"
 #include "platform/SystemClock.h"
@@ -85,9 +82,9 @@ constexpr int PageButtonTop[6] = {3, 60, 116, 172, 228, 284};
 
 } // namespace
 
-frmOption::frmOption(KirevoApp &app, QWidget *parent)
+frmOption::frmOption(OptionsHost &host, QWidget *parent)
     : QDialog(parent)
-    , m_app(app)
+    , m_app(host)
 {
     setObjectName(QStringLiteral("frmOption"));
     setWindowTitle(QStringLiteral("オプション"));
@@ -209,8 +206,8 @@ void frmOption::showEvent(QShowEvent *event)
     // Owned by the control panel while shown, so that the window manager
     // keeps it above the panel and out of the task bar.
     if (QWindow *own = windowHandle()) {
-        QWidget *panel = &m_app.panel();
-        if (panel->windowHandle())
+        QWidget *panel = m_app.panelWindow();
+        if (panel && panel->windowHandle())
             own->setTransientParent(panel->windowHandle());
     }
     QDialog::showEvent(event);
@@ -276,7 +273,7 @@ QString frmOption::GetPathString(const QString &currentFolder)
 void frmOption::GetBtnColor(ColourButton *button)
 {
     quint32 colour = button->BackColor();
-    if (KirevoChooseColor(this, colour, m_app.ini().CustColors) != 0)
+    if (KirevoChooseColor(this, colour, m_app.customColours()) != 0)
         button->setBackColor(colour);
 }
 
@@ -346,8 +343,8 @@ void frmOption::Command1_Click()
         QStringLiteral("プラグインの選択"), txtSeiriPlgDir->text());
     if (path.isEmpty())
         return;
-    m_app.panel().Combo1->clear();
-    if (SetPlgin(path) != 0) {
+    // A newly chosen file empties the panel's company list, whether it loads or not.
+    if (SetPlgin(path, true) != 0) {
         txtSeiriPlgDir->setText(path);
         return;
     }
@@ -367,11 +364,13 @@ void frmOption::Command11_Click()
     txtPlginComment->clear();
 }
 
-int frmOption::SetPlgin(const QString &path)
+int frmOption::SetPlgin(const QString &path, bool fresh)
 {
-    frmCtl &panel = m_app.panel();
-    return PluginBinding::SetPlgin(
-        m_app.seiriken(), path, List1, txtPlginComment, panel.picSeirikenPrev, panel.Combo1);
+    const int loaded
+        = PluginBinding::SetPlgin(m_app.seiriken(), path, List1, txtPlginComment, nullptr, nullptr);
+    // The panel takes its part of the plug-in itself.
+    m_app.takeTicketPlugin(path, fresh);
+    return loaded;
 }
 
 void frmOption::Command5_Click(int index)
@@ -471,5 +470,5 @@ void frmOption::Command4_Click()
 
 void frmOption::SetProp()
 {
-    m_app.SetProp();
+    m_app.applyDisplayOptions();
 }

@@ -11,7 +11,7 @@ struct Settings;
 }
 
 class ColourButton;
-class KirevoApp;
+class OptionsHost;
 class M_Degit;
 class OptionCheck;
 class OptionChoice;
@@ -27,14 +27,14 @@ class QStackedWidget;
 
 // The options dialog. Once built, every user setting is the state of one of
 // its controls, and readers take it from the control at the moment they
-// need it (through KirevoApp::optionValues). It is built when it is first
+// need it (through the application's optionValues). It is built when it is first
 // needed, from the values the options had until then, and lives until the
 // end. OK is its only way out.
 class frmOption : public QDialog
 {
     Q_OBJECT
 public:
-    explicit frmOption(KirevoApp &app, QWidget *parent = nullptr);
+    explicit frmOption(OptionsHost &host, QWidget *parent = nullptr);
     ~frmOption() override;
 
     // Window and page sizes in pixels (9570 x 5610 and 8000 x 5000 twips).
@@ -109,8 +109,10 @@ public:
     void GetBtnColor(ColourButton *button);
     // Pushes the display options to the board and the panel.
     void SetProp();
-    // Loads the ticket plug-in at path; 0 when nothing was loaded.
-    int SetPlgin(const QString &path);
+    // Loads the ticket plug-in at path into the dialog and the panel; 0 when
+    // nothing was loaded. `fresh` (a newly chosen file) empties the panel's
+    // company list first.
+    int SetPlgin(const QString &path, bool fresh = false);
 
     // The page in front and the sound frame in front.
     int currentPage() const;
@@ -190,7 +192,7 @@ private:
     int writeControls(const IniRecords::Settings &records, bool withEffects);
     void pickFile(QLineEdit *target, const QString &filter, const QString &title);
 
-    KirevoApp &m_app;
+    OptionsHost &m_app;
     QStackedWidget *m_pages = nullptr;
     QStackedWidget *m_soundFrames = nullptr;
 };

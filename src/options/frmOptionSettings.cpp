@@ -2,13 +2,12 @@
 
 #include "options/frmOption.h"
 
-#include "app/KirevoApp.h"
 #include "board/M_Degit.h"
 #include "dialogs/MessageBox.h"
 #include "options/ColourButton.h"
 #include "options/OptionCheck.h"
 #include "options/OptionChoice.h"
-#include "panel/frmCtl.h"
+#include "options/OptionsHost.h"
 #include "platform/RunTimeError.h"
 #include "settings/IniRecords.h"
 #include "settings/SoundSlot.h"
@@ -200,7 +199,7 @@ int frmOption::writeControls(const IniRecords::Settings &records, bool withEffec
 
     // 5. The picture of the backlight in force follows the options just written.
     if (withEffects)
-        m_app.panel().showBacklightPicture();
+        m_app.showBacklightPicture();
 
     // 6. and 7. Digits and information numbers.
     const IniRecords::DegitInfo &degit = records.degit;

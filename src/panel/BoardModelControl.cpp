@@ -1,19 +1,20 @@
 #include "panel/BoardModelControl.h"
 
-#include "app/KirevoApp.h"
 #include "board/BoardModelDialog.h"
 #include "board/Form1.h"
 #include "faredata/DataIo.h"
 #include "faredata/FareDigits.h"
 #include "panel/LongRouteNotice.h"
+#include "panel/PanelActions.h"
+#include "panel/PanelHost.h"
 #include "panel/frmCtl.h"
 
 #include <QPushButton>
 
 #include <span>
 
-BoardModelControl::BoardModelControl(KirevoApp &app, frmCtl &panel)
-    : m_app(app)
+BoardModelControl::BoardModelControl(PanelHost &host, frmCtl &panel)
+    : m_app(host)
     , m_panel(panel)
     , m_settings(BoardModelSettings::load())
 {
@@ -22,14 +23,14 @@ BoardModelControl::BoardModelControl(KirevoApp &app, frmCtl &panel)
     board.pages().setIntervalMs(m_settings.pageSeconds * 1000);
     board.showModelChoice(m_settings.model, m_settings.pages);
 
-    // Every way in waits for a handler that is running, as the panel's own
-    // controls do.
+    // The board's menu goes the panel's one way in, which waits for a
+    // handler that is running, as the panel's own controls do.
     connect(&board, &Form1::modelRequested, this,
-        [this](BoardModel::Id id) { m_panel.whenFree([this, id] { setModel(id); }); });
+        [this](BoardModel::Id id) { m_panel.actions().setBoardModel(BoardModel::of(id).key()); });
     connect(&board, &Form1::pagesRequested, this,
-        [this](bool on) { m_panel.whenFree([this, on] { setPagesEnabled(on); }); });
+        [this](bool on) { m_panel.actions().setPagesOn(on); });
     connect(&board, &Form1::modelDialogRequested, this,
-        [this] { m_panel.whenFree([this] { openDialog(); }); });
+        [this] { m_panel.actions().openBoardModelDialog(); });
     connect(&board.pages(), &PageTurner::turned, this,
         [this] { m_panel.whenFree([this] { showPageInFront(); }); });
 }
@@ -170,10 +171,10 @@ LongRouteNotice &BoardModelControl::ensureNotice()
         m_notice->keepClearOf(&m_app.board());
         connect(m_notice.get(), &LongRouteNotice::modelChosen, this, [this] {
             const BoardModel::Id id = BoardModel::smallestHolding(highestTicketNumber());
-            m_panel.whenFree([this, id] { setModel(id); });
+            m_panel.actions().setBoardModel(BoardModel::of(id).key());
         });
         connect(m_notice.get(), &LongRouteNotice::pagesChosen, this,
-            [this] { m_panel.whenFree([this] { setPagesEnabled(true); }); });
+            [this] { m_panel.actions().setPagesOn(true); });
     }
     return *m_notice;
 }

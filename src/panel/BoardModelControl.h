@@ -9,7 +9,7 @@
 #include <memory>
 
 class BoardModelDialog;
-class KirevoApp;
+class PanelHost;
 class LongRouteNotice;
 class frmCtl;
 
@@ -23,7 +23,7 @@ class BoardModelControl : public QObject
 {
     Q_OBJECT
 public:
-    BoardModelControl(KirevoApp &app, frmCtl &panel);
+    BoardModelControl(PanelHost &host, frmCtl &panel);
     ~BoardModelControl() override;
 
     const BoardModelSettings &settings() const { return m_settings; }
@@ -55,7 +55,7 @@ private:
     LongRouteNotice &ensureNotice();
     void save();
 
-    KirevoApp &m_app;
+    PanelHost &m_app;
     frmCtl &m_panel;
     BoardModelSettings m_settings;
     // The routes the user has been told about in this run: too long for

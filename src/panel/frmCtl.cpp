@@ -1,6 +1,5 @@
 #include "panel/frmCtl.h"
 
-#include "app/KirevoApp.h"
 #include "board/ChimeiCtl_B.h"
 #include "board/Form1.h"
 #include "board/M_Degit.h"
@@ -9,9 +8,10 @@
 #include "dialogs/VersionBox.h"
 #include "faredata/DataIo.h"
 #include "faredata/RouteFiles.h"
-#include "options/frmOption.h"
 #include "panel/BoardModelControl.h"
 #include "panel/BoardRefresh.h"
+#include "panel/PanelControl.h"
+#include "panel/PanelHost.h"
 #include "panel/PicturePane.h"
 #include "panel/RouteSetting.h"
 #include "panel/Stepping.h"
@@ -27,6 +27,7 @@
 #include "speech/SpeechEngine.h"
 #include "speech/SpeechSettingsDialog.h"
 #include "speech/mdlM_Tape.h"
+#include "ticket/PluginBinding.h"
 #include "ticket/mdlSeiriken.h"
 
 #include <algorithm>
@@ -89,9 +90,9 @@ int stopAfterEdit(
 
 } // namespace
 
-frmCtl::frmCtl(KirevoApp &app)
+frmCtl::frmCtl(PanelHost &host)
     : QWidget(nullptr)
-    , m_app(app)
+    , m_app(host)
     , m_gate(std::make_unique<YieldGate>(
           [this](const QObject *receiver) { return receivesPanelInput(receiver); }))
 {
@@ -115,7 +116,8 @@ frmCtl::frmCtl(KirevoApp &app)
     buildControls();
     installShortcuts();
     load();
-    m_models = std::make_unique<BoardModelControl>(app, *this);
+    m_models = std::make_unique<BoardModelControl>(host, *this);
+    m_actions = new PanelControl(host, *this);
 }
 
 frmCtl::~frmCtl()
@@ -127,8 +129,38 @@ frmCtl::~frmCtl()
 
 void frmCtl::whenFree(std::function<void()> handler)
 {
-    if (m_gate)
-        m_gate->run(std::move(handler));
+    if (!m_gate)
+        return;
+    m_gate->run([this, handler = std::move(handler)] {
+        handler();
+        // What a handler changed is told once, after the last of the
+        // handlers that wait behind it, however many controls they wrote.
+        if (m_gate && m_gate->waitingCount() == 0 && m_actions)
+            m_actions->report();
+    });
+}
+
+PanelActions &frmCtl::actions()
+{
+    return *m_actions;
+}
+
+void frmCtl::noteStateChange()
+{
+    // A handler that is running tells of it when it returns.
+    if (m_actions && m_gate && !m_gate->isBusy())
+        m_actions->report();
+}
+
+void frmCtl::showMessage(const QString &text, const QString &detail, bool error)
+{
+    m_message = {text, detail};
+    if (error)
+        MessageBox::show(this, text, QStringLiteral("エラー"), MessageBox::Ok, MessageBox::Critical,
+            MessageBox::NoButton, detail);
+    else
+        MessageBox::show(this, text, QString(), MessageBox::Ok, MessageBox::NoIcon,
+            MessageBox::NoButton, detail);
 }
 
 bool frmCtl::receivesPanelInput(const QObject *receiver) const
@@ -256,8 +288,7 @@ bool frmCtl::routeSetting(int index)
     const QString routeNumber = RouteSetting::routeNumberString(data.RouteNoText);
 
     auto refuse = [this](const QString &message, const QString &detail = {}) {
-        MessageBox::show(this, message, QString(), MessageBox::Ok, MessageBox::NoIcon,
-            MessageBox::NoButton, detail);
+        showMessage(message, detail);
         return false;
     };
 
@@ -342,23 +373,20 @@ bool frmCtl::routeSetting(int index)
 
 void frmCtl::setRouteFromList(const QString &route, qint16 section)
 {
-    whenFree([this, route, section] {
-        // The keypad is locked while the display is cleared or a dialog of
-        // the panel is open; a route from the list waits for it as a key does.
-        if (!Command1[1]->isEnabled()) {
-            MessageBox::show(this,
-                Check1->isChecked() ? QStringLiteral("表示消去中は系統を設定できません...")
-                                    : QStringLiteral("いまは系統を設定できません..."));
-            return;
-        }
-        // The displays are filled without the key sounds: the driver pressed
-        // no key, and the route-setting sound follows at once.
-        Label2[0]->setText(route.left(5));
-        Label2[2]->setText(QString::number(section).left(3));
-        for (QLabel *label : Label2)
-            label->setAccessibleDescription(label->text());
-        Command1_Click(1);
-    });
+    // The keypad is locked while the display is cleared or a dialog of the
+    // panel is open; a route from the list waits for it as a key does.
+    if (!Command1[1]->isEnabled()) {
+        showMessage(Check1->isChecked() ? QStringLiteral("表示消去中は系統を設定できません...")
+                                        : QStringLiteral("いまは系統を設定できません..."));
+        return;
+    }
+    // The displays are filled without the key sounds: the driver pressed no
+    // key, and the route-setting sound follows at once.
+    Label2[0]->setText(route.left(5));
+    Label2[2]->setText(QString::number(section).left(3));
+    for (QLabel *label : Label2)
+        label->setAccessibleDescription(label->text());
+    Command1_Click(1);
 }
 
 void frmCtl::takeSavedFareTable(const QString &route, const std::vector<FareRecord> &records)
@@ -475,7 +503,7 @@ void frmCtl::refreshCurrentStop()
     try {
         DispData(qint16(m_app.dataIo().CurStopIndex + 1));
     } catch (const std::exception &error) {
-        MessageBox::show(this, QString::fromUtf8(error.what()));
+        showMessage(QString::fromUtf8(error.what()));
     }
 }
 
@@ -568,7 +596,7 @@ void frmCtl::Command4_Click()
     Form1 &board = m_app.board();
     board.setEnabled(false);
     setEnabled(false);
-    m_app.options().exec();
+    m_app.openOptions();
     board.setEnabled(true);
     setEnabled(true);
     board.ChimeiCtl()->SetChimei(QString());
@@ -629,6 +657,15 @@ void frmCtl::cmdTapeSet_Click()
         SpeechSettingsDialog::adjust(this, QStringLiteral("音声の調節"), *engine);
 }
 
+bool frmCtl::takeTicketPlugin(const QString &pluginPath, bool fresh)
+{
+    if (fresh)
+        Combo1->clear();
+    return PluginBinding::SetPlgin(
+               m_app.seiriken(), pluginPath, nullptr, nullptr, picSeirikenPrev, Combo1)
+        != 0;
+}
+
 void frmCtl::showBacklightPicture()
 {
     Option4_Click(Option4[0]->isChecked() ? 0 : (Option4[1]->isChecked() ? 1 : 2));
@@ -653,8 +690,7 @@ void frmCtl::Option4_Click(int index)
                            QFileInfo(options.txtSelectPanel[index]).absoluteFilePath()),
                       RunTimeError::description(code))
             : QString();
-        MessageBox::show(this, PanelPicture::errorMessage(code), QStringLiteral("エラー"),
-            MessageBox::Ok, MessageBox::Critical, MessageBox::NoButton, detail);
+        showMessage(PanelPicture::errorMessage(code), detail, true);
     }
     // Also after a failure the labels take the state's colour. A state that
     // does not exist has none; the labels then take the colour of the state

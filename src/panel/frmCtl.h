@@ -3,6 +3,7 @@
 #include "faredata/FareFile.h"
 
 #include <QKeySequence>
+#include <QString>
 #include <QWidget>
 
 #include <array>
@@ -16,7 +17,9 @@ struct CtrlDataInfo;
 }
 
 class BoardModelControl;
-class KirevoApp;
+class PanelActions;
+class PanelControl;
+class PanelHost;
 class PicturePane;
 class QAction;
 class QCheckBox;
@@ -38,7 +41,7 @@ class frmCtl : public QWidget
 {
     Q_OBJECT
 public:
-    explicit frmCtl(KirevoApp &app);
+    explicit frmCtl(PanelHost &host);
     ~frmCtl() override;
 
     // Entry panels: Frame1[1] keypad, Frame1[0] digit lists.
@@ -115,15 +118,36 @@ public:
     void Combo1_Click();
     // The picture of the backlight state that is set, ON2 when none is.
     void showBacklightPicture();
+    // The ticket plug-in chosen in the options: the preview takes its size
+    // and the company list its names; `fresh` empties the list first (a newly
+    // chosen file), whether the plug-in loads or not. Nothing else changes
+    // for a path that loads nothing. Returns whether it loaded.
+    bool takeTicketPlugin(const QString &pluginPath, bool fresh);
 
     // Sets a route chosen in the route list: the keypad's displays take the
     // route and the section, and the keypad's reset sets it, with its
-    // refusals, lamp test and sounds. Runs when the panel is free.
+    // refusals, lamp test and sounds. A handler: run it through the gate.
     void setRouteFromList(const QString &route, qint16 section);
     // A fare table saved for route: when that route is set, the table in
     // force becomes it and the stop in force is shown again, without a new
     // route setting. Runs when the panel is free.
     void takeSavedFareTable(const QString &route, const std::vector<FareRecord> &records);
+
+    // Every action of the board, as a click on its control runs it.
+    PanelActions &actions();
+    // Something the state shows changed outside the panel's handlers (the
+    // recording): reported now, or when the handler running returns.
+    void noteStateChange();
+
+    // The last box the panel's handlers showed, so that a caller other than
+    // the user can hear why an action was refused.
+    struct Message
+    {
+        QString text;
+        QString detail;
+    };
+    Message lastMessage() const { return m_message; }
+    void forgetMessage() { m_message = {}; }
 
     // Shows stop n (FareTable row) on the whole board.
     void DispData(qint16 n);
@@ -170,11 +194,14 @@ private:
     void drawTicket(qint16 n);
     bool receivesPanelInput(const QObject *receiver) const;
     bool routeSetting(int index);
+    // A box of the panel's own, remembered for lastMessage().
+    // `error` shows it as an error, with its title and mark.
+    void showMessage(const QString &text, const QString &detail = {}, bool error = false);
     // Moves the panel left as far as a width of `width` needs to stay
     // whole inside its screen's available area.
     void keepWholeOnScreen(int width);
 
-    KirevoApp &m_app;
+    PanelHost &m_app;
     // Every key of the panel and what it presses, to share with other windows.
     std::vector<std::pair<QKeySequence, std::function<void()>>> m_keys;
     // Counts the refreshes and display clears, so that a refresh can tell
@@ -186,4 +213,6 @@ private:
     bool m_inLampTest = false;
     bool m_closeAfterLampTest = false;
     std::unique_ptr<BoardModelControl> m_models;
+    PanelControl *m_actions = nullptr;
+    Message m_message;
 };

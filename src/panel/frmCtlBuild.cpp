@@ -3,10 +3,11 @@
 
 #include "panel/frmCtl.h"
 
-#include "app/KirevoApp.h"
 #include "board/Form1.h"
 #include "dialogs/TitledFrame.h"
 #include "panel/MirroredScrollBar.h"
+#include "panel/PanelActions.h"
+#include "panel/PanelHost.h"
 #include "panel/PicturePane.h"
 #include "platform/AppInfo.h"
 #include "platform/MenuOwnerAccessible.h"
@@ -211,8 +212,9 @@ void frmCtl::buildControls()
     for (int k = 0; k < 2; ++k) {
         colourButton(Command2[k], yellow, dimYellow);
         Command2[k]->setEnabled(false);
+        // A click, a key or assistive technology: the panel's one way in.
         connect(Command2[k], &QPushButton::clicked, this,
-            [this, k] { whenFree([this, k] { Command2_Click(k); }); });
+            [this, k] { k == 1 ? actions().forward() : actions().back(); });
     }
     grpM_Tape = place(new TitledFrame(QStringLiteral("音合使用不可"), this),
         QStringLiteral("grpM_Tape"), 138, 88, 90, 82);
@@ -230,12 +232,9 @@ void frmCtl::buildControls()
         b->setEnabled(false); // until an announcement list is loaded
     colourButton(cmdTapeBack, green, dimGreen);
     colourButton(cmdTapeNext, green, dimGreen);
-    connect(cmdTapeBack, &QPushButton::clicked, this,
-        [this] { whenFree([this] { cmdTapeBack_Click(); }); });
-    connect(cmdTapeNext, &QPushButton::clicked, this,
-        [this] { whenFree([this] { cmdTapeNext_Click(); }); });
-    connect(cmdTapeStop, &QPushButton::clicked, this,
-        [this] { whenFree([this] { cmdTapeStop_Click(); }); });
+    connect(cmdTapeBack, &QPushButton::clicked, this, [this] { actions().announcementBack(); });
+    connect(cmdTapeNext, &QPushButton::clicked, this, [this] { actions().announcementNext(); });
+    connect(cmdTapeStop, &QPushButton::clicked, this, [this] { actions().announcementStop(); });
     connect(cmdTapeSet, &QPushButton::clicked, this,
         [this] { whenFree([this] { cmdTapeSet_Click(); }); });
 
@@ -303,6 +302,9 @@ void frmCtl::buildControls()
     }
     Check2 = place(new QCheckBox(QStringLiteral("深夜料金"), Frame6), QStringLiteral("Check2"), 2,
         66, 110, 16);
+    // The fare follows at the next refresh; the change is told once the
+    // panel is free.
+    connect(Check2, &QCheckBox::toggled, this, [this] { whenFree([] {}); });
 
     Command4 = place(new QPushButton(QStringLiteral("設定..."), this), QStringLiteral("Command4"),
         231, 134, 58, 30);
@@ -419,7 +421,6 @@ void frmCtl::installShortcuts()
               }
               shown->setToolTip(QStringLiteral("キー：") + hint);
           };
-    const auto always = [](QAbstractButton *button) { return [button] { return button; }; };
     const auto onKeypad = [keypadInFront](QAbstractButton *button) {
         return [button, keypadInFront]() -> QAbstractButton * {
             return keypadInFront() ? button : nullptr;
@@ -442,14 +443,28 @@ void frmCtl::installShortcuts()
     bind({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}, QStringLiteral("Enter"),
         Command1[1], frontReset);
     Command1[0]->setToolTip(Command1[1]->toolTip());
-    bind({QKeySequence(Qt::Key_Right), QKeySequence(Qt::Key_PageDown)},
-        QStringLiteral("→ / Page Down"), Command2[1], always(Command2[1]));
-    bind({QKeySequence(Qt::Key_Left), QKeySequence(Qt::Key_PageUp)}, QStringLiteral("← / Page Up"),
-        Command2[0], always(Command2[0]));
-    bind({QKeySequence(Qt::Key_N)}, QStringLiteral("N"), Check2, always(Check2));
-    bind({QKeySequence(Qt::Key_F5)}, QStringLiteral("F5"), cmdTapeNext, always(cmdTapeNext));
-    bind({QKeySequence(Qt::Key_F6)}, QStringLiteral("F6"), cmdTapeBack, always(cmdTapeBack));
-    bind({QKeySequence(Qt::Key_F7)}, QStringLiteral("F7"), cmdTapeStop, always(cmdTapeStop));
+    // The board's actions go the panel's one way in, which runs the same
+    // handler and refuses where the control is locked.
+    const auto act = [this](const QList<QKeySequence> &keys, const QString &hint,
+                         QAbstractButton *shown, const std::function<void()> &action) {
+        for (const QKeySequence &key : keys) {
+            addWindowKey(this, key, action);
+            m_keys.push_back({key, action});
+        }
+        shown->setToolTip(QStringLiteral("キー：") + hint);
+    };
+    act({QKeySequence(Qt::Key_Right), QKeySequence(Qt::Key_PageDown)},
+        QStringLiteral("→ / Page Down"), Command2[1], [this] { actions().forward(); });
+    act({QKeySequence(Qt::Key_Left), QKeySequence(Qt::Key_PageUp)}, QStringLiteral("← / Page Up"),
+        Command2[0], [this] { actions().back(); });
+    act({QKeySequence(Qt::Key_N)}, QStringLiteral("N"), Check2,
+        [this] { actions().setLateNight(!Check2->isChecked()); });
+    act({QKeySequence(Qt::Key_F5)}, QStringLiteral("F5"), cmdTapeNext,
+        [this] { actions().announcementNext(); });
+    act({QKeySequence(Qt::Key_F6)}, QStringLiteral("F6"), cmdTapeBack,
+        [this] { actions().announcementBack(); });
+    act({QKeySequence(Qt::Key_F7)}, QStringLiteral("F7"), cmdTapeStop,
+        [this] { actions().announcementStop(); });
 
     auto *boardView = new QShortcut(QKeySequence(Qt::Key_F11), this);
     boardView->setContext(Qt::WindowShortcut);
@@ -478,7 +493,8 @@ void frmCtl::installShortcuts()
     record->setAutoRepeat(false);
     // It touches nothing of the panel, so it never waits behind a handler
     // that yields (the route setting's lamp test belongs in the video).
-    connect(record, &QShortcut::activated, this, [this] { m_app.toggleRecording(); });
+    connect(record, &QShortcut::activated, this,
+        [this] { actions().setRecording(!m_app.isRecording()); });
 
     // The board's menu from the panel: the board itself rarely has the keyboard.
     auto *boardMenu = new QShortcut(QKeySequence(Qt::Key_F10), this);

@@ -8,6 +8,7 @@
 #include "dialogs/MessageBox.h"
 #include "faredata/DataIo.h"
 #include "options/OptionValues.h"
+#include "panel/PanelActions.h"
 #include "panel/frmCtl.h"
 #include "platform/AppInfo.h"
 #include "platform/StreamedFile.h"
@@ -23,14 +24,10 @@
 #include "speech/EspeakSpeechEngine.h"
 #include "speech/mdlM_Tape.h"
 
-#include <QAbstractButton>
-#include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QPushButton>
-#include <QRadioButton>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -86,12 +83,6 @@ QString folderTemplate()
     return QDir(QDir::tempPath())
         .filePath(QLatin1String(RideRenderer::FolderPrefix) + QString::number(::getpid())
             + QStringLiteral("-XXXXXX"));
-}
-
-void setChecked(QAbstractButton *button, bool on)
-{
-    if (button->isChecked() != on)
-        button->click();
 }
 
 using Options = RideRenderer::Options;
@@ -193,18 +184,6 @@ void applyFolders(KirevoApp &app, const Options &o)
     if (!o.tapeFolder.isEmpty())
         records.folder.Text2[1] = o.tapeFolder;
     app.SetOptionInfo(records);
-}
-
-// The route and the starting stop on the keypad, before the video starts.
-void keyInRoute(frmCtl &panel, const Options &o)
-{
-    panel.CommandButton1[10]->click();
-    for (const QChar c : o.route)
-        panel.CommandButton1[std::size_t(c.digitValue())]->click();
-    panel.CommandButton1[11]->click();
-    for (const QChar c : QString::number(o.startStop))
-        panel.CommandButton1[std::size_t(c.digitValue())]->click();
-    QCoreApplication::processEvents();
 }
 
 // The encoder and the file it writes, when the ride is written at all.
@@ -343,15 +322,16 @@ private:
     std::vector<qint16> m_pcm;
 };
 
-// Sets the route keyed in; a route the program refuses ends the ride.
-Step setRoute(frmCtl &panel, const Options &o)
+// Sets the route and the starting stop as the route list does; a route the
+// program refuses ends the ride with the panel's own words.
+Step setRoute(PanelActions &panel, const Options &o)
 {
-    panel.Command1[1]->click();
+    PanelActions::Result set;
+    panel.setRoute(o.route, o.startStop, [&set](const PanelActions::Result &r) { set = r; });
     QCoreApplication::processEvents();
-    if (!MessageBox::shownBoxes().isEmpty())
-        return Failure {
-            QStringLiteral("系統 %1").arg(o.route), MessageBox::shownBoxes().constFirst().text};
-    if (!panel.Command2[1]->isEnabled())
+    if (!set.message.isEmpty())
+        return Failure {QStringLiteral("系統 %1").arg(o.route), set.message};
+    if (!panel.state().routeSet)
         return Failure {QStringLiteral("系統 %1").arg(o.route),
             QStringLiteral("系統を設定できません (the route could not be set)")};
     return std::nullopt;
@@ -365,23 +345,23 @@ QList<RideScript::Action> ridePlan(const Options &o, KirevoApp &app)
                         app.dataIo().StopCount, app.tape().GetTapeCount());
 }
 
-// One action of the plan, through the panel's own controls; a wait lets the
+// One action of the plan, through the panel's one way in; a wait lets the
 // video run on.
-void perform(frmCtl &panel, const RideScript::Action &a, FrameClock &clock, RideTimeline &timeline)
+void perform(PanelActions &panel, const RideScript::Action &a, FrameClock &clock, RideTimeline &timeline)
 {
     switch (a.kind) {
     case Kind::Wait: clock.advance(timeline.nowMs() + a.ms, false); return;
     case Kind::WaitSpeech:
         clock.advance(timeline.nowMs() + timeline.remainingMs(AudioMix::SpeechLane), false);
         return;
-    case Kind::Forward: panel.Command2[1]->click(); break;
-    case Kind::Back: panel.Command2[0]->click(); break;
-    case Kind::TapeNext: panel.cmdTapeNext->click(); break;
-    case Kind::TapeBack: panel.cmdTapeBack->click(); break;
-    case Kind::TapeStop: panel.cmdTapeStop->click(); break;
-    case Kind::LateNight: setChecked(panel.Check2, a.value != 0); break;
-    case Kind::Clear: setChecked(panel.Check1, a.value != 0); break;
-    case Kind::Backlight: panel.Option4[std::size_t(a.value)]->click(); break;
+    case Kind::Forward: panel.forward(); break;
+    case Kind::Back: panel.back(); break;
+    case Kind::TapeNext: panel.announcementNext(); break;
+    case Kind::TapeBack: panel.announcementBack(); break;
+    case Kind::TapeStop: panel.announcementStop(); break;
+    case Kind::LateNight: panel.setLateNight(a.value != 0); break;
+    case Kind::Clear: panel.setCleared(a.value != 0); break;
+    case Kind::Backlight: panel.setBacklight(a.value); break;
     }
     clock.boardChanged();
 }
@@ -479,9 +459,8 @@ RideRenderer::Outcome RideRenderer::render(const Options &o)
     applyFolders(app, o);
     if (o.beforeRide)
         o.beforeRide(app);
-    frmCtl &panel = app.panel();
+    PanelActions &panel = app.panel().actions();
     Form1 &board = app.board();
-    keyInRoute(panel, o);
 
     std::unique_ptr<MediaEncoder> encoder;
     std::optional<StreamedFile> file;

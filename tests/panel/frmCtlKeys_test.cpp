@@ -1,5 +1,6 @@
 #include "Hy3Bytes.h"
 #include "TestSeams.h"
+#include "speech/FakeSpeech.h"
 
 #include "app/KirevoApp.h"
 #include "board/BoardView.h"
@@ -75,6 +76,7 @@ struct Outcome
     QStringList heard;
     int clicks = 0;
     int backlight = -1;
+    QStringList speech;
     bool operator==(const Outcome &) const = default;
 };
 
@@ -84,7 +86,8 @@ std::ostream &operator<<(std::ostream &os, const Outcome &o)
               << o.keyEntryMode << ", stop " << o.stop << ", late " << o.lateNight << ", fare "
               << o.fare1.toStdString() << ", name " << o.stopName.toStdString() << ", heard "
               << o.heard.join(QLatin1Char(';')).toStdString() << ", clicks " << o.clicks
-              << ", backlight " << o.backlight;
+              << ", backlight " << o.backlight << ", speech "
+              << o.speech.join(QLatin1Char(';')).toStdString();
 }
 
 // One run of the program with a three-stop route 7 in its fare folder.
@@ -93,12 +96,15 @@ class ProgramRun
 public:
     explicit ProgramRun(const QTemporaryDir &dir)
     {
+        // A speech engine, so that route 7's announcement list can be worked.
+        FakeSpeechEngine::install(script);
         auto sound = std::make_unique<mdlSndAPI>(std::make_unique<HearingDevice>(heard));
         app = std::make_unique<KirevoApp>(std::move(sound));
         app->setExitHandler([] {});
         app->start();
         frmOption &o = app->options();
         o.Text2[0]->setText(dir.path());
+        o.Text2[1]->setText(dir.path());
         for (int i = 0; i < 11; ++i) {
             if (o.txtSelectSound[std::size_t(i)])
                 o.txtSelectSound[std::size_t(i)]->setText(
@@ -139,10 +145,12 @@ public:
             if (panel().Option4[std::size_t(i)]->isChecked())
                 o.backlight = i;
         }
+        o.speech = script.log;
         return o;
     }
 
     QStringList heard;
+    FakeSpeechEngine::Script script;
     std::unique_ptr<KirevoApp> app;
 };
 
@@ -164,6 +172,10 @@ protected:
         QFile f(dir.filePath(QStringLiteral("7.hy3")));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(route());
+        // Each entry moves the fares on.
+        QFile tape(dir.filePath(QStringLiteral("7tp.csv")));
+        ASSERT_TRUE(tape.open(QIODevice::WriteOnly));
+        tape.write("a,1,0\nb,1,0\n");
         for (int i = 0; i < 11; ++i) {
             QFile s(dir.filePath(QStringLiteral("%1.wav").arg(i)));
             ASSERT_TRUE(s.open(QIODevice::WriteOnly));
@@ -206,16 +218,28 @@ const Preparation RouteSetListsInFront = [](ProgramRun &run) {
     QTest::mouseDClick(run.panel().Frame1[1], Qt::LeftButton, {}, QPoint(129, 150));
 };
 const Preparation TapeOn = [](ProgramRun &run) {
-    // As a loaded announcement list leaves them.
-    frmCtl &p = run.panel();
-    p.grpM_Tape->setEnabled(true);
-    for (QPushButton *b : {p.cmdTapeBack, p.cmdTapeNext, p.cmdTapeStop, p.cmdTapeSet})
-        b->setEnabled(true);
+    // Route 7 loads its announcement list; the first entry is spoken, so
+    // that there is one to go back to.
+    run.setRoute();
+    run.click(run.panel().cmdTapeNext);
 };
 const Preparation Cleared = [](ProgramRun &run) {
     run.setRoute();
     run.click(run.panel().Check1);
 };
+
+// The board's actions (stepping, late-night fare, announcements) go the
+// panel's one way in, which runs the control's handler as its click does
+// but sends no click; the keypad's keys press their keys.
+bool throughActions(frmCtl &p, const QAbstractButton *control)
+{
+    for (const QAbstractButton *b : std::initializer_list<const QAbstractButton *> {
+             p.Command2[0], p.Command2[1], p.Check2, p.cmdTapeNext, p.cmdTapeBack, p.cmdTapeStop}) {
+        if (b == control)
+            return true;
+    }
+    return false;
+}
 
 } // namespace
 
@@ -283,10 +307,12 @@ TEST_F(PanelKeysTest, EachKeyDoesWhatAClickOnItsControlDoes)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         Outcome byKey, byClick, before;
+        bool viaActions = false;
         {
             ProgramRun run(dir);
             c.prepare(run);
             QAbstractButton *control = c.control(run.panel());
+            viaActions = throughActions(run.panel(), control);
             QWidget *focus = c.focus(run.panel());
             focusOn(run, focus);
             QSignalSpy spy(control, &QAbstractButton::clicked);
@@ -304,8 +330,10 @@ TEST_F(PanelKeysTest, EachKeyDoesWhatAClickOnItsControlDoes)
             run.click(control);
             byClick = run.outcome(spy);
         }
+        EXPECT_EQ(byClick.clicks, 1);
+        EXPECT_EQ(byKey.clicks, viaActions ? 0 : 1);
+        byClick.clicks = byKey.clicks;
         EXPECT_EQ(byKey, byClick);
-        EXPECT_EQ(byKey.clicks, 1);
         EXPECT_NE(byKey, before);
     }
 }
@@ -331,7 +359,7 @@ TEST_F(PanelKeysTest, ADisabledOrCoveredControlIgnoresItsKey)
             [](frmCtl &p) { return p.Command2[0]; }},
         {"late-night fare while the display is cleared", Qt::Key_N, Cleared,
             [](frmCtl &p) { return p.Check2; }},
-        {"announcements without a speech engine", Qt::Key_F5, Fresh,
+        {"announcements before a list is loaded", Qt::Key_F5, Fresh,
             [](frmCtl &p) { return p.cmdTapeNext; }},
     };
     for (const auto &c : cases) {
@@ -394,7 +422,7 @@ TEST_F(PanelKeysTest, TheLargeViewPassesThePanelsKeysToTheSameControls)
         const Outcome before = run.outcome(spy);
         QTest::keyClick(view, c.key, c.modifiers);
         const Outcome after = run.outcome(spy);
-        EXPECT_EQ(after.clicks, 1);
+        EXPECT_EQ(after.clicks, throughActions(run.panel(), control) ? 0 : 1);
         EXPECT_NE(after, before);
     }
 }

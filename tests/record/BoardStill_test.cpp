@@ -1,5 +1,6 @@
 #include "RecordFixture.h"
 #include "dialogs/MessageBox.h"
+#include "platform/SystemClock.h"
 #include "record/StillImageDialog.h"
 
 #include <QAction>
@@ -98,4 +99,54 @@ TEST_F(BoardStillTest, TheSuggestedPicturesFolderIsMadeOnAFreshAccount)
     EXPECT_TRUE(MessageBox::shownBoxes().isEmpty());
     EXPECT_EQ(QFileInfo(suggested).absolutePath(), pictures);
     EXPECT_FALSE(QImage(suggested).isNull()) << suggested.toStdString();
+}
+
+// Chosen from the board's menu while the route setting's lamp test runs,
+// the picture waits for the route setting, as the panel's controls do, and
+// shows the board with the route set, not the lamps.
+TEST_F(BoardStillTest, APictureAskedForDuringTheRouteSettingWaitsForIt)
+{
+    KirevoApp app(std::make_unique<mdlSndAPI>(std::make_unique<SilentDevice>()));
+    app.setExitHandler([] {});
+    app.start();
+    IniRecords::Settings records = app.optionValues();
+    records.folder.Text2[0] = data.path();
+    app.SetOptionInfo(records);
+    frmCtl &panel = app.panel();
+
+    const QString path = data.filePath(QStringLiteral("route.png"));
+    bool inLamps = false;
+    int asked = 0;
+    bool askedInLamps = false;
+    // Answers the dialog whenever it comes up, and notes when that was.
+    QTimer watcher;
+    watcher.setInterval(5);
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        auto *dialog = qobject_cast<StillImageDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        ++asked;
+        askedInLamps = inLamps;
+        dialog->findChild<QSpinBox *>(QStringLiteral("scale"))->setValue(1);
+        dialog->findChild<QLineEdit *>(QStringLiteral("path"))->setText(path);
+        QTest::keyClick(dialog, Qt::Key_Return);
+    });
+    watcher.start();
+    SystemClock::setSleepHandler([&](int ms) {
+        sleeps.append(ms);
+        if (ms != 3000)
+            return;
+        inLamps = true;
+        app.board().stillAction()->trigger();
+        inLamps = false;
+    });
+    for (QPushButton *key : {panel.CommandButton1[10], panel.CommandButton1[7],
+             panel.CommandButton1[11], panel.CommandButton1[1], panel.Command1[1]})
+        QTest::mouseClick(key, Qt::LeftButton, {}, QPoint(10, 10));
+    ASSERT_TRUE(sleeps.contains(3000));
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(askedInLamps);
+    const QImage saved(path);
+    ASSERT_FALSE(saved.isNull());
+    EXPECT_EQ(saved.convertToFormat(QImage::Format_RGB32), BoardFrame::render(app.board(), 1));
 }

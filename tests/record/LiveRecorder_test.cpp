@@ -5,6 +5,7 @@
 #include "faredata/DataIo.h"
 #include "platform/SystemClock.h"
 #include "platform/TerminationSignals.h"
+#include "panel/PanelActions.h"
 #include "record/LiveRecorder.h"
 #include "platform/StreamedFile.h"
 #include "record/RecordingMark.h"
@@ -545,4 +546,43 @@ TEST_F(LiveRecorderTest, AKilledRecordingIsKeptAtTheNextStartAndOneInUseIsLeftAl
     EXPECT_TRUE(QFileInfo::exists(inUse.writePath()));
     EXPECT_TRUE(other.exists());
     EXPECT_EQ(leftovers(videos.path()), QStringList {QFileInfo(inUse.writePath()).fileName()});
+}
+
+// The panel's one way in starts and stops the recording as the board's menu
+// does, tells of each change once, and hands back why it could not start.
+TEST_F(LiveRecorderTest, ThePanelsWayInStartsAndStopsWithOneNoticeEach)
+{
+    PanelActions &actions = app->panel().actions();
+    QSignalSpy notices(&actions, &PanelActions::stateChanged);
+    QList<PanelActions::Result> results;
+    const auto reply = [&results](const PanelActions::Result &r) { results.append(r); };
+
+    actions.setRecording(true, reply);
+    ASSERT_TRUE(app->recorder().isRecording());
+    EXPECT_TRUE(actions.state().recording);
+    EXPECT_EQ(app->board().recordAction()->text(), QStringLiteral("録画停止"));
+    EXPECT_EQ(notices.count(), 1);
+    // Asked again, it is so already: nothing changes and nothing is told.
+    actions.setRecording(true, reply);
+    EXPECT_EQ(notices.count(), 1);
+    drive();
+    notices.clear();
+    actions.setRecording(false, reply);
+    EXPECT_FALSE(actions.state().recording);
+    EXPECT_EQ(notices.count(), 1);
+    expectPlayableRecording();
+    ASSERT_EQ(results.size(), 3);
+    for (const PanelActions::Result &r : results)
+        EXPECT_TRUE(r.done);
+
+    app->recorder().setFolder(data.filePath(QStringLiteral("7.hy3/videos")));
+    notices.clear();
+    actions.setRecording(true, reply);
+    EXPECT_FALSE(app->recorder().isRecording());
+    EXPECT_EQ(notices.count(), 0);
+    ASSERT_EQ(results.size(), 4);
+    EXPECT_FALSE(results[3].done);
+    EXPECT_EQ(results[3].message, QStringLiteral("録画できません"));
+    ASSERT_EQ(MessageBox::shownBoxes().size(), 1);
+    EXPECT_EQ(results[3].detail, MessageBox::shownBoxes()[0].detail);
 }

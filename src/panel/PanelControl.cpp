@@ -1,0 +1,185 @@
+#include "panel/PanelControl.h"
+
+#include "board/BoardModel.h"
+#include "board/ChimeiCtl_B.h"
+#include "board/Form1.h"
+#include "board/M_Degit.h"
+#include "faredata/DataIo.h"
+#include "panel/BoardModelControl.h"
+#include "panel/PanelHost.h"
+#include "panel/frmCtl.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QRadioButton>
+
+PanelControl::PanelControl(PanelHost &host, frmCtl &panel)
+    : PanelActions(&panel)
+    , m_host(host)
+    , m_panel(panel)
+    , m_last(state())
+{ }
+
+void PanelControl::run(
+    std::function<bool()> allowed, std::function<void()> handler, Reply reply, bool toggles)
+{
+    m_panel.whenFree([this, allowed = std::move(allowed), handler = std::move(handler),
+                         reply = std::move(reply), toggles]() mutable {
+        // A locked control takes no click: nothing runs and nothing is shown.
+        if (!allowed()) {
+            if (reply)
+                reply({false, {}, {}});
+            return;
+        }
+        m_panel.forgetMessage();
+        handler();
+        const auto finish = [this, reply = std::move(reply)] {
+            const frmCtl::Message told = m_panel.lastMessage();
+            if (reply)
+                reply({told.text.isEmpty(), told.text, told.detail});
+        };
+        if (toggles)
+            m_panel.whenFree(finish);
+        else
+            finish();
+    });
+}
+
+void PanelControl::setRoute(const QString &route, int section, Reply reply)
+{
+    // Locked, the keypad's refusal is the panel's own box, shown as the
+    // route list's choice shows it.
+    run([] { return true; },
+        [this, route, section] { m_panel.setRouteFromList(route, qint16(section)); },
+        std::move(reply));
+}
+
+void PanelControl::forward(Reply reply)
+{
+    run([this] { return m_panel.Command2[1]->isEnabled(); }, [this] { m_panel.Command2_Click(1); },
+        std::move(reply));
+}
+
+void PanelControl::back(Reply reply)
+{
+    run([this] { return m_panel.Command2[0]->isEnabled(); }, [this] { m_panel.Command2_Click(0); },
+        std::move(reply));
+}
+
+void PanelControl::announcementNext(Reply reply)
+{
+    run([this] { return m_panel.cmdTapeNext->isEnabled(); },
+        [this] { m_panel.cmdTapeNext_Click(); }, std::move(reply));
+}
+
+void PanelControl::announcementBack(Reply reply)
+{
+    run([this] { return m_panel.cmdTapeBack->isEnabled(); },
+        [this] { m_panel.cmdTapeBack_Click(); }, std::move(reply));
+}
+
+void PanelControl::announcementStop(Reply reply)
+{
+    run([this] { return m_panel.cmdTapeStop->isEnabled(); },
+        [this] { m_panel.cmdTapeStop_Click(); }, std::move(reply));
+}
+
+void PanelControl::setLateNight(bool on, Reply reply)
+{
+    // The late-night fare has no handler: the next refresh reads the box.
+    run([this] { return m_panel.Check2->isEnabled(); },
+        [this, on] { m_panel.Check2->setChecked(on); }, std::move(reply), true);
+}
+
+void PanelControl::setCleared(bool on, Reply reply)
+{
+    // The latch's change runs its handler next, as a click's does.
+    run([this] { return m_panel.Check1->isEnabled(); },
+        [this, on] { m_panel.Check1->setChecked(on); }, std::move(reply), true);
+}
+
+void PanelControl::setBacklight(int state, Reply reply)
+{
+    const bool known = state >= 0 && state <= 2;
+    run([this, state, known] { return known && m_panel.Option4[std::size_t(state)]->isEnabled(); },
+        [this, state] { m_panel.Option4[std::size_t(state)]->setChecked(true); }, std::move(reply),
+        true);
+}
+
+void PanelControl::setBoardModel(const QString &model, Reply reply)
+{
+    const std::optional<BoardModel::Id> id = BoardModel::fromKey(model);
+    run([id] { return id.has_value(); }, [this, id] { m_panel.boardModels().setModel(*id); },
+        std::move(reply));
+}
+
+void PanelControl::setPagesOn(bool on, Reply reply)
+{
+    run([] { return true; }, [this, on] { m_panel.boardModels().setPagesEnabled(on); },
+        std::move(reply));
+}
+
+void PanelControl::openBoardModelDialog(Reply reply)
+{
+    run([] { return true; }, [this] { m_panel.boardModels().openDialog(); }, std::move(reply));
+}
+
+void PanelControl::setRecording(bool on, Reply reply)
+{
+    // Not through the gate: the recording runs no handler of the panel, and
+    // the route setting's lamp test belongs in the video.
+    QString reason;
+    if (m_host.isRecording() != on)
+        reason = m_host.toggleRecording();
+    if (reply) {
+        if (reason.isEmpty())
+            reply({});
+        else
+            reply({false, QStringLiteral("録画できません"), reason});
+    }
+}
+
+void PanelControl::saveStill(Reply reply)
+{
+    run([] { return true; }, [this] { m_host.saveStillImage(); }, std::move(reply));
+}
+
+PanelState PanelControl::state() const
+{
+    Form1 &board = m_host.board();
+    const DataIo &data = m_host.dataIo();
+    PanelState s;
+    s.route = data.RouteNoText;
+    s.section = data.StartSection;
+    s.stopCount = data.StopCount;
+    // A route is in force once the display clear can be used; it stays so
+    // while the display is cleared.
+    s.routeSet = m_panel.Check1->isEnabledTo(&m_panel);
+    s.stop = s.routeSet ? data.CurStopIndex + 1 : 0;
+    s.stopName = board.ChimeiCtl()->shownName();
+    for (int i = 1; i <= board.boxCount(); ++i)
+        s.fares.append(board.Degit(i)->displayText());
+    s.page = board.pages().page();
+    s.pageCount = board.pages().pageCount();
+    s.model = board.model().key();
+    s.pagesOn = m_panel.boardModels().settings().pages;
+    s.lateNight = m_panel.Check2->isChecked();
+    s.cleared = m_panel.Check1->isChecked();
+    for (int i = 0; i < 3; ++i) {
+        if (m_panel.Option4[std::size_t(i)]->isChecked())
+            s.backlight = i;
+    }
+    s.announcements = m_panel.grpM_Tape->isEnabledTo(&m_panel);
+    s.recording = m_host.isRecording();
+    return s;
+}
+
+void PanelControl::report()
+{
+    const PanelState now = state();
+    if (now == m_last)
+        return;
+    m_last = now;
+    emit stateChanged();
+}
