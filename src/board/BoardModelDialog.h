@@ -24,6 +24,10 @@ public:
     QComboBox *cmbModel = nullptr;
     QCheckBox *chkPages = nullptr;
     QSpinBox *spnSeconds = nullptr;
+    // The fares the boxes show, how two kinds show, and four digits.
+    QComboBox *cmbFares = nullptr;
+    QComboBox *cmbFareRows = nullptr;
+    QCheckBox *chkFourDigits = nullptr;
     QPushButton *ok = nullptr;
     QPushButton *cancel = nullptr;
 };

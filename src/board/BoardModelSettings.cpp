@@ -10,6 +10,9 @@ namespace {
 const QString ModelKey = QStringLiteral("BoardModel/model");
 const QString PagesKey = QStringLiteral("BoardModel/pages");
 const QString SecondsKey = QStringLiteral("BoardModel/pageSeconds");
+const QString FaresKey = QStringLiteral("FareDisplay/fares");
+const QString FareRowsKey = QStringLiteral("FareDisplay/rows");
+const QString FourDigitsKey = QStringLiteral("FareDisplay/fourDigits");
 
 QString &fileOverride()
 {
@@ -56,6 +59,11 @@ BoardModelSettings BoardModelSettings::read(const QSettings &settings)
     const int seconds = settings.value(SecondsKey).toInt(&ok);
     if (ok && seconds >= PageTurner::MinSeconds && seconds <= PageTurner::MaxSeconds)
         s.pageSeconds = seconds;
+    if (const auto fares = FareDisplay::choiceFromKey(settings.value(FaresKey).toString()))
+        s.fares = *fares;
+    if (const auto rows = FareDisplay::rowsFromKey(settings.value(FareRowsKey).toString()))
+        s.fareRows = *rows;
+    s.fourDigits = settings.value(FourDigitsKey).toString() == QLatin1String("true");
     return s;
 }
 
@@ -64,4 +72,7 @@ void BoardModelSettings::write(QSettings &settings) const
     settings.setValue(ModelKey, BoardModel::of(model).key());
     settings.setValue(PagesKey, pages);
     settings.setValue(SecondsKey, pageSeconds);
+    settings.setValue(FaresKey, FareDisplay::key(fares));
+    settings.setValue(FareRowsKey, FareDisplay::key(fareRows));
+    settings.setValue(FourDigitsKey, fourDigits);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "board/BoardModel.h"
+#include "board/FareDisplay.h"
 #include "board/PageTurner.h"
 
 #include <QString>
@@ -16,6 +17,11 @@ struct BoardModelSettings
     // Off by default, so that the standard board shows what it always showed.
     bool pages = false;
     int pageSeconds = PageTurner::DefaultSeconds;
+    // The fares the boxes show and how; cash alone and three digits by
+    // default, the board as it always was.
+    FareDisplay::Choice fares = FareDisplay::Choice::CashOnly;
+    FareDisplay::Rows fareRows = FareDisplay::Rows::Two;
+    bool fourDigits = false;
 
     bool operator==(const BoardModelSettings &) const = default;
 

@@ -101,6 +101,7 @@ void DataIo::ClearFareTable()
         r.TicketNo = 0;
         r.Fares.fill(0);
     }
+    kinds.clear();
 }
 
 void DataIo::loadRecords(std::span<const FareRecord> records)

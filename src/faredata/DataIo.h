@@ -1,6 +1,8 @@
 #pragma once
 
 #include "faredata/FareFile.h"
+#include "faredata/FareKinds.h"
+#include "faredata/FareRow.h"
 
 #include <QString>
 #include <QVariant>
@@ -8,22 +10,6 @@
 #include <array>
 #include <span>
 #include <vector>
-
-// One stop of the fare table.
-struct FareRow
-{
-    QString StopName;
-    qint16 TicketNo = 0;
-    std::array<qint16, 150> Fares {}; // Fares[0] is the fare of ticket number 1
-
-    // The fare of ticket number k (1 ... 150); 0 for any other k, so callers
-    // that take k from an option need no check of their own.
-    qint16 fare(int k) const
-    {
-        return k >= 1 && k <= static_cast<int>(Fares.size()) ? Fares[static_cast<size_t>(k - 1)]
-                                                             : qint16(0);
-    }
-};
 
 // The fare table of the loaded route and the state of the fare operation
 // that route setting, the board refresh and stepping share.
@@ -56,6 +42,9 @@ public:
     qint16 StopCount = 0;
     qint16 StartSection = 0;
     QString RouteNoText;
+    // The route's IC and child fares where it has files of them; cleared
+    // with the table, filled by the route setting after the cash file.
+    FareKinds::Tables kinds;
 
 private:
     // One cell of a known type, for copying a route in without boxing every

@@ -1,12 +1,14 @@
 #pragma once
 
-#include "faredata/DataIo.h"
 #include "faredata/FareFile.h"
+#include "faredata/FareRow.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <optional>
+#include <span>
 #include <vector>
 
 // Fares beside the cash fare of the fare data file: the IC-card fare and

@@ -21,6 +21,7 @@ BoardModelControl::BoardModelControl(KirevoApp &app, frmCtl &panel)
     board.setModel(m_settings.model);
     board.pages().setIntervalMs(m_settings.pageSeconds * 1000);
     board.showModelChoice(m_settings.model, m_settings.pages);
+    showFareDisplay();
 
     // Every way in waits for a handler that is running, as the panel's own
     // controls do.
@@ -30,6 +31,14 @@ BoardModelControl::BoardModelControl(KirevoApp &app, frmCtl &panel)
         [this](bool on) { m_panel.whenFree([this, on] { setPagesEnabled(on); }); });
     connect(&board, &Form1::modelDialogRequested, this,
         [this] { m_panel.whenFree([this] { openDialog(); }); });
+    connect(&board, &Form1::fareChoiceRequested, this, [this](FareDisplay::Choice choice) {
+        m_panel.whenFree([this, choice] { setFareChoice(choice); });
+    });
+    connect(&board, &Form1::fareRowsRequested, this, [this](FareDisplay::Rows rows) {
+        m_panel.whenFree([this, rows] { setFareRows(rows); });
+    });
+    connect(&board, &Form1::fourDigitsRequested, this,
+        [this](bool on) { m_panel.whenFree([this, on] { setFourDigits(on); }); });
     connect(&board.pages(), &PageTurner::turned, this,
         [this] { m_panel.whenFree([this] { showPageInFront(); }); });
 }
@@ -99,6 +108,46 @@ void BoardModelControl::save()
     // the next run starts from the defaults.
     m_settings.save();
     m_app.board().showModelChoice(m_settings.model, m_settings.pages);
+    m_app.board().showFareChoice(m_settings.fares, m_settings.fareRows, m_settings.fourDigits);
+}
+
+FareKinds::Rules BoardModelControl::fareRules() const
+{
+    // No rule is the user's until one is chosen: the route's own files alone.
+    return {};
+}
+
+void BoardModelControl::showFareDisplay()
+{
+    const std::optional<FareKinds::Kind> second = FareDisplay::secondKind(m_settings.fares);
+    const bool available = second && routeInForce()
+        && FareKinds::available(*second, m_app.dataIo().kinds, fareRules());
+    m_app.board().setFareDisplay(
+        m_settings.fares, m_settings.fareRows, m_settings.fourDigits, available);
+}
+
+void BoardModelControl::setFareChoice(FareDisplay::Choice choice)
+{
+    m_settings.fares = choice;
+    save();
+    showFareDisplay();
+    showPageInFront();
+}
+
+void BoardModelControl::setFareRows(FareDisplay::Rows rows)
+{
+    m_settings.fareRows = rows;
+    save();
+    showFareDisplay();
+    showPageInFront();
+}
+
+void BoardModelControl::setFourDigits(bool on)
+{
+    m_settings.fourDigits = on;
+    save();
+    showFareDisplay();
+    showPageInFront();
 }
 
 void BoardModelControl::setModel(BoardModel::Id id)
@@ -133,6 +182,15 @@ void BoardModelControl::setPageSeconds(int seconds)
 
 void BoardModelControl::apply(const BoardModelSettings &values)
 {
+    if (values.fares != m_settings.fares || values.fareRows != m_settings.fareRows
+        || values.fourDigits != m_settings.fourDigits) {
+        m_settings.fares = values.fares;
+        m_settings.fareRows = values.fareRows;
+        m_settings.fourDigits = values.fourDigits;
+        save();
+        showFareDisplay();
+        showPageInFront();
+    }
     setPageSeconds(values.pageSeconds);
     if (values.pages != m_settings.pages)
         setPagesEnabled(values.pages);
@@ -180,6 +238,7 @@ LongRouteNotice &BoardModelControl::ensureNotice()
 void BoardModelControl::routeSet(const QString &routeNumber)
 {
     replan();
+    showFareDisplay();
     const Form1 &board = m_app.board();
     const int highest = highestTicketNumber();
     const bool tooLong
