@@ -231,6 +231,8 @@ LongRouteNotice &BoardModelControl::ensureNotice()
         });
         connect(m_notice.get(), &LongRouteNotice::pagesChosen, this,
             [this] { m_panel.whenFree([this] { setPagesEnabled(true); }); });
+        connect(m_notice.get(), &LongRouteNotice::fourDigitsChosen, this,
+            [this] { m_panel.whenFree([this] { setFourDigits(true); }); });
     }
     return *m_notice;
 }
@@ -245,14 +247,21 @@ void BoardModelControl::routeSet(const QString &routeNumber)
         = !m_settings.pages && highest > board.boxCount() && !m_told.contains(routeNumber);
     // The file's fares: the late-night doubling is the driver's choice of
     // the moment, not a fault of the data.
-    const QString fares = m_toldFares.contains(routeNumber)
+    // Four-digit boxes show every fare the data holds up to 9999 yen whole.
+    const std::span<const FareRow> stops = routeStops(m_app.dataIo());
+    const FareDigits::OverShown over = FareDigits::overShown(stops);
+    const bool fourDigitsFit = over.highest && over.highest->yen <= 9999;
+    QString fares = m_toldFares.contains(routeNumber) || (m_settings.fourDigits && fourDigitsFit)
         ? QString()
-        : FareDigits::routeAdvice(routeNumber, routeStops(m_app.dataIo()));
+        : FareDigits::routeAdvice(routeNumber, stops);
+    const bool offerFourDigits = !fares.isEmpty() && !m_settings.fourDigits && fourDigitsFit;
+    if (offerFourDigits)
+        fares += QStringLiteral("運賃を 4 けたにすると全部出ます。");
     if (!fares.isEmpty())
         m_toldFares.insert(routeNumber);
     if (!tooLong) {
         if (!fares.isEmpty())
-            ensureNotice().showNote(fares);
+            ensureNotice().showNote(fares, offerFourDigits);
         return;
     }
     m_told.insert(routeNumber);
@@ -262,5 +271,5 @@ void BoardModelControl::routeSet(const QString &routeNumber)
         routeNumber, highest, board.boxCount(), board.model().name(), holding.name());
     if (!fares.isEmpty())
         text += u'\n' + fares;
-    ensureNotice().showAdvice(text, holding.name());
+    ensureNotice().showAdvice(text, holding.name(), offerFourDigits);
 }
