@@ -54,6 +54,29 @@ BoardModelDialog::BoardModelDialog(QWidget *parent)
     auto *rulesLayout = new QVBoxLayout(rules);
     rulesLayout->addWidget(chkChildRule);
     rulesLayout->addWidget(chkIcRule);
+    cmbFares = new QComboBox(this);
+    cmbFares->setObjectName(QStringLiteral("cmbFares"));
+    for (FareDisplay::Choice choice : {FareDisplay::Choice::CashOnly, FareDisplay::Choice::CashIc,
+             FareDisplay::Choice::AdultChild})
+        cmbFares->addItem(FareDisplay::name(choice), int(choice));
+    cmbFares->setAccessibleName(QStringLiteral("運賃の表示"));
+    cmbFareRows = new QComboBox(this);
+    cmbFareRows->setObjectName(QStringLiteral("cmbFareRows"));
+    for (FareDisplay::Rows rows : {FareDisplay::Rows::Two, FareDisplay::Rows::Turns})
+        cmbFareRows->addItem(FareDisplay::name(rows), int(rows));
+    cmbFareRows->setAccessibleName(QStringLiteral("2 つの運賃の出し方"));
+    // How two kinds show means nothing while one does.
+    connect(cmbFares, &QComboBox::currentIndexChanged, cmbFareRows,
+        [this] { cmbFareRows->setEnabled(cmbFares->currentData().toInt() != int(FareDisplay::Choice::CashOnly)); });
+    chkFourDigits = new QCheckBox(QStringLiteral("運賃を 4 けたで表示する（1000 円以上の系統）(&D)"), this);
+    chkFourDigits->setObjectName(QStringLiteral("chkFourDigits"));
+    auto *faresLabel = new QLabel(QStringLiteral("運賃の表示(&F)："), this);
+    faresLabel->setBuddy(cmbFares);
+    form->addRow(faresLabel, cmbFares);
+    auto *rowsLabel = new QLabel(QStringLiteral("2 つの運賃(&R)："), this);
+    rowsLabel->setBuddy(cmbFareRows);
+    form->addRow(rowsLabel, cmbFareRows);
+    form->addRow(chkFourDigits);
 
     const OkCancelButtons buttons = OkCancelButtons::make(this);
     ok = buttons.ok;
@@ -74,6 +97,10 @@ void BoardModelDialog::setValues(const BoardModelSettings &values)
     spnSeconds->setEnabled(values.pages);
     chkChildRule->setChecked(values.fareRules.childFromAdult);
     chkIcRule->setChecked(values.fareRules.icFromCash);
+    cmbFares->setCurrentIndex(cmbFares->findData(int(values.fares)));
+    cmbFareRows->setCurrentIndex(cmbFareRows->findData(int(values.fareRows)));
+    cmbFareRows->setEnabled(values.fares != FareDisplay::Choice::CashOnly);
+    chkFourDigits->setChecked(values.fourDigits);
 }
 
 BoardModelSettings BoardModelDialog::values() const
@@ -85,5 +112,10 @@ BoardModelSettings BoardModelDialog::values() const
     v.pages = chkPages->isChecked();
     v.pageSeconds = spnSeconds->value();
     v.fareRules = {chkChildRule->isChecked(), chkIcRule->isChecked()};
+    if (const QVariant fares = cmbFares->currentData(); fares.isValid())
+        v.fares = FareDisplay::Choice(fares.toInt());
+    if (const QVariant rows = cmbFareRows->currentData(); rows.isValid())
+        v.fareRows = FareDisplay::Rows(rows.toInt());
+    v.fourDigits = chkFourDigits->isChecked();
     return v;
 }

@@ -27,6 +27,10 @@ public:
     // The rules for fares a route's data does not hold.
     QCheckBox *chkChildRule = nullptr;
     QCheckBox *chkIcRule = nullptr;
+    // The fares the boxes show, how two kinds show, and four digits.
+    QComboBox *cmbFares = nullptr;
+    QComboBox *cmbFareRows = nullptr;
+    QCheckBox *chkFourDigits = nullptr;
     QPushButton *ok = nullptr;
     QPushButton *cancel = nullptr;
 };

@@ -32,6 +32,9 @@ void writeRules(QSettings &settings, const FareKinds::Rules &rules)
     settings.setValue(ChildRuleKey, rules.childFromAdult);
     settings.setValue(IcRuleKey, rules.icFromCash);
 }
+const QString FaresKey = QStringLiteral("FareDisplay/fares");
+const QString FareRowsKey = QStringLiteral("FareDisplay/rows");
+const QString FourDigitsKey = QStringLiteral("FareDisplay/fourDigits");
 
 QString &fileOverride()
 {
@@ -78,6 +81,11 @@ BoardModelSettings BoardModelSettings::read(const QSettings &settings)
     if (ok && seconds >= PageTurner::MinSeconds && seconds <= PageTurner::MaxSeconds)
         s.pageSeconds = seconds;
     s.fareRules = readRules(settings);
+    if (const auto fares = FareDisplay::choiceFromKey(settings.value(FaresKey).toString()))
+        s.fares = *fares;
+    if (const auto rows = FareDisplay::rowsFromKey(settings.value(FareRowsKey).toString()))
+        s.fareRows = *rows;
+    s.fourDigits = settings.value(FourDigitsKey).toString() == QLatin1String("true");
     return s;
 }
 
@@ -86,6 +94,9 @@ void BoardModelSettings::write(QSettings &settings) const
     settings.setValue(ModelKey, BoardModel::of(model).key());
     settings.setValue(PagesKey, pages);
     settings.setValue(SecondsKey, pageSeconds);
+    settings.setValue(FaresKey, FareDisplay::key(fares));
+    settings.setValue(FareRowsKey, FareDisplay::key(fareRows));
+    settings.setValue(FourDigitsKey, fourDigits);
     writeRules(settings, fareRules);
 }
 

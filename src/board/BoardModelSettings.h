@@ -1,6 +1,7 @@
 #pragma once
 
 #include "board/BoardModel.h"
+#include "board/FareDisplay.h"
 #include "board/PageTurner.h"
 #include "faredata/FareKinds.h"
 
@@ -20,6 +21,11 @@ struct BoardModelSettings
     // The rules that give the IC and child fares a route has no file of;
     // both off by default, so that a route shows only what its data holds.
     FareKinds::Rules fareRules;
+    // The fares the boxes show and how; cash alone and three digits by
+    // default, the board as it always was.
+    FareDisplay::Choice fares = FareDisplay::Choice::CashOnly;
+    FareDisplay::Rows fareRows = FareDisplay::Rows::Two;
+    bool fourDigits = false;
 
     bool operator==(const BoardModelSettings &) const = default;
 

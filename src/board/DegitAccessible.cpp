@@ -39,6 +39,9 @@ QString DegitAccessible::text(QAccessible::Text t) const
     // static text's description but never ask for its value.
     if (t == QAccessible::Value || t == QAccessible::Description)
         return box()->accessibleValue();
+    // A box of two fares names both, with their kinds.
+    if (t == QAccessible::Name)
+        return QAccessibleWidget::text(t) + box()->spokenFares();
     return QAccessibleWidget::text(t);
 }
 

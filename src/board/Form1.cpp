@@ -125,6 +125,17 @@ Form1::Form1(QWidget *parent)
     m_pageMark->setGeometry(model().pageMarkRect());
     m_pageMark->hide();
 
+    m_fareCaption = new QLabel(this);
+    m_fareCaption->setObjectName(QStringLiteral("fareCaption"));
+    m_fareCaption->setFont(markFont);
+    m_fareCaption->setTextFormat(Qt::RichText);
+    m_fareCaption->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_fareCaption->setGeometry(model().fareBoxRect(1).left(), model().pageMarkRect().top(), 240,
+        model().pageMarkRect().height());
+    m_fareCaption->hide();
+    m_turnTimer.setSingleShot(true);
+    connect(&m_turnTimer, &QTimer::timeout, this, &Form1::advanceFareTurn);
+
     m_res[0] = BuiltInPanel::picture();
     m_modelPictures[BoardModel::Id::Standard32] = m_res[0];
     redrawFace();
@@ -134,6 +145,7 @@ Form1::Form1(QWidget *parent)
     MenuOwnerAccessible::exposeMenusOf(this);
     addBoardViewEntry();
     addBoardModelEntries();
+    addFareDisplayEntries();
     addRecordingEntries();
     addHelpEntries();
 }
@@ -255,6 +267,7 @@ void Form1::setModel(BoardModel::Id id)
         box->setFillZero(rules->FillZero());
         box->setUserSet(pattern->UserSet());
         box->setColours(pattern->BackColor(), pattern->BaseForeColor(), pattern->DegitForeColor());
+        applyFareLayout(box);
         box->ResetDegit(false);
         // A child made after its window is shown stays hidden until told.
         box->show();
@@ -291,9 +304,104 @@ void Form1::placePieces()
     m_label[1]->move(m_label[1]->x(), m.labelRect(1).y() + firstOffset);
     m_chimei->setGeometry(m.stopNameRect());
     m_pageMark->setGeometry(m.pageMarkRect());
+    m_fareCaption->setGeometry(m.fareBoxRect(1).left(), m.pageMarkRect().top(), 240, m.pageMarkRect().height());
 }
 
 Form1::~Form1() = default;
+
+bool Form1::showsSecondFare() const
+{
+    return m_fareChoice != FareDisplay::Choice::CashOnly && m_secondAvailable;
+}
+
+void Form1::applyFareLayout(M_Degit *box) const
+{
+    const bool twoKinds = m_fareChoice != FareDisplay::Choice::CashOnly;
+    box->setFareLayout({m_fourDigits, twoKinds && m_fareRows == FareDisplay::Rows::Two});
+    const std::optional<FareKinds::Kind> second = FareDisplay::secondKind(m_fareChoice);
+    if (showsSecondFare() && second)
+        box->setFareCaptions(FareKinds::caption(FareKinds::Kind::Cash), FareKinds::caption(*second));
+    else
+        box->setFareCaptions(QString(), QString());
+    box->setSecondInFront(m_secondInFront && showsSecondFare());
+}
+
+void Form1::setFareDisplay(
+    FareDisplay::Choice choice, FareDisplay::Rows rows, bool fourDigits, bool secondAvailable)
+{
+    m_fareChoice = choice;
+    m_fareRows = rows;
+    m_fourDigits = fourDigits;
+    m_secondAvailable = secondAvailable;
+    const bool turns = showsSecondFare() && rows == FareDisplay::Rows::Turns;
+    m_secondInFront = turns && FareDisplay::secondInFront(SystemClock::elapsedMs());
+    for (int i = 1; i <= boxCount(); ++i)
+        applyFareLayout(m_degit[std::size_t(i)]);
+    writeFareCaption();
+    if (turns)
+        advanceFareTurn();
+    else
+        m_turnTimer.stop();
+    showFareChoice(choice, rows, fourDigits);
+}
+
+void Form1::setFaresLit(bool lit)
+{
+    m_faresLit = lit;
+    writeFareCaption();
+}
+
+void Form1::writeFareCaption()
+{
+    const std::optional<FareKinds::Kind> second = FareDisplay::secondKind(m_fareChoice);
+    if (!second || !m_faresLit) {
+        m_fareCaption->hide();
+        return;
+    }
+    const QString first = FareKinds::caption(FareKinds::Kind::Cash);
+    const QString other = FareKinds::caption(*second);
+    QString text;
+    QString spoken;
+    if (!showsSecondFare()) {
+        // The route has no second kind: the boxes show cash alone and say so.
+        text = QStringLiteral("<span style=\"color:#f8d272\">%1</span>").arg(first);
+        spoken = QStringLiteral("運賃の表示 %1").arg(first);
+    } else if (m_fareRows == FareDisplay::Rows::Two) {
+        text = QStringLiteral("<span style=\"color:#f8d272\">上段 %1　下段 %2</span>")
+                   .arg(first, other);
+        spoken = QStringLiteral("運賃の表示 上段 %1 下段 %2").arg(first, other);
+    } else {
+        // The kind in front is lit, the other dim, as the lamps of a board.
+        const QString lit = QStringLiteral("<span style=\"color:#f8d272\">%1</span>");
+        const QString dim = QStringLiteral("<span style=\"color:#5a5040\">%1</span>");
+        text = (m_secondInFront ? dim : lit).arg(first) + QStringLiteral("　")
+            + (m_secondInFront ? lit : dim).arg(other);
+        spoken = QStringLiteral("表示中の運賃 %1").arg(m_secondInFront ? other : first);
+    }
+    if (m_fareCaption->text() != text)
+        m_fareCaption->setText(text);
+    m_fareCaption->setAccessibleName(spoken);
+    m_fareCaption->show();
+}
+
+void Form1::advanceFareTurn()
+{
+    if (!showsSecondFare() || m_fareRows != FareDisplay::Rows::Turns) {
+        m_turnTimer.stop();
+        return;
+    }
+    const qint64 now = SystemClock::elapsedMs();
+    const bool second = FareDisplay::secondInFront(now);
+    if (second != m_secondInFront) {
+        m_secondInFront = second;
+        for (int i = 1; i <= boxCount(); ++i)
+            m_degit[std::size_t(i)]->setSecondInFront(second);
+        writeFareCaption();
+    }
+    // A video drives the clock itself and steps the turns frame by frame.
+    if (!SystemClock::elapsedIsDriven())
+        m_turnTimer.start(int(std::max<qint64>(1, FareDisplay::nextTurnMs(now) - now)));
+}
 
 void Form1::setPicture(const QImage &image)
 {
@@ -552,6 +660,69 @@ void Form1::showModelChoice(BoardModel::Id id, bool pages)
     }
     const QSignalBlocker blocker(m_pagesAction);
     m_pagesAction->setChecked(pages);
+}
+
+void Form1::addFareDisplayEntries()
+{
+    // The fares the boxes show, and how; the owner applies and keeps a choice.
+    auto *menu = new QMenu(QStringLiteral("運賃の表示"), this);
+    menu->setObjectName(QStringLiteral("menuFareDisplay"));
+    menu->setAccessibleName(menu->title());
+    m_fareGroup = new QActionGroup(this);
+    m_fareGroup->setExclusive(true);
+    for (FareDisplay::Choice choice : {FareDisplay::Choice::CashOnly, FareDisplay::Choice::CashIc,
+             FareDisplay::Choice::AdultChild}) {
+        QAction *entry = menu->addAction(FareDisplay::name(choice));
+        entry->setObjectName(QStringLiteral("actFares_%1").arg(FareDisplay::key(choice)));
+        entry->setCheckable(true);
+        entry->setChecked(choice == m_fareChoice);
+        entry->setData(int(choice));
+        entry->setActionGroup(m_fareGroup);
+        connect(entry, &QAction::toggled, this, [this, choice](bool on) {
+            if (on)
+                emit fareChoiceRequested(choice);
+        });
+    }
+    menu->addSeparator();
+    m_fareRowsGroup = new QActionGroup(this);
+    m_fareRowsGroup->setExclusive(true);
+    for (FareDisplay::Rows rows : {FareDisplay::Rows::Two, FareDisplay::Rows::Turns}) {
+        QAction *entry = menu->addAction(FareDisplay::name(rows));
+        entry->setObjectName(QStringLiteral("actFareRows_%1").arg(FareDisplay::key(rows)));
+        entry->setCheckable(true);
+        entry->setChecked(rows == m_fareRows);
+        entry->setData(int(rows));
+        entry->setActionGroup(m_fareRowsGroup);
+        connect(entry, &QAction::toggled, this, [this, rows](bool on) {
+            if (on)
+                emit fareRowsRequested(rows);
+        });
+    }
+    menu->addSeparator();
+    m_fourDigitsAction = menu->addAction(QStringLiteral("4 けた表示"));
+    m_fourDigitsAction->setObjectName(QStringLiteral("actFourDigits"));
+    m_fourDigitsAction->setCheckable(true);
+    connect(m_fourDigitsAction, &QAction::toggled, this, &Form1::fourDigitsRequested);
+    QAction *entry = menu->menuAction();
+    entry->setObjectName(QStringLiteral("actFareDisplay"));
+    addAction(entry);
+}
+
+void Form1::showFareChoice(FareDisplay::Choice choice, FareDisplay::Rows rows, bool fourDigits)
+{
+    // Showing the state is no choice of the user's; nothing may fire.
+    for (QAction *entry : m_fareGroup->actions()) {
+        const QSignalBlocker blocker(entry);
+        entry->setChecked(entry->data().toInt() == int(choice));
+    }
+    for (QAction *entry : m_fareRowsGroup->actions()) {
+        const QSignalBlocker blocker(entry);
+        entry->setChecked(entry->data().toInt() == int(rows));
+        // How two kinds show means nothing while one does.
+        entry->setEnabled(choice != FareDisplay::Choice::CashOnly);
+    }
+    const QSignalBlocker blocker(m_fourDigitsAction);
+    m_fourDigitsAction->setChecked(fourDigits);
 }
 
 void Form1::addRecordingEntries()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "board/BoardModel.h"
+#include "board/FareDisplay.h"
 #include "board/PageTurner.h"
 
 #include <QColor>
@@ -61,6 +62,28 @@ public:
     QLabel *pageMark() const { return m_pageMark; }
     // What the right-button menu shows as chosen.
     void showModelChoice(BoardModel::Id id, bool pages);
+    // The fares the boxes show: the user's choice, and whether the route in
+    // force has the second kind. Cash alone leaves the board as it always
+    // was; two kinds put the second in a lower row of every box, or in turns
+    // with the first, with the kinds' captions in the top band. Four digits
+    // go over the boxes' Keta while on.
+    void setFareDisplay(FareDisplay::Choice choice, FareDisplay::Rows rows, bool fourDigits,
+        bool secondAvailable);
+    FareDisplay::Choice fareChoice() const { return m_fareChoice; }
+    FareDisplay::Rows fareRows() const { return m_fareRows; }
+    bool fourDigits() const { return m_fourDigits; }
+    // Whether the boxes hold a second fare for the route in force.
+    bool showsSecondFare() const;
+    // The caption of the fares in the top band; hidden for cash alone.
+    QLabel *fareCaption() const { return m_fareCaption; }
+    // Whether the boxes' fares are lit: a cleared display darkens the caption too.
+    void setFaresLit(bool lit);
+    // Catches the turns up with the board's clock (SystemClock::elapsedMs).
+    void advanceFareTurn();
+    bool secondFareInFront() const { return m_secondInFront; }
+    // What the right-button menu shows as chosen.
+    void showFareChoice(FareDisplay::Choice choice, FareDisplay::Rows rows, bool fourDigits);
+
     // The clock boxes: 0 hours, 1 minutes; hidden on this board.
     M_Degit *TimeDegit(int i) const { return m_time.at(std::size_t(i)); }
     ChimeiCtl_B *ChimeiCtl() const { return m_chimei; }
@@ -121,6 +144,9 @@ signals:
     void modelRequested(BoardModel::Id id);
     void pagesRequested(bool on);
     void modelDialogRequested();
+    void fareChoiceRequested(FareDisplay::Choice choice);
+    void fareRowsRequested(FareDisplay::Rows rows);
+    void fourDigitsRequested(bool on);
 
 public:
     BoardView *boardView() const { return m_view.get(); }
@@ -179,6 +205,9 @@ private:
     QImage modelPicture(BoardModel::Id id);
     void addRecordingEntries();
     void addHelpEntries();
+    void addFareDisplayEntries();
+    void applyFareLayout(M_Degit *box) const;
+    void writeFareCaption();
 
     BoardModel::Id m_modelId = BoardModel::Id::Standard32;
     std::vector<M_Degit *> m_degit;
@@ -194,6 +223,17 @@ private:
     QActionGroup *m_modelGroup = nullptr;
     QAction *m_pagesAction = nullptr;
     QMenu *m_menu = nullptr;
+    FareDisplay::Choice m_fareChoice = FareDisplay::Choice::CashOnly;
+    FareDisplay::Rows m_fareRows = FareDisplay::Rows::Two;
+    bool m_fourDigits = false;
+    bool m_secondAvailable = false;
+    bool m_secondInFront = false;
+    bool m_faresLit = true;
+    QLabel *m_fareCaption = nullptr;
+    QTimer m_turnTimer;
+    QActionGroup *m_fareGroup = nullptr;
+    QActionGroup *m_fareRowsGroup = nullptr;
+    QAction *m_fourDigitsAction = nullptr;
     std::array<M_Degit *, 2> m_time {};
     ChimeiCtl_B *m_chimei = nullptr;
     QTimer m_timer;

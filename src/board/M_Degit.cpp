@@ -199,6 +199,55 @@ void M_Degit::setValue(const QVariant &v)
     changed("Value");
 }
 
+void M_Degit::setValues(const QVariant &first, const QVariant &second)
+{
+    m_value = first;
+    m_value2 = second;
+    DrawDegit(m_value, m_base, m_lit);
+    changed("Value");
+}
+
+void M_Degit::setFareLayout(const FareDisplay::Layout &layout)
+{
+    if (layout == m_layout)
+        return;
+    m_layout = layout;
+    DrawDegit(m_value, m_base, m_lit);
+}
+
+void M_Degit::setSecondInFront(bool second)
+{
+    if (second == m_secondInFront)
+        return;
+    m_secondInFront = second;
+    DrawDegit(m_value, m_base, m_lit);
+}
+
+void M_Degit::setFareCaptions(const QString &first, const QString &second)
+{
+    m_caption1 = first;
+    m_caption2 = second;
+}
+
+QString M_Degit::spokenFares() const
+{
+    if (m_caption1.isEmpty() || m_caption2.isEmpty() || !m_drawn)
+        return {};
+    auto spoken = [this](const QString &text) {
+        const QString lit = SegmentFace::visibleText(text, m_style);
+        return lit.isEmpty() ? m_darkDescription : lit + QStringLiteral(" 円");
+    };
+    // Both fares whichever is in front, so that a listener never waits for a turn.
+    const QString first = DegitText::displayText(m_value, m_zero, m_fill, m_shift, shownKeta());
+    const QString second = m_value2.isValid()
+        ? DegitText::displayText(m_value2, m_zero, m_fill, m_shift, shownKeta())
+        : QString();
+    QString text = QStringLiteral(" %1 %2").arg(m_caption1, spoken(first));
+    if (!SegmentFace::visibleText(second, m_style).isEmpty())
+        text += QStringLiteral(" %1 %2").arg(m_caption2, spoken(second));
+    return text;
+}
+
 void M_Degit::setUserSet(bool v)
 {
     m_userSet = v;
@@ -211,7 +260,12 @@ void M_Degit::ResetDegit(bool nMode)
     setShift(0);
     setZeroMode(0);
     setFillZero(0);
-    setValue(nMode ? QString(std::max<int>(m_keta, 0), QLatin1Char('8')) : QString());
+    const QVariant all = nMode ? QString(std::max<int>(shownKeta(), 0), QLatin1Char('8')) : QString();
+    // A box of two fares lights or blanks both.
+    if (m_value2.isValid() || m_layout.twoRows)
+        setValues(all, all);
+    else
+        setValue(all);
     setShift(shift);
     setZeroMode(zeroMode);
     setFillZero(fillZero);
@@ -248,10 +302,29 @@ const SegmentFace &M_Degit::face()
     return *m_face;
 }
 
+const SegmentFace &M_Degit::compactFace()
+{
+    // The smallest size class: four digits, or two rows, within a box made
+    // for three digits in one row.
+    constexpr qint16 compactSize = 3;
+    const qreal dpr = m_image.devicePixelRatio();
+    if (!m_compactFace || m_compactFace->style() != m_style || m_compactFace->scale() != dpr)
+        m_compactFace.emplace(m_style, compactSize, m_bold, m_charExtra, dpr);
+    return *m_compactFace;
+}
+
 void M_Degit::DrawDegit(const QVariant &value, quint32 unlit, quint32 lit)
 {
     Drawn drawn;
-    drawn.text = DegitText::displayText(value, m_zero, m_fill, m_shift, m_keta);
+    const qint16 keta = shownKeta();
+    const bool second = !m_layout.twoRows && m_secondInFront && m_value2.isValid();
+    drawn.text
+        = DegitText::displayText(second ? m_value2 : value, m_zero, m_fill, m_shift, keta);
+    if (m_layout.twoRows)
+        drawn.text2 = m_value2.isValid()
+            ? DegitText::displayText(m_value2, m_zero, m_fill, m_shift, keta)
+            : QString();
+    drawn.compact = m_layout.fourDigits || m_layout.twoRows;
     drawn.unlit = unlit;
     drawn.lit = lit;
     paintSurface(drawn);
@@ -304,19 +377,32 @@ void M_Degit::paintSurface(const std::optional<Drawn> &drawn)
     if (m_surface == surface)
         return;
     m_image.fill(ColorRef::toRgb(m_back));
-    if (drawn) {
-        const SegmentFace &f = face();
-        const int surfaceWidth = width();
-        const int step = f.advance() + f.charExtra();
-        // Positions past the right edge would draw nothing.
-        const int eights = std::clamp<int>(m_keta, 0, surfaceWidth / std::max(step, 1) + 1);
-        f.drawText(
-            m_image, 0, -1, QString(eights, QLatin1Char('8')), ColorRef::toRgb(drawn->unlit));
-        f.drawText(m_image, surfaceWidth - f.textWidth(drawn->text), -1, drawn->text,
-            ColorRef::toRgb(drawn->lit));
+    if (drawn && !drawn->compact) {
+        drawRow(face(), -1, drawn->text, *drawn);
+    } else if (drawn) {
+        const SegmentFace &f = compactFace();
+        const int rowHeight = SegmentFace::sizeClass(f.size()).height;
+        if (drawn->text2) {
+            // Two rows share the box's height, the upper at its top and the
+            // lower at its bottom.
+            drawRow(f, -2, drawn->text, *drawn);
+            drawRow(f, height() - rowHeight, *drawn->text2, *drawn);
+        } else {
+            drawRow(f, (height() - rowHeight) / 2 - 1, drawn->text, *drawn);
+        }
     }
     m_surface = std::move(surface);
     update();
+}
+
+void M_Degit::drawRow(const SegmentFace &f, int y, const QString &text, const Drawn &drawn)
+{
+    const int surfaceWidth = width();
+    const int step = f.advance() + f.charExtra();
+    // Positions past the right edge would draw nothing.
+    const int eights = std::clamp<int>(shownKeta(), 0, surfaceWidth / std::max(step, 1) + 1);
+    f.drawText(m_image, 0, y, QString(eights, QLatin1Char('8')), ColorRef::toRgb(drawn.unlit));
+    f.drawText(m_image, surfaceWidth - f.textWidth(text), y, text, ColorRef::toRgb(drawn.lit));
 }
 
 void M_Degit::paintEvent(QPaintEvent *)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "board/FareDisplay.h"
 #include "board/SegmentFace.h"
 
 #include <QImage>
@@ -58,6 +59,29 @@ public:
     bool UserSet() const { return m_userSet; }
     void setUserSet(bool v);
 
+    // A fare box of two fares: the first and second value at once, with one
+    // repaint. The second shows in the lower row while the layout has two
+    // rows, or in place of the first while it is in front.
+    void setValues(const QVariant &first, const QVariant &second);
+    QVariant secondValue() const { return m_value2; }
+    // Digits and rows over the persisted properties, which stay as they are:
+    // four digits in place of Keta, two rows of fares. A box of either draws
+    // the compact face in the size its owner gave it.
+    void setFareLayout(const FareDisplay::Layout &layout);
+    const FareDisplay::Layout &fareLayout() const { return m_layout; }
+    // Whether the second value is the one shown (one row only).
+    void setSecondInFront(bool second);
+    bool secondInFront() const { return m_secondInFront; }
+    // The digits the box shows: Keta, or four while the option is on.
+    qint16 shownKeta() const { return m_layout.fourDigits ? qint16(4) : m_keta; }
+    // The kinds' captions a listener hears with the fares ("現金", "IC");
+    // empty while the box shows one fare.
+    void setFareCaptions(const QString &first, const QString &second);
+    // " 現金 210 円 IC 205 円" for a box of two fares, "" otherwise.
+    QString spokenFares() const;
+    // The characters of the lower row of the last repaint ("" with one row).
+    QString secondDisplayText() const { return m_drawn && m_drawn->text2 ? *m_drawn->text2 : QString(); }
+
     // Fixed at creation from the operating system's version.
     qint32 CharExtra() const { return m_charExtra; }
     bool DegitBold() const { return m_bold; }
@@ -100,6 +124,8 @@ private:
     struct Drawn
     {
         QString text;
+        std::optional<QString> text2; // the lower row of two
+        bool compact = false;
         quint32 unlit = 0;
         quint32 lit = 0;
         bool operator==(const Drawn &) const = default;
@@ -121,6 +147,8 @@ private:
     void paintSurface(const std::optional<Drawn> &drawn);
     void applySize();
     const SegmentFace &face();
+    const SegmentFace &compactFace();
+    void drawRow(const SegmentFace &f, int y, const QString &text, const Drawn &drawn);
     void changed(const char *name);
     // Takes the value a listener hears and announces it when it differs.
     void announceValue(const QString &value);
@@ -135,13 +163,19 @@ private:
     qint16 m_size = 0;
     qint16 m_style = 0;
     QVariant m_value = QVariant::fromValue<qint16>(0);
+    QVariant m_value2;
     bool m_userSet = true;
+    FareDisplay::Layout m_layout;
+    bool m_secondInFront = false;
+    QString m_caption1;
+    QString m_caption2;
 
     qint32 m_charExtra = 0;
     bool m_bold = true;
 
     QImage m_image;
     std::optional<SegmentFace> m_face;
+    std::optional<SegmentFace> m_compactFace;
     std::optional<Drawn> m_drawn;
     std::optional<Surface> m_surface;
     QString m_displayText;

@@ -22,6 +22,7 @@ BoardModelControl::BoardModelControl(PanelHost &host, frmCtl &panel)
     board.setModel(m_settings.model);
     board.pages().setIntervalMs(m_settings.pageSeconds * 1000);
     board.showModelChoice(m_settings.model, m_settings.pages);
+    showFareDisplay();
 
     // The board's menu goes the panel's one way in, which waits for a
     // handler that is running, as the panel's own controls do.
@@ -31,6 +32,14 @@ BoardModelControl::BoardModelControl(PanelHost &host, frmCtl &panel)
         [this](bool on) { m_panel.actions().setPagesOn(on); });
     connect(&board, &Form1::modelDialogRequested, this,
         [this] { m_panel.actions().openBoardModelDialog(); });
+    connect(&board, &Form1::fareChoiceRequested, this, [this](FareDisplay::Choice choice) {
+        m_panel.whenFree([this, choice] { setFareChoice(choice); });
+    });
+    connect(&board, &Form1::fareRowsRequested, this, [this](FareDisplay::Rows rows) {
+        m_panel.whenFree([this, rows] { setFareRows(rows); });
+    });
+    connect(&board, &Form1::fourDigitsRequested, this,
+        [this](bool on) { m_panel.whenFree([this, on] { setFourDigits(on); }); });
     connect(&board.pages(), &PageTurner::turned, this,
         [this] { m_panel.whenFree([this] { showPageInFront(); }); });
 }
@@ -100,6 +109,45 @@ void BoardModelControl::save()
     // the next run starts from the defaults.
     m_settings.save();
     m_app.board().showModelChoice(m_settings.model, m_settings.pages);
+    m_app.board().showFareChoice(m_settings.fares, m_settings.fareRows, m_settings.fourDigits);
+}
+
+FareKinds::Rules BoardModelControl::fareRules() const
+{
+    return m_settings.fareRules;
+}
+
+void BoardModelControl::showFareDisplay()
+{
+    const std::optional<FareKinds::Kind> second = FareDisplay::secondKind(m_settings.fares);
+    const bool available = second && routeInForce()
+        && FareKinds::available(*second, m_app.dataIo().kinds, fareRules());
+    m_app.board().setFareDisplay(
+        m_settings.fares, m_settings.fareRows, m_settings.fourDigits, available);
+}
+
+void BoardModelControl::setFareChoice(FareDisplay::Choice choice)
+{
+    m_settings.fares = choice;
+    save();
+    showFareDisplay();
+    showPageInFront();
+}
+
+void BoardModelControl::setFareRows(FareDisplay::Rows rows)
+{
+    m_settings.fareRows = rows;
+    save();
+    showFareDisplay();
+    showPageInFront();
+}
+
+void BoardModelControl::setFourDigits(bool on)
+{
+    m_settings.fourDigits = on;
+    save();
+    showFareDisplay();
+    showPageInFront();
 }
 
 void BoardModelControl::setModel(BoardModel::Id id)
@@ -134,7 +182,19 @@ void BoardModelControl::setPageSeconds(int seconds)
 
 void BoardModelControl::apply(const BoardModelSettings &values)
 {
+    const bool rulesChanged = !(values.fareRules == m_settings.fareRules);
     m_settings.fareRules = values.fareRules; // saved with the interval, next
+    if (rulesChanged)
+        showFareDisplay();
+    if (values.fares != m_settings.fares || values.fareRows != m_settings.fareRows
+        || values.fourDigits != m_settings.fourDigits) {
+        m_settings.fares = values.fares;
+        m_settings.fareRows = values.fareRows;
+        m_settings.fourDigits = values.fourDigits;
+        save();
+        showFareDisplay();
+        showPageInFront();
+    }
     setPageSeconds(values.pageSeconds);
     if (values.pages != m_settings.pages)
         setPagesEnabled(values.pages);
@@ -175,6 +235,8 @@ LongRouteNotice &BoardModelControl::ensureNotice()
         });
         connect(m_notice.get(), &LongRouteNotice::pagesChosen, this,
             [this] { m_panel.actions().setPagesOn(true); });
+        connect(m_notice.get(), &LongRouteNotice::fourDigitsChosen, this,
+            [this] { m_panel.whenFree([this] { setFourDigits(true); }); });
     }
     return *m_notice;
 }
@@ -182,20 +244,28 @@ LongRouteNotice &BoardModelControl::ensureNotice()
 void BoardModelControl::routeSet(const QString &routeNumber)
 {
     replan();
+    showFareDisplay();
     const Form1 &board = m_app.board();
     const int highest = highestTicketNumber();
     const bool tooLong
         = !m_settings.pages && highest > board.boxCount() && !m_told.contains(routeNumber);
     // The file's fares: the late-night doubling is the driver's choice of
     // the moment, not a fault of the data.
-    const QString fares = m_toldFares.contains(routeNumber)
+    // Four-digit boxes show every fare the data holds up to 9999 yen whole.
+    const std::span<const FareRow> stops = routeStops(m_app.dataIo());
+    const FareDigits::OverShown over = FareDigits::overShown(stops);
+    const bool fourDigitsFit = over.highest && over.highest->yen <= 9999;
+    QString fares = m_toldFares.contains(routeNumber) || (m_settings.fourDigits && fourDigitsFit)
         ? QString()
-        : FareDigits::routeAdvice(routeNumber, routeStops(m_app.dataIo()));
+        : FareDigits::routeAdvice(routeNumber, stops);
+    const bool offerFourDigits = !fares.isEmpty() && !m_settings.fourDigits && fourDigitsFit;
+    if (offerFourDigits)
+        fares += QStringLiteral("運賃を 4 けたにすると全部出ます。");
     if (!fares.isEmpty())
         m_toldFares.insert(routeNumber);
     if (!tooLong) {
         if (!fares.isEmpty())
-            ensureNotice().showNote(fares);
+            ensureNotice().showNote(fares, offerFourDigits);
         return;
     }
     m_told.insert(routeNumber);
@@ -205,5 +275,5 @@ void BoardModelControl::routeSet(const QString &routeNumber)
         routeNumber, highest, board.boxCount(), board.model().name(), holding.name());
     if (!fares.isEmpty())
         text += u'\n' + fares;
-    ensureNotice().showAdvice(text, holding.name());
+    ensureNotice().showAdvice(text, holding.name(), offerFourDigits);
 }

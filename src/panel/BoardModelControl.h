@@ -30,7 +30,13 @@ public:
     void setModel(BoardModel::Id id);
     void setPagesEnabled(bool on);
     void setPageSeconds(int seconds);
-    // All three at once, as the dialog gives them.
+    // The fares the boxes show, how two kinds show, and four digits.
+    void setFareChoice(FareDisplay::Choice choice);
+    void setFareRows(FareDisplay::Rows rows);
+    void setFourDigits(bool on);
+    // The rules that give a kind the route's data lacks.
+    FareKinds::Rules fareRules() const;
+    // All of them at once, as the dialog gives them.
     void apply(const BoardModelSettings &values);
     void openDialog();
 
@@ -52,6 +58,8 @@ private:
     BoardPages::Plan planAt(int stopNumber) const;
     void replan();
     void showPageInFront();
+    // The board's fares as the settings and the route in force have them.
+    void showFareDisplay();
     LongRouteNotice &ensureNotice();
     void save();
 

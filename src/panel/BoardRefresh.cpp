@@ -16,6 +16,31 @@ QList<BoxWrite> boxWrites(const FareRow &row, qint16 stopNumber, qint16 startSec
     const std::function<bool()> &lateNight, const QString &routeText, const InfoOptions &info,
     const BoxSpan &span)
 {
+    return boxWrites(row, stopNumber, startSection, lateNight, routeText, info, span, {});
+}
+
+namespace {
+
+// A fare as the box takes it: doubled late at night, a doubled fare that no
+// longer fits 16 bits keeping its true value.
+QVariant fareValue(int fare, bool lateNight)
+{
+    int value = fare;
+    if (lateNight && fare != -1)
+        value = 2 * fare;
+    if (value >= -32768 && value <= 32767)
+        return QVariant::fromValue<qint16>(qint16(value));
+    return QVariant(value);
+}
+
+} // namespace
+
+QList<BoxWrite> boxWrites(const FareRow &row, qint16 stopNumber, qint16 startSection,
+    const std::function<bool()> &lateNight, const QString &routeText, const InfoOptions &info,
+    const BoxSpan &span, const SecondFare &second)
+{
+    const QVariant zero = QVariant::fromValue<qint16>(0);
+    const QVariant blank = second ? QVariant(QString()) : QVariant();
     QList<BoxWrite> writes;
     writes.reserve(span.count + 4);
     const int offset = span.firstColumn - 1;
@@ -24,24 +49,23 @@ QList<BoxWrite> boxWrites(const FareRow &row, qint16 stopNumber, qint16 startSec
         const int column = offset + box;
         if (column < firstColumn || column > DataIo::FareCount) {
             if (span.blankUnreached)
-                writes.append({box, QVariant::fromValue<qint16>(0)});
+                writes.append({box, zero, second ? zero : QVariant()});
             continue;
         }
-        const int fare = row.fare(column);
-        int value = fare;
-        if (lateNight() && fare != -1)
-            value = 2 * fare;
-        if (value >= -32768 && value <= 32767)
-            writes.append({box, QVariant::fromValue<qint16>(qint16(value))});
-        else
-            writes.append({box, QVariant(value)});
+        const bool doubled = lateNight();
+        BoxWrite write {box, fareValue(row.fare(column), doubled)};
+        if (second) {
+            const std::optional<qint16> other = second(column);
+            write.second = other ? fareValue(*other, doubled) : blank;
+        }
+        writes.append(write);
     }
 
     auto boxOf = [](const InfoNumber &number) { return number.boxIndex + 1; };
     auto add = [&](const InfoNumber &number, const QVariant &value) {
         const int box = boxOf(number);
         if (number.enabled && box >= 1 && box <= std::min(span.count, 32))
-            writes.append({box, value});
+            writes.append({box, value, blank});
     };
     add(info.stopOrder,
         QVariant::fromValue<qint16>(qint16(info.countFromZero ? stopNumber - 1 : stopNumber)));

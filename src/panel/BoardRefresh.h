@@ -6,6 +6,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <optional>
 
 struct FareRow;
 
@@ -35,6 +36,9 @@ struct BoxWrite
 {
     int box = 0;
     QVariant value;
+    // The box's second fare, for a board showing two kinds; invalid while
+    // it shows cash alone, and a blank where the kind has no fare.
+    QVariant second;
     bool operator==(const BoxWrite &) const = default;
 };
 
@@ -61,6 +65,16 @@ struct BoxSpan
 QList<BoxWrite> boxWrites(const FareRow &row, qint16 stopNumber, qint16 startSection,
     const std::function<bool()> &lateNight, const QString &routeText, const InfoOptions &info,
     const BoxSpan &span);
+
+// The second kind's fare of ticket number `column` at the stop, or nothing.
+using SecondFare = std::function<std::optional<qint16>(int column)>;
+
+// The same with a second fare in every fare box: the same doubling late at
+// night, the same 0 where no fare reaches; an information number leaves
+// the second row blank. An empty `second` gives the writes above.
+QList<BoxWrite> boxWrites(const FareRow &row, qint16 stopNumber, qint16 startSection,
+    const std::function<bool()> &lateNight, const QString &routeText, const InfoOptions &info,
+    const BoxSpan &span, const SecondFare &second);
 
 enum class DateChoice { Today, AtRouteSetting, Fixed };
 

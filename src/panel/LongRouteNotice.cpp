@@ -30,9 +30,11 @@ LongRouteNotice::LongRouteNotice(QWidget *parent)
     cmdModel->setObjectName(QStringLiteral("cmdModel"));
     cmdPages = new QPushButton(QStringLiteral("ページ切り替えを入れる(&P)"), this);
     cmdPages->setObjectName(QStringLiteral("cmdPages"));
+    cmdFourDigits = new QPushButton(QStringLiteral("運賃を 4 けたにする(&D)"), this);
+    cmdFourDigits->setObjectName(QStringLiteral("cmdFourDigits"));
     cmdClose = new QPushButton(QStringLiteral("閉じる"), this);
     cmdClose->setObjectName(QStringLiteral("cmdClose"));
-    for (QPushButton *b : {cmdModel, cmdPages, cmdClose}) {
+    for (QPushButton *b : {cmdModel, cmdPages, cmdFourDigits, cmdClose}) {
         b->setAutoDefault(false);
         // A click answers without taking the keyboard from the panel.
         b->setFocusPolicy(Qt::NoFocus);
@@ -46,6 +48,10 @@ LongRouteNotice::LongRouteNotice(QWidget *parent)
         answered();
         emit pagesChosen();
     });
+    connect(cmdFourDigits, &QPushButton::clicked, this, [this] {
+        answered();
+        emit fourDigitsChosen();
+    });
     connect(cmdClose, &QPushButton::clicked, this, &LongRouteNotice::answered);
 
     // The keyboard stays with the panel, so the answers' keys live there,
@@ -55,39 +61,43 @@ LongRouteNotice::LongRouteNotice(QWidget *parent)
             auto *key = new QShortcut(keys, parent);
             key->setEnabled(false);
             connect(key, &QShortcut::activated, button, &QPushButton::click);
+            key->setProperty("fourDigits", button == cmdFourDigits);
             m_keys.append(key);
         };
         answerKey(QKeySequence(Qt::ALT | Qt::Key_M), cmdModel);
         answerKey(QKeySequence(Qt::ALT | Qt::Key_P), cmdPages);
+        answerKey(QKeySequence(Qt::ALT | Qt::Key_D), cmdFourDigits);
     }
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(cmdModel);
     buttons->addWidget(cmdPages);
+    buttons->addWidget(cmdFourDigits);
     buttons->addWidget(cmdClose);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(message);
     layout->addLayout(buttons);
 }
 
-void LongRouteNotice::showAdvice(const QString &text, const QString &modelName)
+void LongRouteNotice::showAdvice(const QString &text, const QString &modelName, bool fourDigits)
 {
     cmdModel->setText(QStringLiteral("表示器を「%1」にする(&M)").arg(modelName));
-    present(text, true);
+    present(text, true, fourDigits);
 }
 
-void LongRouteNotice::showNote(const QString &text)
+void LongRouteNotice::showNote(const QString &text, bool fourDigits)
 {
-    present(text, false);
+    present(text, false, fourDigits);
 }
 
-void LongRouteNotice::present(const QString &text, bool offers)
+void LongRouteNotice::present(const QString &text, bool offers, bool fourDigits)
 {
     message->setText(text);
     setAccessibleDescription(text);
     cmdModel->setVisible(offers);
     cmdPages->setVisible(offers);
+    cmdFourDigits->setVisible(fourDigits);
     adjustSize();
     // Beside the panel, where the driver looks, clear of the board's fares
     // it talks about, inside the screen.
@@ -110,7 +120,7 @@ void LongRouteNotice::present(const QString &text, bool offers)
     }
     // The answers' keys work only while their buttons are offered.
     for (QShortcut *key : std::as_const(m_keys))
-        key->setEnabled(offers);
+        key->setEnabled(key->property("fourDigits").toBool() ? fourDigits : offers);
     show();
     raise();
 }

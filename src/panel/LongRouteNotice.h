@@ -19,10 +19,12 @@ class LongRouteNotice : public QWidget
 public:
     explicit LongRouteNotice(QWidget *parent = nullptr);
 
-    // Shows `text`, with a button that switches to the model `modelName`.
-    void showAdvice(const QString &text, const QString &modelName);
-    // Shows `text` alone, with nothing to choose but closing it.
-    void showNote(const QString &text);
+    // Shows `text`, with a button that switches to the model `modelName`,
+    // and one that turns four-digit boxes on when `fourDigits`.
+    void showAdvice(const QString &text, const QString &modelName, bool fourDigits = false);
+    // Shows `text` alone, with nothing to choose but closing it, or four
+    // digits when `fourDigits`.
+    void showNote(const QString &text, bool fourDigits = false);
     // The window whose fares the notice talks about: it opens clear of it.
     void keepClearOf(QWidget *window) { m_clearOf = window; }
     // Where a window of `size` opens on `screen`: beside `anchor` and clear
@@ -34,18 +36,20 @@ public:
     QLabel *message = nullptr;
     QPushButton *cmdModel = nullptr;
     QPushButton *cmdPages = nullptr;
+    QPushButton *cmdFourDigits = nullptr;
     QPushButton *cmdClose = nullptr;
 
 signals:
     void modelChosen();
     void pagesChosen();
+    void fourDigitsChosen();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
     // Shows `text` beside the panel, with the model and page answers or not.
-    void present(const QString &text, bool offers);
+    void present(const QString &text, bool offers, bool fourDigits);
     // Hides the notice and gives the keyboard back to the panel.
     void answered();
 

@@ -491,11 +491,23 @@ void frmCtl::writeFareBoxes(qint16 n, bool blankUnreached)
     span.count = board.boxCount();
     span.firstColumn = pages.page() * span.count + 1;
     span.blankUnreached = blankUnreached || pages.page() != pageBefore;
+    BoardRefresh::SecondFare second;
+    const std::optional<FareKinds::Kind> kind = FareDisplay::secondKind(board.fareChoice());
+    if (board.showsSecondFare() && kind) {
+        const FareKinds::Rules rules = m_models->fareRules();
+        second = [&data, &row, n, kind, rules](int column) {
+            return FareKinds::fare(*kind, row, n, column, data.kinds, rules);
+        };
+    }
     const auto writes = BoardRefresh::boxWrites(
         row, n, data.StartSection, [this] { return Check2->isChecked(); }, data.RouteNoText, info,
-        span);
-    for (const BoardRefresh::BoxWrite &write : writes)
-        board.Degit(write.box)->setValue(write.value);
+        span, second);
+    for (const BoardRefresh::BoxWrite &write : writes) {
+        if (write.second.isValid())
+            board.Degit(write.box)->setValues(write.value, write.second);
+        else
+            board.Degit(write.box)->setValue(write.value);
+    }
 }
 
 void frmCtl::refreshCurrentStop()
@@ -543,6 +555,7 @@ void frmCtl::Check1_Click()
         board.TimeDegit(0)->setValue(QString());
         board.TimeDegit(1)->setValue(QString());
     }
+    board.setFaresLit(!cleared);
     for (QWidget *w : locked)
         w->setEnabled(!cleared);
     if (cleared) {

@@ -155,7 +155,7 @@ void installClock(RideTimeline &timeline, const QDateTime &start)
 // so that the program's next start shows what the user chose.
 Step applyRideModel(const Options &o, Seams &seams, std::optional<QTemporaryDir> &modelDir)
 {
-    if (!o.model && !o.pageSeconds)
+    if (!o.model && !o.pageSeconds && !o.fares && !o.fareRows && !o.fourDigits)
         return std::nullopt;
     modelDir.emplace(folderTemplate());
     if (!modelDir->isValid())
@@ -169,6 +169,12 @@ Step applyRideModel(const Options &o, Seams &seams, std::optional<QTemporaryDir>
         ride.pages = true;
         ride.pageSeconds = *o.pageSeconds;
     }
+    if (o.fares)
+        ride.fares = *o.fares;
+    if (o.fareRows)
+        ride.fareRows = *o.fareRows;
+    if (o.fourDigits)
+        ride.fourDigits = *o.fourDigits;
     ride.save();
     return std::nullopt;
 }
@@ -289,6 +295,7 @@ private:
         for (ChimeiCtl_B *column : m_board.findChildren<ChimeiCtl_B *>())
             column->frame();
         m_board.pages().advance();
+        m_board.advanceFareTurn();
         if (m_board.Timer1()->isActive())
             m_board.Timer1_Timer();
     }

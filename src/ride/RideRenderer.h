@@ -1,6 +1,7 @@
 #pragma once
 
 #include "board/BoardModel.h"
+#include "board/FareDisplay.h"
 
 #include "record/MediaEncoder.h"
 #include "ride/RideScript.h"
@@ -44,6 +45,11 @@ public:
         // user's own choice. The user's choice is never changed.
         std::optional<BoardModel::Id> model;
         std::optional<int> pageSeconds; // pages on, turning this often
+        // The fares the boxes show, how two kinds show, and four digits,
+        // for this ride alone in the same way.
+        std::optional<FareDisplay::Choice> fares;
+        std::optional<FareDisplay::Rows> fareRows;
+        std::optional<bool> fourDigits;
         std::function<void(qint64 doneMs, qint64 plannedMs)> progress;
         // Tests and benchmarks see every frame and every piece of sound.
         std::function<void(const QImage &frame, qint64 index)> frameHook;

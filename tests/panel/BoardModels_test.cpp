@@ -504,7 +504,8 @@ QString highFaresText(int route, int count)
 {
     return u"系統 %1 には 999 円を超える運賃が %2 区間あり、3 けたの運賃表示には下 3 "
            u"けたしか出ません"
-           u"（いちばん高い 停留所2 → 停留所6 の 1640 円は「640」）。"_s.arg(route)
+           u"（いちばん高い 停留所2 → 停留所6 の 1640 円は「640」）。"
+           u"運賃を 4 けたにすると全部出ます。"_s.arg(route)
                .arg(count);
 }
 

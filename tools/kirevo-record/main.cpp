@@ -46,6 +46,11 @@ const char Usage[]
       "                    default: the one chosen in the program)\n"
       "  --pages 秒        ページ切り替えをその秒数ごとに (pages on, turning every\n"
       "                    that many seconds, 1 to 60)\n"
+      "  --fares 種類      運賃の表示 cash|cash-ic|adult-child (the fares shown;\n"
+      "                    default: the one chosen in the program)\n"
+      "  --fare-rows 形    2 つの運賃を two (2 段) か turns (交互) で\n"
+      "                    (two fares in two rows or in turns)\n"
+      "  --digits 3|4      運賃のけた数 (digits of a fare box)\n"
       "  --format webm|mp4 形式 (default: from the output's name; WebM otherwise)\n"
       "  --start 日時      表示器の時計の始まり、例 2026-04-01T08:30\n"
       "                    (the board's clock at the start; default: now)\n"
@@ -213,6 +218,25 @@ int main(int argc, char **argv)
                 return Tool.usage(
                     QStringLiteral("--pages は 1〜60 の秒数です (--pages takes 1 to 60 seconds)"));
             o.pageSeconds = n;
+        } else if (a == QLatin1String("--fares")) {
+            const QString text = value();
+            o.fares = FareDisplay::choiceFromKey(text);
+            if (!o.fares)
+                return Tool.usage(QStringLiteral("--fares は cash、cash-ic、adult-child のどれかです "
+                                                 "(--fares takes cash, cash-ic or adult-child): %1")
+                                      .arg(TextExcerpt::cut(text)));
+        } else if (a == QLatin1String("--fare-rows")) {
+            const QString text = value();
+            o.fareRows = FareDisplay::rowsFromKey(text);
+            if (!o.fareRows)
+                return Tool.usage(QStringLiteral("--fare-rows は two か turns です "
+                                                 "(--fare-rows takes two or turns): %1")
+                                      .arg(TextExcerpt::cut(text)));
+        } else if (a == QLatin1String("--digits")) {
+            if (!wholeNumber(value(), 3, 4, n))
+                return Tool.usage(
+                    QStringLiteral("--digits は 3 か 4 です (--digits takes 3 or 4)"));
+            o.fourDigits = n == 4;
         } else if (a == QLatin1String("--format")) {
             format = value().toLower();
             if (format != QLatin1String("webm") && format != QLatin1String("mp4"))
