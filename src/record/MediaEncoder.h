@@ -13,7 +13,11 @@
 class MediaEncoder
 {
 public:
-    enum class Container { WebM, Mp4 };
+    // Mp4 is the baseline profile every old player takes; Mp4Web is for
+    // video sites: High profile, the index at the front so that it plays
+    // while it downloads, and the sound at the rate those sites ask for.
+    enum class Container { WebM, Mp4, Mp4Web };
+    static constexpr bool isMp4(Container c) { return c != Container::WebM; }
 
     struct Settings
     {
@@ -25,6 +29,10 @@ public:
         // A live recording never waits for the encoder: a frame that finds
         // it too far behind is dropped and counted instead.
         bool live = false;
+        // The video encoder's own threads; 0 lets the encoder choose, which
+        // keeps them few: threads that wait for each other collapse the
+        // speed once other work shares the cores.
+        int threads = 0;
     };
 
     static constexpr int SampleRate = 48000;
