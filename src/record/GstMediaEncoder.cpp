@@ -174,10 +174,12 @@ bool GstMediaEncoder::start(const Settings &settings, QString *reason)
     if (webm) {
         // The fastest real-time setting at a constant quality: the board is
         // mostly still, so the segments stay sharp at little cost, and a
-        // slower setting made rendering slower than real time.
+        // slower setting made rendering slower than real time. A block that
+        // barely changed is kept as it was, as for a shared screen: most of
+        // the board stands still, and a ride then encodes half as fast again.
         g_object_set(videoEnc, "deadline", gint64(1), "cpu-used", 16, "threads", threads,
             "end-usage", 2, "cq-level", 10, "target-bitrate", 8000000, "keyframe-max-dist",
-            settings.fps * 2, nullptr);
+            settings.fps * 2, "static-threshold", 100, nullptr);
         g_object_set(audioEnc, "bitrate", 128000, nullptr);
     } else if (g_str_equal(h264, "x264enc")) {
         gst_util_set_object_arg(G_OBJECT(videoEnc), "speed-preset", "veryfast");
