@@ -279,9 +279,16 @@ BENCHMARK(BM_LiveRecordingForwardPress)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(30);
 
+// Sixty seconds of live recording, quiet and with every core taken: the
+// frames dropped and the frames repeated, with the longest time a start or
+// a stop held the GUI thread.
 void BM_LiveRecordingDroppedFrames(benchmark::State &state)
 {
+    const bool loaded = state.range(0) != 0;
     for (auto _ : state) {
+        const CoresTaken load(loaded);
+        QElapsedTimer hold;
+        hold.start();
         LiveDemo demo;
         if (!demo.start()) {
             state.SkipWithError("cannot start the live recording");
@@ -291,7 +298,7 @@ void BM_LiveRecordingDroppedFrames(benchmark::State &state)
         QElapsedTimer t;
         t.start();
         qint64 nextPress = 500;
-        while (t.elapsed() < 10000) {
+        while (t.elapsed() < 60000) {
             if (t.elapsed() >= nextPress) {
                 panel.Command2[1]->click();
                 nextPress += 1000;
@@ -300,13 +307,75 @@ void BM_LiveRecordingDroppedFrames(benchmark::State &state)
         }
         LiveRecorder &rec = demo.app->recorder();
         QString reason;
+        hold.restart();
         rec.stop(&reason);
+        const double stopMs = double(hold.nsecsElapsed()) / 1e6;
         state.counters["frames"] = double(rec.framesWritten());
         state.counters["dropped"] = double(rec.droppedFrames());
         state.counters["late_repeated"] = double(rec.heldFrames());
+        state.counters["stop_hold_ms"] = stopMs;
     }
 }
-BENCHMARK(BM_LiveRecordingDroppedFrames)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_LiveRecordingDroppedFrames)
+    ->ArgName("loaded")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1);
+
+// Starting and stopping a live recording, the first start in the process
+// included: the longest each held the GUI thread, against one 60 Hz frame.
+void BM_LiveRecordingStartStopHold(benchmark::State &state)
+{
+    const bool loaded = state.range(0) != 0;
+    QTemporaryDir dir, videos;
+    if (demoSettings(dir).isEmpty()) {
+        state.SkipWithError("cannot make the demo settings");
+        return;
+    }
+    SettingsLocation::setFolderOverride(dir.path());
+    auto app = std::make_unique<KirevoApp>();
+    app->setExitHandler([] {});
+    app->start();
+    LiveRecorder &rec = app->recorder();
+    rec.setFolder(videos.path());
+    const CoresTaken load(loaded);
+    double firstStartMs = -1, worstStartMs = 0, worstStopMs = 0;
+    for (auto _ : state) {
+        QString reason;
+        QElapsedTimer hold;
+        hold.start();
+        if (!rec.start(&reason)) {
+            state.SkipWithError(reason.toStdString().c_str());
+            break;
+        }
+        const double startMs = double(hold.nsecsElapsed()) / 1e6;
+        if (firstStartMs < 0)
+            firstStartMs = startMs;
+        else
+            worstStartMs = std::max(worstStartMs, startMs);
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 300)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        hold.restart();
+        rec.stop(&reason);
+        worstStopMs = std::max(worstStopMs, double(hold.nsecsElapsed()) / 1e6);
+        QFile::remove(rec.path());
+    }
+    app.reset();
+    SettingsLocation::setFolderOverride(QString());
+    state.counters["first_start_ms"] = firstStartMs;
+    state.counters["worst_later_start_ms"] = worstStartMs;
+    state.counters["worst_stop_ms"] = worstStopMs;
+    state.counters["frame_60Hz_ms"] = 1000.0 / 60.0;
+}
+BENCHMARK(BM_LiveRecordingStartStopHold)
+    ->ArgName("loaded")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 
 double rssMiB()
 {
