@@ -42,6 +42,14 @@ LiveRecorder::~LiveRecorder()
 {
     if (isRecording())
         stop(nullptr);
+    // Every file stopped is finished before the program goes.
+    {
+        const std::lock_guard lock(m_finishMutex);
+        m_finishQuit = true;
+    }
+    m_finishWake.notify_all();
+    if (m_finisher.joinable())
+        m_finisher.join();
 }
 
 QString LiveRecorder::folder() const
@@ -301,18 +309,32 @@ void LiveRecorder::recoverLeftovers()
 
 bool LiveRecorder::stop(QString *reason)
 {
-    return finish(false, reason);
+    Q_UNUSED(reason);
+    if (!m_encoder)
+        return false;
+    finish(false, false, QString());
+    return true;
 }
 
 void LiveRecorder::stopOnFailure(const QString &failure)
 {
-    QString why;
-    finish(true, &why);
-    const QString cause = failure.isEmpty() ? QStringLiteral("書き込めません") : failure;
-    const bool kept = QFileInfo::exists(m_path);
-    m_notice = (kept ? QStringLiteral("ここまでの録画を保存しました：\n%1\n\n理由：%2")
-                     : QStringLiteral("録画を保存できませんでした：\n%1\n\n理由：%2"))
-                   .arg(QDir::toNativeSeparators(m_path), cause);
+    finish(true, true, failure.isEmpty() ? QStringLiteral("書き込めません") : failure);
+}
+
+void LiveRecorder::tell(const Outcome &o)
+{
+    if (!isRecording())
+        m_path = o.path;
+    emit finished(o.path, o.ok, o.reason);
+    if (!o.byItself && o.ok)
+        return;
+    if (o.byItself) {
+        m_notice = (o.kept ? QStringLiteral("ここまでの録画を保存しました：\n%1\n\n理由：%2")
+                           : QStringLiteral("録画を保存できませんでした：\n%1\n\n理由：%2"))
+                       .arg(QDir::toNativeSeparators(o.path), o.cause);
+    } else {
+        m_notice = QStringLiteral("録画を保存できませんでした：\n%1").arg(o.reason);
+    }
     // The panel goes on working while the notice is up: it is a window of
     // its own that waits for no answer, and a second one replaces it.
     delete m_noticeBox;
@@ -323,13 +345,12 @@ void LiveRecorder::stopOnFailure(const QString &failure)
     m_noticeBox->setWindowModality(Qt::NonModal);
     m_noticeBox->setAttribute(Qt::WA_DeleteOnClose);
     m_noticeBox->show();
-    emit stoppedByItself(kept ? m_path : QString(), cause);
+    if (o.byItself)
+        emit stoppedByItself(o.kept ? o.path : QString(), o.cause);
 }
 
-bool LiveRecorder::finish(bool keepPart, QString *reason)
+void LiveRecorder::finish(bool keepPart, bool byItself, const QString &cause)
 {
-    if (!m_encoder)
-        return false;
     m_timer.stop();
     listen(false);
     {
@@ -342,26 +363,85 @@ bool LiveRecorder::finish(bool keepPart, QString *reason)
     drainEvents();
     // The last frame lasts one frame; the sound runs to the video's end.
     pushAudioUntil(AudioMix::frameAt(m_nextIndex * 1000 / Fps));
-    QString why;
-    const bool finished = m_encoder->finish(&why) && !m_broken;
     m_dropped += m_encoder->droppedFrames();
-    m_encoder.reset();
     m_decoder.reset();
-    bool ok = finished;
-    if (finished || (keepPart && QFileInfo(m_file->writePath()).size() > 0))
-        ok = m_file->commit(&why) && finished;
-    else
-        m_file->discard();
-    m_path = m_file->finalPath();
-    m_file.reset();
-    if (!ok && reason)
-        *reason = QStringLiteral("%1：%2").arg(QDir::toNativeSeparators(m_path),
-            why.isEmpty() ? QStringLiteral("書き込めません") : why);
+    // The encoder's end (the frames still queued, the muxer's index) and
+    // the file's commit take tens of milliseconds: off the GUI thread.
+    std::shared_ptr<MediaEncoder> encoder(std::move(m_encoder));
+    std::shared_ptr<StreamedFile> file(std::move(m_file));
+    const bool broken = m_broken;
+    const QString intended = m_path;
+    {
+        const std::lock_guard lock(m_finishMutex);
+        m_toFinish.push_back([encoder, file, keepPart, byItself, cause, broken, intended]() mutable {
+            Outcome o;
+            o.byItself = byItself;
+            o.cause = cause;
+            QString why;
+            const bool finished = encoder->finish(&why) && !broken;
+            encoder.reset();
+            bool ok = finished;
+            if (finished || (keepPart && QFileInfo(file->writePath()).size() > 0))
+                ok = file->commit(&why) && finished;
+            else
+                file->discard();
+            o.path = file->finalPath();
+            o.kept = QFileInfo::exists(o.path);
+            o.ok = ok;
+            if (!ok)
+                o.reason = QStringLiteral("%1：%2").arg(QDir::toNativeSeparators(o.path),
+                    why.isEmpty() ? QStringLiteral("書き込めません") : why);
+            file.reset();
+            // The encoder's threads free their frames and buffers into arenas
+            // of their own, which the allocator keeps for ever: each recording
+            // left about a tenth of a megabyte resident until they are given back.
+            ::malloc_trim(0);
+            return o;
+        });
+        ++m_finishing;
+        if (!m_finisher.joinable())
+            m_finisher = std::thread([this] { finishLoop(); });
+    }
+    m_finishWake.notify_all();
     delete m_mark;
-    // The encoder's threads free their frames and buffers into arenas of
-    // their own, which the allocator keeps for ever: each recording left
-    // about a tenth of a megabyte resident until they are given back.
-    ::malloc_trim(0);
     emit recordingChanged(false);
-    return ok;
+}
+
+void LiveRecorder::finishLoop()
+{
+    std::unique_lock lock(m_finishMutex);
+    for (;;) {
+        m_finishWake.wait(lock, [this] { return m_finishQuit || !m_toFinish.empty(); });
+        if (m_toFinish.empty())
+            return;
+        std::function<Outcome()> job = std::move(m_toFinish.front());
+        m_toFinish.pop_front();
+        lock.unlock();
+        Outcome outcome = job();
+        lock.lock();
+        m_outcomes.push_back(std::move(outcome));
+        --m_finishing;
+        m_finishWake.notify_all();
+        QMetaObject::invokeMethod(this, &LiveRecorder::collectFinished, Qt::QueuedConnection);
+    }
+}
+
+void LiveRecorder::collectFinished()
+{
+    std::vector<Outcome> outcomes;
+    {
+        const std::lock_guard lock(m_finishMutex);
+        outcomes.swap(m_outcomes);
+    }
+    for (const Outcome &o : outcomes)
+        tell(o);
+}
+
+void LiveRecorder::waitUntilFinished()
+{
+    {
+        std::unique_lock lock(m_finishMutex);
+        m_finishWake.wait(lock, [this] { return m_finishing == 0; });
+    }
+    collectFinished();
 }

@@ -45,14 +45,20 @@ public:
     bool isRecording() const { return m_encoder != nullptr; }
     // Begins a recording; false with the reason.
     bool start(QString *reason);
-    // Finishes the file so that it plays; false with the reason, and then
-    // no part of it is left.
+    // Stops taking frames at once and finishes the file off the GUI thread,
+    // so that the panel never waits for the encoder; false when nothing was
+    // being recorded. A file that cannot be finished leaves no part of it,
+    // and a notice that waits for no answer says so (finished() too).
     bool stop(QString *reason);
+    // Waits until every stopped recording's file is finished, and tells
+    // what became of them; for the end of the program and for tests.
+    void waitUntilFinished();
 
     // The folder recordings go to; the user's videos folder unless set.
     QString folder() const;
     void setFolder(const QString &folder) { m_folder = folder; }
-    // The file of the recording running, or of the last one.
+    // The file of the recording running, or of the last one once it is
+    // finished (a name taken meanwhile gets a number).
     QString path() const { return m_path; }
 
     qint64 framesWritten() const { return m_framesWritten; }
@@ -78,6 +84,8 @@ signals:
     void stoppedByItself(const QString &path, const QString &reason);
     // The leftovers found at start-up were kept under these names.
     void leftoversRecovered(const QStringList &kept, const QStringList &failed);
+    // A stopped recording's file is finished (ok) or gone, with the reason.
+    void finished(const QString &path, bool ok, const QString &reason);
 
 private:
     struct MixEvent
@@ -95,9 +103,25 @@ private:
         SoundType type = SoundType::WaveAudio;
     };
 
+    // What the finishing thread made of one recording.
+    struct Outcome
+    {
+        bool ok = false;
+        bool byItself = false; // it stopped on a failure
+        bool kept = false;
+        QString path;
+        QString reason;
+        QString cause; // the failure that stopped it
+    };
+
     void tick();
     // Ends the recording; a failed one keeps what it wrote when `keepPart`.
-    bool finish(bool keepPart, QString *reason);
+    // The file is finished on the finishing thread.
+    void finish(bool keepPart, bool byItself, const QString &cause);
+    void finishLoop();
+    // Tells, on the GUI thread, what the finishing thread made.
+    void collectFinished();
+    void tell(const Outcome &outcome);
     void stopOnFailure(const QString &why);
     void takeFrame(qint64 index);
     void pushAudioUntil(qint64 frame);
@@ -146,6 +170,16 @@ private:
         qint64 samples = 0;
     };
     std::optional<Utterance> m_utterance;
+    // The finishing thread: files are finished one after the other, in the
+    // order they were stopped, so that numbered names follow that order.
+    std::mutex m_finishMutex;
+    std::condition_variable m_finishWake;
+    std::deque<std::function<Outcome()>> m_toFinish;
+    std::vector<Outcome> m_outcomes;
+    int m_finishing = 0; // given and not yet done
+    bool m_finishQuit = false;
+    std::thread m_finisher;
+
     // Last, so that it is gone (its job finished) before anything it reports to.
     BackgroundQueue m_recovery;
 };
