@@ -239,10 +239,16 @@ bool GstMediaEncoder::addFrame(const QImage &frame, qint64 index)
 {
     if (m_failed || !m_video)
         return false;
+    if (m_behind)
+        return false;
+    // A live recording never drops a frame: an encoder that falls seconds
+    // behind stops it, and the part written is finished so that it plays.
     if (m_settings.live
         && gst_app_src_get_current_level_bytes(GST_APP_SRC(m_video)) > LiveQueueBytes) {
-        ++m_dropped;
-        return true;
+        m_behind = true;
+        m_error = QStringLiteral(
+            "録画の符号化が追いつきません (the encoder cannot keep up with the recording)");
+        return false;
     }
     if (!waitForRoom(m_video))
         return false;
@@ -304,7 +310,9 @@ bool GstMediaEncoder::finish(QString *reason)
             break;
         }
         if (GST_MESSAGE_TYPE(message.get()) == GST_MESSAGE_EOS) {
-            ok = true;
+            ok = !m_behind;
+            if (m_behind)
+                *reason = m_error;
             break;
         }
         GError *raw = nullptr;

@@ -44,5 +44,6 @@ private:
     bool m_failed = false;
     QString m_error; // the pipeline's own words for its failure
     bool m_finished = false;
+    bool m_behind = false; // a live recording's encoder fell too far behind
     QString m_scratch; // where the muxer keeps the pictures until the index is written
 };

@@ -103,14 +103,28 @@ bool LiveRecorder::start(QString *reason)
     settings.height = m_board.height() * Scale;
     settings.fps = Fps;
     settings.live = true;
-    if (!opened || !encoder->start(settings, &why)) {
+    if (!opened) {
         if (reason)
             *reason = QStringLiteral("%1：%2").arg(QDir::toNativeSeparators(m_path), why);
         m_file.reset();
         m_decoder.reset();
         return false;
     }
+    // A pipeline that cannot start stops the recording by itself, with a notice.
     m_encoder = std::move(encoder);
+    m_starting = std::make_shared<Starting>();
+    m_pendingFrames.clear();
+    m_pendingSound.clear();
+    postToFinisher([encoder = m_encoder, starting = m_starting, settings]() {
+        QString why;
+        if (encoder->start(settings, &why)) {
+            starting->state.store(1, std::memory_order_release);
+        } else {
+            starting->reason = why;
+            starting->state.store(2, std::memory_order_release);
+        }
+        return std::optional<Outcome>();
+    });
     m_nextIndex = m_framesWritten = m_heldFrames = m_dropped = m_audioDone = 0;
     m_broken = false;
     m_mix = AudioMix();
@@ -230,10 +244,44 @@ void LiveRecorder::takeFrame(qint64 index)
     m_last = BoardFrame::render(m_board, Scale);
     if (m_mark)
         m_mark->setTaking(false);
-    if (!m_encoder->addFrame(m_last, index))
+    if (!pushFrame(m_last, index))
         m_broken = true;
     ++m_framesWritten;
     m_nextIndex = index + 1;
+}
+
+int LiveRecorder::encoderState()
+{
+    const int state = m_starting->state.load(std::memory_order_acquire);
+    if (state == 1 && (!m_pendingFrames.empty() || !m_pendingSound.empty())) {
+        for (const auto &[frame, index] : m_pendingFrames) {
+            if (!m_encoder->addFrame(frame, index))
+                m_broken = true;
+        }
+        if (!m_pendingSound.empty() && !m_encoder->addAudio(m_pendingSound))
+            m_broken = true;
+        m_pendingFrames.clear();
+        m_pendingSound.clear();
+    }
+    return state;
+}
+
+bool LiveRecorder::pushFrame(const QImage &frame, qint64 index)
+{
+    switch (encoderState()) {
+    case 0: m_pendingFrames.emplace_back(frame, index); return true;
+    case 1: return m_encoder->addFrame(frame, index);
+    default: return false;
+    }
+}
+
+bool LiveRecorder::pushSound(std::span<const qint16> samples)
+{
+    switch (encoderState()) {
+    case 0: m_pendingSound.insert(m_pendingSound.end(), samples.begin(), samples.end()); return true;
+    case 1: return m_encoder->addAudio(samples);
+    default: return false;
+    }
 }
 
 void LiveRecorder::pushAudioUntil(qint64 frame)
@@ -243,7 +291,7 @@ void LiveRecorder::pushAudioUntil(qint64 frame)
     m_mix.render(m_audioDone, frame - m_audioDone, m_pcm);
     m_audioDone = frame;
     m_mix.forget(m_audioDone);
-    if (!m_encoder->addAudio(m_pcm))
+    if (!pushSound(m_pcm))
         m_broken = true;
 }
 
@@ -251,8 +299,13 @@ void LiveRecorder::tick()
 {
     if (!m_encoder)
         return;
+    const int state = encoderState();
+    if (state == 2) {
+        stopOnFailure(m_starting->reason);
+        return;
+    }
     // A full disk stops the recording at once, keeping what is written.
-    const QString failure = m_encoder->failure();
+    const QString failure = state == 1 ? m_encoder->failure() : QString();
     if (m_broken || !failure.isEmpty()) {
         stopOnFailure(failure);
         return;
@@ -263,7 +316,7 @@ void LiveRecorder::tick()
     // Frames missed while the GUI thread was held show what the screen
     // showed then: the picture before.
     while (m_nextIndex < due) {
-        if (!m_encoder->addFrame(m_last, m_nextIndex))
+        if (!pushFrame(m_last, m_nextIndex))
             m_broken = true;
         ++m_nextIndex;
         ++m_heldFrames;
@@ -370,15 +423,23 @@ void LiveRecorder::finish(bool keepPart, bool byItself, const QString &cause)
     std::shared_ptr<MediaEncoder> encoder(std::move(m_encoder));
     std::shared_ptr<StreamedFile> file(std::move(m_file));
     const bool broken = m_broken;
-    const QString intended = m_path;
-    {
-        const std::lock_guard lock(m_finishMutex);
-        m_toFinish.push_back([encoder, file, keepPart, byItself, cause, broken, intended]() mutable {
+    // What came while the encoder started goes in first; the start's job
+    // ran before this one.
+    postToFinisher([encoder, file, keepPart, byItself, cause, broken, starting = m_starting,
+                       frames = std::exchange(m_pendingFrames, {}),
+                       sound = std::exchange(m_pendingSound, {})]() mutable {
             Outcome o;
             o.byItself = byItself;
             o.cause = cause;
             QString why;
-            const bool finished = encoder->finish(&why) && !broken;
+            bool fed = starting->state.load(std::memory_order_acquire) == 1;
+            for (const auto &[frame, index] : frames)
+                fed = fed && encoder->addFrame(frame, index);
+            fed = fed && (sound.empty() || encoder->addAudio(sound));
+            frames.clear();
+            const bool finished = encoder->finish(&why) && fed && !broken;
+            if (starting->state.load() == 2)
+                why = starting->reason;
             encoder.reset();
             bool ok = finished;
             if (finished || (keepPart && QFileInfo(file->writePath()).size() > 0))
@@ -396,15 +457,22 @@ void LiveRecorder::finish(bool keepPart, bool byItself, const QString &cause)
             // of their own, which the allocator keeps for ever: each recording
             // left about a tenth of a megabyte resident until they are given back.
             ::malloc_trim(0);
-            return o;
+            return std::optional<Outcome>(std::move(o));
         });
+    delete m_mark;
+    emit recordingChanged(false);
+}
+
+void LiveRecorder::postToFinisher(std::function<std::optional<Outcome>()> job)
+{
+    {
+        const std::lock_guard lock(m_finishMutex);
+        m_toFinish.push_back(std::move(job));
         ++m_finishing;
         if (!m_finisher.joinable())
             m_finisher = std::thread([this] { finishLoop(); });
     }
     m_finishWake.notify_all();
-    delete m_mark;
-    emit recordingChanged(false);
 }
 
 void LiveRecorder::finishLoop()
@@ -414,15 +482,18 @@ void LiveRecorder::finishLoop()
         m_finishWake.wait(lock, [this] { return m_finishQuit || !m_toFinish.empty(); });
         if (m_toFinish.empty())
             return;
-        std::function<Outcome()> job = std::move(m_toFinish.front());
+        std::function<std::optional<Outcome>()> job = std::move(m_toFinish.front());
         m_toFinish.pop_front();
         lock.unlock();
-        Outcome outcome = job();
+        std::optional<Outcome> outcome = job();
+        job = nullptr;
         lock.lock();
-        m_outcomes.push_back(std::move(outcome));
         --m_finishing;
         m_finishWake.notify_all();
-        QMetaObject::invokeMethod(this, &LiveRecorder::collectFinished, Qt::QueuedConnection);
+        if (outcome) {
+            m_outcomes.push_back(std::move(*outcome));
+            QMetaObject::invokeMethod(this, &LiveRecorder::collectFinished, Qt::QueuedConnection);
+        }
     }
 }
 

@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -119,11 +120,18 @@ private:
     // The file is finished on the finishing thread.
     void finish(bool keepPart, bool byItself, const QString &cause);
     void finishLoop();
+    void postToFinisher(std::function<std::optional<Outcome>()> job);
     // Tells, on the GUI thread, what the finishing thread made.
     void collectFinished();
     void tell(const Outcome &outcome);
     void stopOnFailure(const QString &why);
     void takeFrame(qint64 index);
+    // Hands a frame or sound to the encoder, or keeps it until the encoder
+    // has started on the finishing thread; false once the encoder failed.
+    bool pushFrame(const QImage &frame, qint64 index);
+    bool pushSound(std::span<const qint16> samples);
+    // 0 while the encoder starts, 1 once started, 2 when it could not start.
+    int encoderState();
     void pushAudioUntil(qint64 frame);
     void drainEvents();
     void decodeLoop();
@@ -138,7 +146,17 @@ private:
     QString m_path;
 
     std::unique_ptr<StreamedFile> m_file;
-    std::unique_ptr<MediaEncoder> m_encoder;
+    std::shared_ptr<MediaEncoder> m_encoder;
+    // The encoder starts on the finishing thread (its first start loads
+    // the plug-ins, tens of milliseconds); what comes meanwhile waits here.
+    struct Starting
+    {
+        std::atomic<int> state = 0;
+        QString reason; // written before state becomes 2
+    };
+    std::shared_ptr<Starting> m_starting;
+    std::vector<std::pair<QImage, qint64>> m_pendingFrames;
+    std::vector<qint16> m_pendingSound;
     QPointer<RecordingMark> m_mark;
     QPointer<QMessageBox> m_noticeBox;
     QPointer<QMessageBox> m_recoveredBox;
@@ -174,7 +192,7 @@ private:
     // order they were stopped, so that numbered names follow that order.
     std::mutex m_finishMutex;
     std::condition_variable m_finishWake;
-    std::deque<std::function<Outcome()>> m_toFinish;
+    std::deque<std::function<std::optional<Outcome>()>> m_toFinish;
     std::vector<Outcome> m_outcomes;
     int m_finishing = 0; // given and not yet done
     bool m_finishQuit = false;

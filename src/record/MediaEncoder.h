@@ -26,8 +26,8 @@ public:
         int height = 0;
         int fps = 30;
         Container container = Container::WebM;
-        // A live recording never waits for the encoder: a frame that finds
-        // it too far behind is dropped and counted instead.
+        // A live recording never waits for the encoder: one that falls
+        // seconds behind fails (failure() says so) rather than drop frames.
         bool live = false;
         // The video encoder's own threads; 0 lets the encoder choose, which
         // keeps them few: threads that wait for each other collapse the
