@@ -417,7 +417,8 @@ void LiveRecorder::finish(bool keepPart, bool byItself, const QString &cause)
     // The last frame lasts one frame; the sound runs to the video's end.
     pushAudioUntil(AudioMix::frameAt(m_nextIndex * 1000 / Fps));
     m_dropped += m_encoder->droppedFrames();
-    m_decoder.reset();
+    // The decoder's end waits for its pipeline too: it goes with the file.
+    std::shared_ptr<SoundDecoder> decoder(std::move(m_decoder));
     // The encoder's end (the frames still queued, the muxer's index) and
     // the file's commit take tens of milliseconds: off the GUI thread.
     std::shared_ptr<MediaEncoder> encoder(std::move(m_encoder));
@@ -425,7 +426,7 @@ void LiveRecorder::finish(bool keepPart, bool byItself, const QString &cause)
     const bool broken = m_broken;
     // What came while the encoder started goes in first; the start's job
     // ran before this one.
-    postToFinisher([encoder, file, keepPart, byItself, cause, broken, starting = m_starting,
+    postToFinisher([encoder, decoder, file, keepPart, byItself, cause, broken, starting = m_starting,
                        frames = std::exchange(m_pendingFrames, {}),
                        sound = std::exchange(m_pendingSound, {})]() mutable {
             Outcome o;
@@ -438,6 +439,7 @@ void LiveRecorder::finish(bool keepPart, bool byItself, const QString &cause)
             fed = fed && (sound.empty() || encoder->addAudio(sound));
             frames.clear();
             const bool finished = encoder->finish(&why) && fed && !broken;
+            decoder.reset();
             if (starting->state.load() == 2)
                 why = starting->reason;
             encoder.reset();
