@@ -377,7 +377,8 @@ TEST_F(KirevoRecordTest, AFailedWriteLeavesNoHalfFile)
     if (!disk.mounted())
         GTEST_SKIP() << disk.skipReason.toStdString();
     const QString out = disk.filePath(QStringLiteral("ride.webm"));
-    const Run r = run(common(script("wait 1\nforward\nwait 4\n")) << out);
+    // Long enough to overflow the disk however well the still board packs.
+    const Run r = run(common(script("wait 1\nforward\nwait 40\n")) << out);
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(r.err.startsWith(QStringLiteral("kirevo-record: ") + out + QStringLiteral(": ")))
         << r.err.toStdString();
