@@ -1,5 +1,6 @@
 #include "record/GstMediaEncoder.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include <gst/app/gstappsrc.h>
@@ -68,7 +69,25 @@ bool GstMediaEncoder::canEncode(Container container)
         return false;
     if (container == Container::WebM)
         return hasElement("vp8enc") && hasElement("opusenc") && hasElement("webmmux");
-    return h264Encoder() && hasElement("h264parse") && aacEncoder() && hasElement("mp4mux");
+    // High profile needs x264: OpenH264 writes the baseline profile only.
+    const char *h264 = container == Container::Mp4Web ? (hasElement("x264enc") ? "x264enc" : nullptr)
+                                                      : h264Encoder();
+    return h264 && hasElement("h264parse") && aacEncoder() && hasElement("mp4mux");
+}
+
+int GstMediaEncoder::videoThreads(const Settings &settings)
+{
+    if (settings.threads > 0)
+        return settings.threads;
+    // VP8's threads wait for each other's rows in a busy loop: on a machine
+    // whose cores are taken, eight of them made a ride twelve times slower
+    // than one. The pipeline's stages (drawing, colour conversion, encoding)
+    // already run on threads of their own, so one encoder thread is enough.
+    if (settings.container == Container::WebM)
+        return 1;
+    // x264's frame threads hand frames on without spinning, but each adds
+    // lookahead work of its own; two keep the work near one thread's.
+    return 2;
 }
 
 bool GstMediaEncoder::start(const Settings &settings, QString *reason)
@@ -77,11 +96,16 @@ bool GstMediaEncoder::start(const Settings &settings, QString *reason)
     if (!canEncode(settings.container)) {
         *reason = settings.container == Container::WebM
             ? QStringLiteral("WebM の符号器がありません (no VP8/Opus/WebM encoder installed)")
+            : settings.container == Container::Mp4Web
+            ? QStringLiteral("動画サイト向け MP4 の符号器がありません (no x264/AAC encoder "
+                             "installed: gstreamer1.0-plugins-ugly and gstreamer1.0-plugins-bad)")
             : QStringLiteral("MP4 の符号器がありません (no H.264/AAC encoder installed: "
                              "gstreamer1.0-plugins-ugly and gstreamer1.0-plugins-bad)");
         return false;
     }
     const bool webm = settings.container == Container::WebM;
+    const bool web = settings.container == Container::Mp4Web;
+    const char *h264 = web ? "x264enc" : h264Encoder();
     // H.264 keeps colour for pairs of pixels: an odd size gets a black edge.
     if (!webm) {
         m_settings.width += m_settings.width % 2;
@@ -92,7 +116,7 @@ bool GstMediaEncoder::start(const Settings &settings, QString *reason)
     m_video = make("appsrc");
     GstElement *convert = make("videoconvert");
     GstElement *videoQueue = make("queue");
-    GstElement *videoEnc = make(webm ? "vp8enc" : h264Encoder());
+    GstElement *videoEnc = make(webm ? "vp8enc" : h264);
     // MP4 wants H.264 in its own packaging, which the parser gives.
     GstElement *videoParse = make(webm ? "identity" : "h264parse");
     m_audio = make("appsrc");
@@ -123,10 +147,12 @@ bool GstMediaEncoder::start(const Settings &settings, QString *reason)
     GstHandles::CapsPtr audioCaps(gst_caps_new_simple("audio/x-raw", "format", G_TYPE_STRING,
         "S16LE", "rate", G_TYPE_INT, SampleRate, "channels", G_TYPE_INT, Channels, "layout",
         G_TYPE_STRING, "interleaved", nullptr));
-    // The baseline profile plays everywhere, every H.264 decoder included.
+    // The baseline profile plays everywhere, every H.264 decoder included;
+    // video sites ask for High, which packs the board's edges tighter.
     GstHandles::CapsPtr encodedCaps(webm ? gst_caps_new_any()
                                          : gst_caps_new_simple("video/x-h264", "profile",
-                                             G_TYPE_STRING, "constrained-baseline", nullptr));
+                                             G_TYPE_STRING, web ? "high" : "constrained-baseline",
+                                             nullptr));
     const guint64 queueBytes = settings.live ? LiveQueueBytes : RenderQueueBytes;
     for (GstElement *src : {m_video, m_audio}) {
         // Never blocking: a rendering waits for room itself, so that a
@@ -136,27 +162,51 @@ bool GstMediaEncoder::start(const Settings &settings, QString *reason)
     }
     g_object_set(m_video, "caps", videoCaps.get(), nullptr);
     g_object_set(m_audio, "caps", audioCaps.get(), nullptr);
-    // The queues let the two encoders run on threads of their own.
+    // Three stages on threads of their own: the caller draws, the video
+    // source's thread converts the colours, the queue's thread encodes. A
+    // stage that splits its own work over many threads only spins against
+    // the others when the cores are taken.
     for (GstElement *q : {videoQueue, audioQueue})
         g_object_set(q, "max-size-buffers", 0u, "max-size-bytes", 0u, "max-size-time",
             guint64(2 * GST_SECOND), nullptr);
-    const int threads = int(std::max(1u, std::min(8u, std::thread::hardware_concurrency())));
-    g_object_set(convert, "n-threads", guint(threads), nullptr);
+    g_object_set(convert, "n-threads", 1u, nullptr);
+    const int threads = videoThreads(m_settings);
     if (webm) {
         // The fastest real-time setting at a constant quality: the board is
         // mostly still, so the segments stay sharp at little cost, and a
-        // slower setting made rendering slower than real time.
+        // slower setting made rendering slower than real time. A block that
+        // barely changed is kept as it was, as for a shared screen: most of
+        // the board stands still, and a ride then encodes half as fast again.
         g_object_set(videoEnc, "deadline", gint64(1), "cpu-used", 16, "threads", threads,
             "end-usage", 2, "cq-level", 10, "target-bitrate", 8000000, "keyframe-max-dist",
-            settings.fps * 2, nullptr);
+            settings.fps * 2, "static-threshold", 100, nullptr);
         g_object_set(audioEnc, "bitrate", 128000, nullptr);
-    } else if (g_str_equal(h264Encoder(), "x264enc")) {
+    } else if (g_str_equal(h264, "x264enc")) {
         gst_util_set_object_arg(G_OBJECT(videoEnc), "speed-preset", "veryfast");
         gst_util_set_object_arg(G_OBJECT(videoEnc), "tune", "stillimage");
-        g_object_set(videoEnc, "key-int-max", guint(settings.fps * 2), nullptr);
+        g_object_set(videoEnc, "key-int-max", guint(settings.fps * 2), "threads", guint(threads),
+            nullptr);
+        if (web) {
+            // Sites re-encode what they get: a high constant quality gives
+            // them a clean picture, and a keyframe every second lets them
+            // cut anywhere (the rates they ask for are a floor, not a cap).
+            gst_util_set_object_arg(G_OBJECT(videoEnc), "pass", "qual");
+            g_object_set(videoEnc, "quantizer", 18u, "key-int-max", guint(settings.fps), nullptr);
+        }
     } else {
-        g_object_set(
-            videoEnc, "bitrate", guint(8000000), "gop-size", guint(settings.fps * 2), nullptr);
+        g_object_set(videoEnc, "bitrate", guint(8000000), "gop-size", guint(settings.fps * 2),
+            "multi-thread", guint(threads), nullptr);
+    }
+    if (web) {
+        // Stereo AAC at 48 kHz; 320 kb/s is what the sites ask for stereo
+        // and the most the encoder takes.
+        g_object_set(audioEnc, "bitrate", 320000, nullptr);
+        // The index goes before the pictures, so that the video plays while
+        // it downloads. The muxer keeps the pictures in a file of its own
+        // until the end; it lies beside the output, on the same disk.
+        m_scratch = settings.path + QStringLiteral(".mdat");
+        g_object_set(mux, "faststart", TRUE, "faststart-file", m_scratch.toUtf8().constData(),
+            nullptr);
     }
     // A pipe cannot be gone back over: the muxer then writes as it goes.
     const QFileInfo out(settings.path);
@@ -189,10 +239,16 @@ bool GstMediaEncoder::addFrame(const QImage &frame, qint64 index)
 {
     if (m_failed || !m_video)
         return false;
+    if (m_behind)
+        return false;
+    // A live recording never drops a frame: an encoder that falls seconds
+    // behind stops it, and the part written is finished so that it plays.
     if (m_settings.live
         && gst_app_src_get_current_level_bytes(GST_APP_SRC(m_video)) > LiveQueueBytes) {
-        ++m_dropped;
-        return true;
+        m_behind = true;
+        m_error = QStringLiteral(
+            "録画の符号化が追いつきません (the encoder cannot keep up with the recording)");
+        return false;
     }
     if (!waitForRoom(m_video))
         return false;
@@ -254,7 +310,9 @@ bool GstMediaEncoder::finish(QString *reason)
             break;
         }
         if (GST_MESSAGE_TYPE(message.get()) == GST_MESSAGE_EOS) {
-            ok = true;
+            ok = !m_behind;
+            if (m_behind)
+                *reason = m_error;
             break;
         }
         GError *raw = nullptr;
@@ -312,6 +370,10 @@ void GstMediaEncoder::stopPipeline()
     m_video = m_audio = nullptr;
     m_bus.reset();
     m_pipeline.reset();
+    // The muxer takes its scratch file away when it ends well; not when it failed.
+    if (!m_scratch.isEmpty())
+        QFile::remove(m_scratch);
+    m_scratch.clear();
 }
 
 extern "C" __attribute__((visibility("default"))) MediaEncoder *kirevo_make_media_encoder()

@@ -6,7 +6,8 @@
 #include <atomic>
 
 // The encoder on GStreamer: two app sources, one for the frames and one for
-// the sound, into VP8 and Opus in WebM, or H.264 and AAC in MP4.
+// the sound, into VP8 and Opus in WebM, or H.264 and AAC in MP4 (baseline, or High
+// with the index first for video sites).
 class GstMediaEncoder : public MediaEncoder
 {
 public:
@@ -24,6 +25,8 @@ public:
 
     // Whether every element the container needs is installed.
     static bool canEncode(Container container);
+    // The video encoder's threads for these settings.
+    static int videoThreads(const Settings &settings);
 
 private:
     QString busError();
@@ -41,4 +44,6 @@ private:
     bool m_failed = false;
     QString m_error; // the pipeline's own words for its failure
     bool m_finished = false;
+    bool m_behind = false; // a live recording's encoder fell too far behind
+    QString m_scratch; // where the muxer keeps the pictures until the index is written
 };

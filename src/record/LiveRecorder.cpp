@@ -42,6 +42,14 @@ LiveRecorder::~LiveRecorder()
 {
     if (isRecording())
         stop(nullptr);
+    // Every file stopped is finished before the program goes.
+    {
+        const std::lock_guard lock(m_finishMutex);
+        m_finishQuit = true;
+    }
+    m_finishWake.notify_all();
+    if (m_finisher.joinable())
+        m_finisher.join();
 }
 
 QString LiveRecorder::folder() const
@@ -95,14 +103,28 @@ bool LiveRecorder::start(QString *reason)
     settings.height = m_board.height() * Scale;
     settings.fps = Fps;
     settings.live = true;
-    if (!opened || !encoder->start(settings, &why)) {
+    if (!opened) {
         if (reason)
             *reason = QStringLiteral("%1：%2").arg(QDir::toNativeSeparators(m_path), why);
         m_file.reset();
         m_decoder.reset();
         return false;
     }
+    // A pipeline that cannot start stops the recording by itself, with a notice.
     m_encoder = std::move(encoder);
+    m_starting = std::make_shared<Starting>();
+    m_pendingFrames.clear();
+    m_pendingSound.clear();
+    postToFinisher([encoder = m_encoder, starting = m_starting, settings]() {
+        QString why;
+        if (encoder->start(settings, &why)) {
+            starting->state.store(1, std::memory_order_release);
+        } else {
+            starting->reason = why;
+            starting->state.store(2, std::memory_order_release);
+        }
+        return std::optional<Outcome>();
+    });
     m_nextIndex = m_framesWritten = m_heldFrames = m_dropped = m_audioDone = 0;
     m_broken = false;
     m_mix = AudioMix();
@@ -222,10 +244,44 @@ void LiveRecorder::takeFrame(qint64 index)
     m_last = BoardFrame::render(m_board, Scale);
     if (m_mark)
         m_mark->setTaking(false);
-    if (!m_encoder->addFrame(m_last, index))
+    if (!pushFrame(m_last, index))
         m_broken = true;
     ++m_framesWritten;
     m_nextIndex = index + 1;
+}
+
+int LiveRecorder::encoderState()
+{
+    const int state = m_starting->state.load(std::memory_order_acquire);
+    if (state == 1 && (!m_pendingFrames.empty() || !m_pendingSound.empty())) {
+        for (const auto &[frame, index] : m_pendingFrames) {
+            if (!m_encoder->addFrame(frame, index))
+                m_broken = true;
+        }
+        if (!m_pendingSound.empty() && !m_encoder->addAudio(m_pendingSound))
+            m_broken = true;
+        m_pendingFrames.clear();
+        m_pendingSound.clear();
+    }
+    return state;
+}
+
+bool LiveRecorder::pushFrame(const QImage &frame, qint64 index)
+{
+    switch (encoderState()) {
+    case 0: m_pendingFrames.emplace_back(frame, index); return true;
+    case 1: return m_encoder->addFrame(frame, index);
+    default: return false;
+    }
+}
+
+bool LiveRecorder::pushSound(std::span<const qint16> samples)
+{
+    switch (encoderState()) {
+    case 0: m_pendingSound.insert(m_pendingSound.end(), samples.begin(), samples.end()); return true;
+    case 1: return m_encoder->addAudio(samples);
+    default: return false;
+    }
 }
 
 void LiveRecorder::pushAudioUntil(qint64 frame)
@@ -235,7 +291,7 @@ void LiveRecorder::pushAudioUntil(qint64 frame)
     m_mix.render(m_audioDone, frame - m_audioDone, m_pcm);
     m_audioDone = frame;
     m_mix.forget(m_audioDone);
-    if (!m_encoder->addAudio(m_pcm))
+    if (!pushSound(m_pcm))
         m_broken = true;
 }
 
@@ -243,8 +299,13 @@ void LiveRecorder::tick()
 {
     if (!m_encoder)
         return;
+    const int state = encoderState();
+    if (state == 2) {
+        stopOnFailure(m_starting->reason);
+        return;
+    }
     // A full disk stops the recording at once, keeping what is written.
-    const QString failure = m_encoder->failure();
+    const QString failure = state == 1 ? m_encoder->failure() : QString();
     if (m_broken || !failure.isEmpty()) {
         stopOnFailure(failure);
         return;
@@ -255,7 +316,7 @@ void LiveRecorder::tick()
     // Frames missed while the GUI thread was held show what the screen
     // showed then: the picture before.
     while (m_nextIndex < due) {
-        if (!m_encoder->addFrame(m_last, m_nextIndex))
+        if (!pushFrame(m_last, m_nextIndex))
             m_broken = true;
         ++m_nextIndex;
         ++m_heldFrames;
@@ -301,18 +362,32 @@ void LiveRecorder::recoverLeftovers()
 
 bool LiveRecorder::stop(QString *reason)
 {
-    return finish(false, reason);
+    Q_UNUSED(reason);
+    if (!m_encoder)
+        return false;
+    finish(false, false, QString());
+    return true;
 }
 
 void LiveRecorder::stopOnFailure(const QString &failure)
 {
-    QString why;
-    finish(true, &why);
-    const QString cause = failure.isEmpty() ? QStringLiteral("書き込めません") : failure;
-    const bool kept = QFileInfo::exists(m_path);
-    m_notice = (kept ? QStringLiteral("ここまでの録画を保存しました：\n%1\n\n理由：%2")
-                     : QStringLiteral("録画を保存できませんでした：\n%1\n\n理由：%2"))
-                   .arg(QDir::toNativeSeparators(m_path), cause);
+    finish(true, true, failure.isEmpty() ? QStringLiteral("書き込めません") : failure);
+}
+
+void LiveRecorder::tell(const Outcome &o)
+{
+    if (!isRecording())
+        m_path = o.path;
+    emit finished(o.path, o.ok, o.reason);
+    if (!o.byItself && o.ok)
+        return;
+    if (o.byItself) {
+        m_notice = (o.kept ? QStringLiteral("ここまでの録画を保存しました：\n%1\n\n理由：%2")
+                           : QStringLiteral("録画を保存できませんでした：\n%1\n\n理由：%2"))
+                       .arg(QDir::toNativeSeparators(o.path), o.cause);
+    } else {
+        m_notice = QStringLiteral("録画を保存できませんでした：\n%1").arg(o.reason);
+    }
     // The panel goes on working while the notice is up: it is a window of
     // its own that waits for no answer, and a second one replaces it.
     delete m_noticeBox;
@@ -323,13 +398,12 @@ void LiveRecorder::stopOnFailure(const QString &failure)
     m_noticeBox->setWindowModality(Qt::NonModal);
     m_noticeBox->setAttribute(Qt::WA_DeleteOnClose);
     m_noticeBox->show();
-    emit stoppedByItself(kept ? m_path : QString(), cause);
+    if (o.byItself)
+        emit stoppedByItself(o.kept ? o.path : QString(), o.cause);
 }
 
-bool LiveRecorder::finish(bool keepPart, QString *reason)
+void LiveRecorder::finish(bool keepPart, bool byItself, const QString &cause)
 {
-    if (!m_encoder)
-        return false;
     m_timer.stop();
     listen(false);
     {
@@ -342,26 +416,105 @@ bool LiveRecorder::finish(bool keepPart, QString *reason)
     drainEvents();
     // The last frame lasts one frame; the sound runs to the video's end.
     pushAudioUntil(AudioMix::frameAt(m_nextIndex * 1000 / Fps));
-    QString why;
-    const bool finished = m_encoder->finish(&why) && !m_broken;
     m_dropped += m_encoder->droppedFrames();
-    m_encoder.reset();
-    m_decoder.reset();
-    bool ok = finished;
-    if (finished || (keepPart && QFileInfo(m_file->writePath()).size() > 0))
-        ok = m_file->commit(&why) && finished;
-    else
-        m_file->discard();
-    m_path = m_file->finalPath();
-    m_file.reset();
-    if (!ok && reason)
-        *reason = QStringLiteral("%1：%2").arg(QDir::toNativeSeparators(m_path),
-            why.isEmpty() ? QStringLiteral("書き込めません") : why);
+    // The decoder's end waits for its pipeline too: it goes with the file.
+    std::shared_ptr<SoundDecoder> decoder(std::move(m_decoder));
+    // The encoder's end (the frames still queued, the muxer's index) and
+    // the file's commit take tens of milliseconds: off the GUI thread.
+    std::shared_ptr<MediaEncoder> encoder(std::move(m_encoder));
+    std::shared_ptr<StreamedFile> file(std::move(m_file));
+    const bool broken = m_broken;
+    // What came while the encoder started goes in first; the start's job
+    // ran before this one.
+    postToFinisher([encoder, decoder, file, keepPart, byItself, cause, broken, starting = m_starting,
+                       frames = std::exchange(m_pendingFrames, {}),
+                       sound = std::exchange(m_pendingSound, {})]() mutable {
+            Outcome o;
+            o.byItself = byItself;
+            o.cause = cause;
+            QString why;
+            bool fed = starting->state.load(std::memory_order_acquire) == 1;
+            for (const auto &[frame, index] : frames)
+                fed = fed && encoder->addFrame(frame, index);
+            fed = fed && (sound.empty() || encoder->addAudio(sound));
+            frames.clear();
+            const bool finished = encoder->finish(&why) && fed && !broken;
+            decoder.reset();
+            if (starting->state.load() == 2)
+                why = starting->reason;
+            encoder.reset();
+            bool ok = finished;
+            if (finished || (keepPart && QFileInfo(file->writePath()).size() > 0))
+                ok = file->commit(&why) && finished;
+            else
+                file->discard();
+            o.path = file->finalPath();
+            o.kept = QFileInfo::exists(o.path);
+            o.ok = ok;
+            if (!ok)
+                o.reason = QStringLiteral("%1：%2").arg(QDir::toNativeSeparators(o.path),
+                    why.isEmpty() ? QStringLiteral("書き込めません") : why);
+            file.reset();
+            // The encoder's threads free their frames and buffers into arenas
+            // of their own, which the allocator keeps for ever: each recording
+            // left about a tenth of a megabyte resident until they are given back.
+            ::malloc_trim(0);
+            return std::optional<Outcome>(std::move(o));
+        });
     delete m_mark;
-    // The encoder's threads free their frames and buffers into arenas of
-    // their own, which the allocator keeps for ever: each recording left
-    // about a tenth of a megabyte resident until they are given back.
-    ::malloc_trim(0);
     emit recordingChanged(false);
-    return ok;
+}
+
+void LiveRecorder::postToFinisher(std::function<std::optional<Outcome>()> job)
+{
+    {
+        const std::lock_guard lock(m_finishMutex);
+        m_toFinish.push_back(std::move(job));
+        ++m_finishing;
+        if (!m_finisher.joinable())
+            m_finisher = std::thread([this] { finishLoop(); });
+    }
+    m_finishWake.notify_all();
+}
+
+void LiveRecorder::finishLoop()
+{
+    std::unique_lock lock(m_finishMutex);
+    for (;;) {
+        m_finishWake.wait(lock, [this] { return m_finishQuit || !m_toFinish.empty(); });
+        if (m_toFinish.empty())
+            return;
+        std::function<std::optional<Outcome>()> job = std::move(m_toFinish.front());
+        m_toFinish.pop_front();
+        lock.unlock();
+        std::optional<Outcome> outcome = job();
+        job = nullptr;
+        lock.lock();
+        --m_finishing;
+        m_finishWake.notify_all();
+        if (outcome) {
+            m_outcomes.push_back(std::move(*outcome));
+            QMetaObject::invokeMethod(this, &LiveRecorder::collectFinished, Qt::QueuedConnection);
+        }
+    }
+}
+
+void LiveRecorder::collectFinished()
+{
+    std::vector<Outcome> outcomes;
+    {
+        const std::lock_guard lock(m_finishMutex);
+        outcomes.swap(m_outcomes);
+    }
+    for (const Outcome &o : outcomes)
+        tell(o);
+}
+
+void LiveRecorder::waitUntilFinished()
+{
+    {
+        std::unique_lock lock(m_finishMutex);
+        m_finishWake.wait(lock, [this] { return m_finishing == 0; });
+    }
+    collectFinished();
 }

@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -45,14 +46,20 @@ public:
     bool isRecording() const { return m_encoder != nullptr; }
     // Begins a recording; false with the reason.
     bool start(QString *reason);
-    // Finishes the file so that it plays; false with the reason, and then
-    // no part of it is left.
+    // Stops taking frames at once and finishes the file off the GUI thread,
+    // so that the panel never waits for the encoder; false when nothing was
+    // being recorded. A file that cannot be finished leaves no part of it,
+    // and a notice that waits for no answer says so (finished() too).
     bool stop(QString *reason);
+    // Waits until every stopped recording's file is finished, and tells
+    // what became of them; for the end of the program and for tests.
+    void waitUntilFinished();
 
     // The folder recordings go to; the user's videos folder unless set.
     QString folder() const;
     void setFolder(const QString &folder) { m_folder = folder; }
-    // The file of the recording running, or of the last one.
+    // The file of the recording running, or of the last one once it is
+    // finished (a name taken meanwhile gets a number).
     QString path() const { return m_path; }
 
     qint64 framesWritten() const { return m_framesWritten; }
@@ -78,6 +85,8 @@ signals:
     void stoppedByItself(const QString &path, const QString &reason);
     // The leftovers found at start-up were kept under these names.
     void leftoversRecovered(const QStringList &kept, const QStringList &failed);
+    // A stopped recording's file is finished (ok) or gone, with the reason.
+    void finished(const QString &path, bool ok, const QString &reason);
 
 private:
     struct MixEvent
@@ -95,11 +104,34 @@ private:
         SoundType type = SoundType::WaveAudio;
     };
 
+    // What the finishing thread made of one recording.
+    struct Outcome
+    {
+        bool ok = false;
+        bool byItself = false; // it stopped on a failure
+        bool kept = false;
+        QString path;
+        QString reason;
+        QString cause; // the failure that stopped it
+    };
+
     void tick();
     // Ends the recording; a failed one keeps what it wrote when `keepPart`.
-    bool finish(bool keepPart, QString *reason);
+    // The file is finished on the finishing thread.
+    void finish(bool keepPart, bool byItself, const QString &cause);
+    void finishLoop();
+    void postToFinisher(std::function<std::optional<Outcome>()> job);
+    // Tells, on the GUI thread, what the finishing thread made.
+    void collectFinished();
+    void tell(const Outcome &outcome);
     void stopOnFailure(const QString &why);
     void takeFrame(qint64 index);
+    // Hands a frame or sound to the encoder, or keeps it until the encoder
+    // has started on the finishing thread; false once the encoder failed.
+    bool pushFrame(const QImage &frame, qint64 index);
+    bool pushSound(std::span<const qint16> samples);
+    // 0 while the encoder starts, 1 once started, 2 when it could not start.
+    int encoderState();
     void pushAudioUntil(qint64 frame);
     void drainEvents();
     void decodeLoop();
@@ -114,7 +146,17 @@ private:
     QString m_path;
 
     std::unique_ptr<StreamedFile> m_file;
-    std::unique_ptr<MediaEncoder> m_encoder;
+    std::shared_ptr<MediaEncoder> m_encoder;
+    // The encoder starts on the finishing thread (its first start loads
+    // the plug-ins, tens of milliseconds); what comes meanwhile waits here.
+    struct Starting
+    {
+        std::atomic<int> state = 0;
+        QString reason; // written before state becomes 2
+    };
+    std::shared_ptr<Starting> m_starting;
+    std::vector<std::pair<QImage, qint64>> m_pendingFrames;
+    std::vector<qint16> m_pendingSound;
     QPointer<RecordingMark> m_mark;
     QPointer<QMessageBox> m_noticeBox;
     QPointer<QMessageBox> m_recoveredBox;
@@ -146,6 +188,16 @@ private:
         qint64 samples = 0;
     };
     std::optional<Utterance> m_utterance;
+    // The finishing thread: files are finished one after the other, in the
+    // order they were stopped, so that numbered names follow that order.
+    std::mutex m_finishMutex;
+    std::condition_variable m_finishWake;
+    std::deque<std::function<std::optional<Outcome>()>> m_toFinish;
+    std::vector<Outcome> m_outcomes;
+    int m_finishing = 0; // given and not yet done
+    bool m_finishQuit = false;
+    std::thread m_finisher;
+
     // Last, so that it is gone (its job finished) before anything it reports to.
     BackgroundQueue m_recovery;
 };

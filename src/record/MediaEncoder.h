@@ -13,7 +13,11 @@
 class MediaEncoder
 {
 public:
-    enum class Container { WebM, Mp4 };
+    // Mp4 is the baseline profile every old player takes; Mp4Web is for
+    // video sites: High profile, the index at the front so that it plays
+    // while it downloads, and the sound at the rate those sites ask for.
+    enum class Container { WebM, Mp4, Mp4Web };
+    static constexpr bool isMp4(Container c) { return c != Container::WebM; }
 
     struct Settings
     {
@@ -22,9 +26,13 @@ public:
         int height = 0;
         int fps = 30;
         Container container = Container::WebM;
-        // A live recording never waits for the encoder: a frame that finds
-        // it too far behind is dropped and counted instead.
+        // A live recording never waits for the encoder: one that falls
+        // seconds behind fails (failure() says so) rather than drop frames.
         bool live = false;
+        // The video encoder's own threads; 0 lets the encoder choose, which
+        // keeps them few: threads that wait for each other collapse the
+        // speed once other work shares the cores.
+        int threads = 0;
     };
 
     static constexpr int SampleRate = 48000;

@@ -7,6 +7,7 @@
 
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QSet>
 
 #include <QTest>
 
@@ -19,6 +20,84 @@
 #include <unistd.h>
 
 namespace {
+
+// What an MP4's boxes say about how it plays: the order of the top-level
+// boxes, the H.264 profile and the sound's format, read from the bytes.
+struct Mp4Boxes
+{
+    QStringList topLevel;
+    int profileIdc = -1;
+    int channels = -1;
+    int sampleRate = -1;
+    int audioObjectType = -1; // 0x40: AAC
+    quint32 audioAverageBitrate = 0;
+
+    static quint32 be32(const QByteArray &b, qsizetype at)
+    {
+        return quint32(quint8(b[at])) << 24 | quint32(quint8(b[at + 1])) << 16
+            | quint32(quint8(b[at + 2])) << 8 | quint32(quint8(b[at + 3]));
+    }
+
+    // Walks the boxes in [from, to); `depth` 0 is the file itself.
+    void walk(const QByteArray &b, qsizetype from, qsizetype to, int depth)
+    {
+        static const QSet<QByteArray> containers {"moov", "trak", "mdia", "minf", "stbl"};
+        qsizetype at = from;
+        while (at + 8 <= to) {
+            qsizetype size = be32(b, at);
+            const QByteArray type = b.mid(at + 4, 4);
+            qsizetype header = 8;
+            if (size == 1 && at + 16 <= to) {
+                size = qsizetype(quint64(be32(b, at + 8)) << 32 | be32(b, at + 12));
+                header = 16;
+            } else if (size == 0) {
+                size = to - at;
+            }
+            if (size < header || at + size > to)
+                return;
+            if (depth == 0)
+                topLevel.append(QString::fromLatin1(type));
+            const qsizetype body = at + header;
+            if (containers.contains(type))
+                walk(b, body, at + size, depth + 1);
+            else if (type == "stsd")
+                walk(b, body + 8, at + size, depth + 1);
+            else if (type == "avc1")
+                walk(b, body + 78, at + size, depth + 1);
+            else if (type == "avcC" && body + 2 <= at + size)
+                profileIdc = quint8(b[body + 1]);
+            else if (type == "mp4a" && body + 28 <= at + size) {
+                channels = int(be32(b, body + 16) >> 16);
+                sampleRate = int(be32(b, body + 24) >> 16);
+                walk(b, body + 28, at + size, depth + 1);
+            } else if (type == "esds") {
+                // The decoder's descriptor (tag 4): its object type, then
+                // the buffer size, the highest and the average rate.
+                const qsizetype tag = b.indexOf(char(4), body + 4);
+                qsizetype p = tag + 1;
+                while (p < at + size && (quint8(b[p]) & 0x80))
+                    ++p;
+                ++p;
+                if (tag >= 0 && p + 13 <= at + size) {
+                    audioObjectType = quint8(b[p]);
+                    audioAverageBitrate = be32(b, p + 9);
+                }
+            }
+            at += size;
+        }
+    }
+
+    static Mp4Boxes read(const QString &path)
+    {
+        Mp4Boxes boxes;
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly)) {
+            const QByteArray bytes = file.readAll();
+            boxes.walk(bytes, 0, bytes.size(), 0);
+        }
+        return boxes;
+    }
+};
 
 class KirevoRecordTest : public RecordFixture
 {
@@ -174,6 +253,73 @@ TEST_F(KirevoRecordTest, AnMp4NameGivesAnMp4WhereItsEncodersAreInstalled)
     EXPECT_GT(loudness(video.audio, 4 * 48000, 4 * 48000 + StepSoundFrames), 1500);
 }
 
+// The web preset is for video sites: High profile, the index before the
+// pictures so that it plays while downloading, and 48 kHz stereo AAC at the
+// rate the sites ask for. The plain MP4 stays baseline for old players.
+TEST_F(KirevoRecordTest, TheWebPresetWritesHighProfileWithTheIndexFirstAndTheBaselineStays)
+{
+    struct Case
+    {
+        const char *name;
+        QStringList options;
+        MediaEncoder::Container container;
+        int profileIdc;
+        bool indexFirst;
+        quint32 leastAudioRate;
+    };
+    const Case cases[] = {
+        {"web.mp4", {QStringLiteral("--preset"), QStringLiteral("web")},
+            MediaEncoder::Container::Mp4Web, 100, true, 300000},
+        {"web-by-preset-alone.out", {QStringLiteral("--preset"), QStringLiteral("WEB")},
+            MediaEncoder::Container::Mp4Web, 100, true, 300000},
+        {"plain.mp4", {}, MediaEncoder::Container::Mp4, 66, false, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!RecordModule::canEncode(c.container)) {
+            ADD_FAILURE() << "no encoder for " << c.name << " here (deps/video.txt)";
+            continue;
+        }
+        const QString folder = data.filePath(QStringLiteral("out-%1").arg(QLatin1String(c.name)));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString out = QDir(folder).filePath(QLatin1String(c.name));
+        const Run r = run(QStringList(c.options) << common(script("wait 1\nforward\nwait 1\n")) << out);
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        // The muxer's scratch file went with the end of the writing.
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList {QLatin1String(c.name)});
+        const Mp4Boxes boxes = Mp4Boxes::read(out);
+        const qsizetype moov = boxes.topLevel.indexOf(QStringLiteral("moov"));
+        const qsizetype mdat = boxes.topLevel.indexOf(QStringLiteral("mdat"));
+        ASSERT_GE(moov, 0) << boxes.topLevel.join(QLatin1Char(' ')).toStdString();
+        ASSERT_GE(mdat, 0) << boxes.topLevel.join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(boxes.topLevel.first(), QStringLiteral("ftyp"));
+        if (c.indexFirst) {
+            EXPECT_LT(moov, mdat) << boxes.topLevel.join(QLatin1Char(' ')).toStdString();
+        }
+        EXPECT_EQ(boxes.profileIdc, c.profileIdc);
+        EXPECT_EQ(boxes.channels, 2);
+        EXPECT_EQ(boxes.sampleRate, 48000);
+        EXPECT_EQ(boxes.audioObjectType, 0x40);
+        EXPECT_GE(boxes.audioAverageBitrate, c.leastAudioRate);
+        // It plays: every frame, and the step sound where the press was.
+        const MediaReadBack video = MediaReadBack::read(out);
+        ASSERT_TRUE(video.ok) << video.error.toStdString();
+        EXPECT_EQ(video.frames, 150);
+        EXPECT_GT(loudness(video.audio, 4 * 48000, 4 * 48000 + StepSoundFrames), 1500);
+    }
+    // A preset is an MP4's: a WebM output with one is a usage error.
+    const QString webm = data.filePath(QStringLiteral("ride.webm"));
+    const Run clash = run(QStringList {QStringLiteral("--preset"), QStringLiteral("web"),
+                              QStringLiteral("--format"), QStringLiteral("webm")}
+        << common(script("wait 1\n")) << webm);
+    EXPECT_EQ(clash.exitCode, 2);
+    EXPECT_FALSE(QFile::exists(webm));
+    const Run unknown = run(QStringList {QStringLiteral("--preset"), QStringLiteral("tiny")}
+        << common(script("wait 1\n")) << data.filePath(QStringLiteral("tiny.mp4")));
+    EXPECT_EQ(unknown.exitCode, 2);
+    EXPECT_TRUE(unknown.err.contains(QStringLiteral("--preset"))) << unknown.err.toStdString();
+}
+
 TEST_F(KirevoRecordTest, StandardOutputIsWrittenStraightInto)
 {
     const QString out = data.filePath(QStringLiteral("piped.webm"));
@@ -231,7 +377,8 @@ TEST_F(KirevoRecordTest, AFailedWriteLeavesNoHalfFile)
     if (!disk.mounted())
         GTEST_SKIP() << disk.skipReason.toStdString();
     const QString out = disk.filePath(QStringLiteral("ride.webm"));
-    const Run r = run(common(script("wait 1\nforward\nwait 4\n")) << out);
+    // Long enough to overflow the disk however well the still board packs.
+    const Run r = run(common(script("wait 1\nforward\nwait 40\n")) << out);
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(r.err.startsWith(QStringLiteral("kirevo-record: ") + out + QStringLiteral(": ")))
         << r.err.toStdString();

@@ -94,6 +94,8 @@ protected:
 
     void check(MediaReadBack &video)
     {
+        // A stopped recording is finished off the GUI thread.
+        app->recorder().waitUntilFinished();
         const QStringList names = files();
         ASSERT_EQ(names.size(), 1) << names.join(QLatin1Char(' ')).toStdString();
         EXPECT_TRUE(names[0].startsWith(QStringLiteral("KirevoVoz4-")));
@@ -238,6 +240,7 @@ TEST_F(LiveRecorderTest, AFullDiskStopsAtOnceKeepsWhatWasWrittenAndSaysSoWithout
         QTest::qWait(100);
     }
     ASSERT_FALSE(live.isRecording()) << "the recording ran on over a full disk";
+    live.waitUntilFinished();
     EXPECT_EQ(app->board().findChild<RecordingMark *>(), nullptr);
     EXPECT_EQ(app->board().recordAction()->text(), QStringLiteral("録画開始"));
     // No modal box: the notice is a window of its own that waits for nothing.
@@ -271,6 +274,47 @@ TEST_F(LiveRecorderTest, AFullDiskStopsAtOnceKeepsWhatWasWrittenAndSaysSoWithout
     EXPECT_TRUE(QFile::exists(path));
 }
 
+// The file is finished off the GUI thread; when it cannot be, the panel
+// is told by a notice that waits for no answer, and nothing is left.
+TEST_F(LiveRecorderTest, AFileThatCannotBeFinishedAfterTheStopIsToldByANotice)
+{
+    QTemporaryDir gone;
+    ASSERT_TRUE(gone.isValid());
+    LiveRecorder &live = app->recorder();
+    live.setFolder(gone.filePath(QStringLiteral("videos")));
+    QSignalSpy finished(&live, &LiveRecorder::finished);
+    app->board().recordAction()->trigger();
+    ASSERT_TRUE(live.isRecording());
+    QTest::qWait(300);
+    // The folder goes while it records: the file cannot take its name.
+    ASSERT_TRUE(QDir(gone.path()).removeRecursively());
+    app->board().recordAction()->trigger();
+    EXPECT_FALSE(live.isRecording());
+    EXPECT_EQ(app->board().recordAction()->text(), QStringLiteral("録画開始"));
+    live.waitUntilFinished();
+    ASSERT_EQ(finished.size(), 1);
+    EXPECT_FALSE(finished[0][1].toBool());
+    EXPECT_FALSE(finished[0][2].toString().isEmpty());
+    EXPECT_TRUE(MessageBox::shownBoxes().isEmpty());
+    auto *notice = app->board().window()->findChild<QMessageBox *>(
+        QStringLiteral("RecordingStoppedNotice"));
+    ASSERT_NE(notice, nullptr);
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_EQ(notice->windowModality(), Qt::NonModal);
+    EXPECT_TRUE(notice->informativeText().startsWith(QStringLiteral("録画を保存できませんでした")))
+        << notice->informativeText().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(gone.path()));
+    // The next recording starts as ever.
+    live.setFolder(videos.path());
+    app->board().recordAction()->trigger();
+    ASSERT_TRUE(live.isRecording());
+    drive();
+    app->board().recordAction()->trigger();
+    expectPlayableRecording();
+    EXPECT_EQ(finished.size(), 2);
+    EXPECT_TRUE(finished[1][1].toBool());
+}
+
 TEST_F(LiveRecorderTest, RecordingsStartedInTheSameSecondKeepNamesOfTheirOwn)
 {
     SystemClock::setFixedNow(QDateTime(QDate(2026, 12, 20), QTime(8, 15, 3)));
@@ -281,6 +325,7 @@ TEST_F(LiveRecorderTest, RecordingsStartedInTheSameSecondKeepNamesOfTheirOwn)
         QTest::qWait(300);
         app->board().recordAction()->trigger();
         ASSERT_FALSE(app->recorder().isRecording());
+        app->recorder().waitUntilFinished();
         made.append(QFileInfo(app->recorder().path()).fileName());
     }
     const QString first = QStringLiteral("KirevoVoz4-2026-12-20_08-15-03-系統7");
@@ -313,6 +358,7 @@ TEST_F(LiveRecorderTest, AStalledGuiThreadLeavesNoGapTheVideoRunsAsLongAsTheReco
     const qint64 atMost = wall.elapsed();
     ASSERT_FALSE(app->recorder().isRecording());
     EXPECT_GE(app->recorder().heldFrames(), 25);
+    app->recorder().waitUntilFinished();
     const MediaReadBack video = MediaReadBack::read(app->recorder().path());
     ASSERT_TRUE(video.ok) << video.error.toStdString();
     EXPECT_GE(video.frames, atLeast * LiveRecorder::Fps / 1000) << atLeast << " ms recorded";
@@ -404,6 +450,7 @@ TEST_F(LiveRecorderTest, TheLampTestRunsEventsSoTheKeyRecordsTheLamps)
     const QImage afterShot = app->board().grab().toImage();
     app->board().recordAction()->trigger();
     ASSERT_FALSE(app->recorder().isRecording());
+    app->recorder().waitUntilFinished();
     // The first frames show the lamp test (every box lit as 888), not the
     // board as the route setting leaves it.
     const QStringList names = files();

@@ -52,6 +52,10 @@ const char Usage[]
       "                    (two fares in two rows or in turns)\n"
       "  --digits 3|4      運賃のけた数 (digits of a fare box)\n"
       "  --format webm|mp4 形式 (default: from the output's name; WebM otherwise)\n"
+      "  --preset web      動画サイト向けの MP4：H.264 High、索引を先頭に、AAC 48 kHz\n"
+      "                    ステレオ 320 kb/s (MP4 for video sites: H.264 High, the index\n"
+      "                    first so it plays while downloading, 48 kHz stereo AAC)\n"
+      "  --preset baseline どの再生機でも再生できる MP4 (MP4 for old players; the default)\n"
       "  --start 日時      表示器の時計の始まり、例 2026-04-01T08:30\n"
       "                    (the board's clock at the start; default: now)\n"
       "  --help            この説明 (this text)\n"
@@ -163,7 +167,7 @@ int main(int argc, char **argv)
         return Tool.help();
 
     RideRenderer::Options o;
-    QString scriptPath, format;
+    QString scriptPath, format, preset;
     QStringList positional;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString &a = args[i];
@@ -242,6 +246,11 @@ int main(int argc, char **argv)
             if (format != QLatin1String("webm") && format != QLatin1String("mp4"))
                 return Tool.usage(
                     QStringLiteral("--format は webm か mp4 です (--format takes webm or mp4)"));
+        } else if (a == QLatin1String("--preset")) {
+            preset = value().toLower();
+            if (preset != QLatin1String("web") && preset != QLatin1String("baseline"))
+                return Tool.usage(QStringLiteral(
+                    "--preset は web か baseline です (--preset takes web or baseline)"));
         } else if (a == QLatin1String("--start")) {
             const QString text = value();
             o.startTime = QDateTime::fromString(text, Qt::ISODate);
@@ -263,14 +272,19 @@ int main(int argc, char **argv)
         return Tool.usage(
             QStringLiteral("系統番号は 1〜5 桁の数字です (the route is 1 to 5 digits): %1")
                 .arg(o.route));
+    // A preset is an MP4's: it chooses the format when nothing else does.
     if (format.isEmpty())
-        format = o.outputPath.endsWith(QLatin1String(".mp4"), Qt::CaseInsensitive)
+        format = !preset.isEmpty() || o.outputPath.endsWith(QLatin1String(".mp4"), Qt::CaseInsensitive)
             ? QStringLiteral("mp4")
             : QStringLiteral("webm");
-    o.container = format == QLatin1String("mp4") ? MediaEncoder::Container::Mp4
-                                                 : MediaEncoder::Container::WebM;
+    if (!preset.isEmpty() && format != QLatin1String("mp4"))
+        return Tool.usage(QStringLiteral(
+            "--preset は MP4 のものです (--preset is for MP4; the output is WebM)"));
+    o.container = format != QLatin1String("mp4") ? MediaEncoder::Container::WebM
+        : preset == QLatin1String("web")         ? MediaEncoder::Container::Mp4Web
+                                                 : MediaEncoder::Container::Mp4;
     // MP4 writes its index over the file's start when it ends: only a file can take that.
-    if (o.container == MediaEncoder::Container::Mp4
+    if (MediaEncoder::isMp4(o.container)
         && (o.outputIsStandardOutput
             || (QFileInfo::exists(o.outputPath) && !QFileInfo(o.outputPath).isFile())))
         return Tool.usage(QStringLiteral("MP4 は通常のファイルにだけ書けます。パイプには WebM を "
@@ -295,6 +309,12 @@ int main(int argc, char **argv)
             return Tool.fail(o.outputPath,
                 QStringLiteral("入力と同じファイルです (the output is one of the inputs)"));
     }
+    if (o.container == MediaEncoder::Container::Mp4Web && !RecordModule::canEncode(o.container))
+        return Tool.fail(o.outputPath,
+            QStringLiteral("動画サイト向け MP4 の符号器がありません。gstreamer1.0-plugins-ugly "
+                           "(x264enc) と gstreamer1.0-plugins-bad (voaacenc) を入れてください "
+                           "(no encoder for --preset web: install gstreamer1.0-plugins-ugly "
+                           "and gstreamer1.0-plugins-bad)"));
     if (o.container == MediaEncoder::Container::Mp4 && !RecordModule::canEncode(o.container))
         return Tool.fail(o.outputPath,
             QStringLiteral(
