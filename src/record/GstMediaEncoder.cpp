@@ -267,6 +267,38 @@ bool GstMediaEncoder::finish(QString *reason)
     return ok;
 }
 
+// The chapters go to a muxer that keeps a table of contents (WebM's); it
+// writes them as the file ends. MP4's muxer keeps none.
+bool GstMediaEncoder::setChapters(const QList<Chapter> &chapters)
+{
+    if (!m_pipeline || m_finished || chapters.isEmpty())
+        return false;
+    GstElement *mux = gst_bin_get_by_interface(GST_BIN(m_pipeline.get()), GST_TYPE_TOC_SETTER);
+    if (!mux)
+        return false;
+    const auto at = [this](qint64 frame) {
+        return gint64(gst_util_uint64_scale(guint64(frame), GST_SECOND, guint64(m_settings.fps)));
+    };
+    GstToc *toc = gst_toc_new(GST_TOC_SCOPE_GLOBAL);
+    GstTocEntry *edition = gst_toc_entry_new(GST_TOC_ENTRY_TYPE_EDITION, "stops");
+    gst_toc_entry_set_start_stop_times(
+        edition, at(chapters.constFirst().begin), at(chapters.constLast().end));
+    for (qsizetype i = 0; i < chapters.size(); ++i) {
+        const QByteArray uid = "stop-" + QByteArray::number(i + 1);
+        GstTocEntry *chapter = gst_toc_entry_new(GST_TOC_ENTRY_TYPE_CHAPTER, uid.constData());
+        gst_toc_entry_set_start_stop_times(chapter, at(chapters[i].begin), at(chapters[i].end));
+        GstTagList *tags = gst_tag_list_new(
+            GST_TAG_TITLE, chapters[i].title.toUtf8().constData(), nullptr);
+        gst_toc_entry_set_tags(chapter, tags);
+        gst_toc_entry_append_sub_entry(edition, chapter);
+    }
+    gst_toc_append_entry(toc, edition);
+    gst_toc_setter_set_toc(GST_TOC_SETTER(mux), toc);
+    gst_toc_unref(toc);
+    gst_object_unref(mux);
+    return true;
+}
+
 QString GstMediaEncoder::failure()
 {
     if (m_error.isEmpty() && m_pipeline && !m_finished)

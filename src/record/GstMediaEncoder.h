@@ -19,6 +19,7 @@ public:
     bool addFrame(const QImage &frame, qint64 index) override;
     bool addAudio(std::span<const qint16> samples) override;
     bool finish(QString *reason) override;
+    bool setChapters(const QList<Chapter> &chapters) override;
     qint64 droppedFrames() const override { return m_dropped; }
     QString failure() override;
 
