@@ -31,6 +31,9 @@ private:
     // Waits while the source holds a full queue; false once the pipeline failed.
     bool waitForRoom(GstElement *source);
     void stopPipeline();
+    // Copies the finished WebM once more with its chapters in its header,
+    // where the muxer writes them; false with the reason.
+    bool addChapters(QString *reason);
 
     Settings m_settings;
     GstHandles::ElementPtr m_pipeline;
@@ -42,4 +45,5 @@ private:
     bool m_failed = false;
     QString m_error; // the pipeline's own words for its failure
     bool m_finished = false;
+    QList<Chapter> m_chapters;
 };
