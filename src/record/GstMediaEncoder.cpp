@@ -5,7 +5,10 @@
 
 #include <gst/app/gstappsrc.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <thread>
 
 namespace {
@@ -322,6 +325,86 @@ bool GstMediaEncoder::finish(QString *reason)
         break;
     }
     stopPipeline();
+    if (ok && !m_chapters.isEmpty())
+        ok = addChapters(reason);
+    return ok;
+}
+
+// Matroska's muxer writes its chapters in the header, before the first
+// frame: the chapters of a ride, known only at its end, go in by copying
+// the streams once more into a file that has them (no frame is encoded
+// again). MP4's muxer writes no chapters, nor can a pipe be gone back over.
+bool GstMediaEncoder::setChapters(const QList<Chapter> &chapters)
+{
+    const QFileInfo out(m_settings.path);
+    if (!m_pipeline || m_finished || chapters.isEmpty()
+        || m_settings.container != Container::WebM || (out.exists() && !out.isFile()))
+        return false;
+    m_chapters = chapters;
+    return true;
+}
+
+bool GstMediaEncoder::addChapters(QString *reason)
+{
+    const QByteArray from = QFile::encodeName(m_settings.path);
+    const QByteArray to = from + ".chapters";
+    GError *raw = nullptr;
+    const QByteArray description = "filesrc name=src ! matroskademux name=demux "
+                                   "webmmux name=mux ! filesink name=sink "
+                                   "demux.video_0 ! queue ! mux.video_0 "
+                                   "demux.audio_0 ! queue ! mux.audio_0";
+    GstHandles::ElementPtr pipeline(gst_parse_launch(description.constData(), &raw));
+    const GstHandles::ErrorPtr error(raw);
+    if (!pipeline || error) {
+        *reason = QStringLiteral("チャプターを書けません (cannot write the chapters)");
+        return false;
+    }
+    const auto child = [&](const char *name) {
+        return GstHandles::ElementPtr(gst_bin_get_by_name(GST_BIN(pipeline.get()), name));
+    };
+    g_object_set(child("src").get(), "location", from.constData(), nullptr);
+    g_object_set(child("sink").get(), "location", to.constData(), nullptr);
+    const auto at = [this](qint64 frame) {
+        return gint64(gst_util_uint64_scale(guint64(frame), GST_SECOND, guint64(m_settings.fps)));
+    };
+    GstToc *toc = gst_toc_new(GST_TOC_SCOPE_GLOBAL);
+    GstTocEntry *edition = gst_toc_entry_new(GST_TOC_ENTRY_TYPE_EDITION, "stops");
+    gst_toc_entry_set_start_stop_times(
+        edition, at(m_chapters.constFirst().begin), at(m_chapters.constLast().end));
+    for (qsizetype i = 0; i < m_chapters.size(); ++i) {
+        const QByteArray uid = "stop-" + QByteArray::number(i + 1);
+        GstTocEntry *chapter = gst_toc_entry_new(GST_TOC_ENTRY_TYPE_CHAPTER, uid.constData());
+        gst_toc_entry_set_start_stop_times(chapter, at(m_chapters[i].begin), at(m_chapters[i].end));
+        gst_toc_entry_set_tags(chapter,
+            gst_tag_list_new(GST_TAG_TITLE, m_chapters[i].title.toUtf8().constData(), nullptr));
+        gst_toc_entry_append_sub_entry(edition, chapter);
+    }
+    gst_toc_append_entry(toc, edition);
+    gst_toc_setter_set_toc(GST_TOC_SETTER(child("mux").get()), toc);
+    gst_toc_unref(toc);
+
+    gst_element_set_state(pipeline.get(), GST_STATE_PLAYING);
+    GstHandles::BusPtr bus(gst_element_get_bus(pipeline.get()));
+    GstHandles::MessagePtr message(gst_bus_timed_pop_filtered(
+        bus.get(), 60 * GST_SECOND, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR)));
+    bool ok = message && GST_MESSAGE_TYPE(message.get()) == GST_MESSAGE_EOS;
+    if (!ok) {
+        *reason = QStringLiteral("チャプターを書けません (cannot write the chapters)");
+        if (message) {
+            GError *failure = nullptr;
+            gst_message_parse_error(message.get(), &failure, nullptr);
+            const GstHandles::ErrorPtr owned(failure);
+            if (owned)
+                *reason += QStringLiteral(": ") + QString::fromUtf8(owned->message);
+        }
+    }
+    gst_element_set_state(pipeline.get(), GST_STATE_NULL);
+    if (ok && std::rename(to.constData(), from.constData()) != 0) {
+        *reason = QString::fromLocal8Bit(std::strerror(errno));
+        ok = false;
+    }
+    if (!ok)
+        std::remove(to.constData());
     return ok;
 }
 

@@ -20,6 +20,7 @@ public:
     bool addFrame(const QImage &frame, qint64 index) override;
     bool addAudio(std::span<const qint16> samples) override;
     bool finish(QString *reason) override;
+    bool setChapters(const QList<Chapter> &chapters) override;
     qint64 droppedFrames() const override { return m_dropped; }
     QString failure() override;
 
@@ -33,6 +34,9 @@ private:
     // Waits while the source holds a full queue; false once the pipeline failed.
     bool waitForRoom(GstElement *source);
     void stopPipeline();
+    // Copies the finished WebM once more with its chapters in its header,
+    // where the muxer writes them; false with the reason.
+    bool addChapters(QString *reason);
 
     Settings m_settings;
     GstHandles::ElementPtr m_pipeline;
@@ -46,4 +50,5 @@ private:
     bool m_finished = false;
     bool m_behind = false; // a live recording's encoder fell too far behind
     QString m_scratch; // where the muxer keeps the pictures until the index is written
+    QList<Chapter> m_chapters;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QList>
 #include <QString>
 #include <QtGlobal>
 
@@ -35,6 +36,14 @@ public:
         int threads = 0;
     };
 
+    // A chapter of the file, in frames of the video (end exclusive).
+    struct Chapter
+    {
+        QString title;
+        qint64 begin = 0;
+        qint64 end = 0;
+    };
+
     static constexpr int SampleRate = 48000;
     static constexpr int Channels = 2;
 
@@ -50,6 +59,13 @@ public:
     // Ends the streams and waits until the file is written; false with the
     // reason (the pipeline's own error, such as a full disk).
     virtual bool finish(QString *reason) = 0;
+    // The file's chapters, given before finish(); false when its container
+    // cannot hold them.
+    virtual bool setChapters(const QList<Chapter> &chapters)
+    {
+        Q_UNUSED(chapters);
+        return false;
+    }
     // Frames a live recording dropped because the encoder was behind.
     virtual qint64 droppedFrames() const = 0;
     // The pipeline's own words once it has failed (a full disk), else

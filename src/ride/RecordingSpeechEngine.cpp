@@ -38,7 +38,7 @@ bool RecordingSpeechEngine::speak(const QString &text)
             return true;
         }))
         return false;
-    m_timeline.play(AudioMix::SpeechLane,
+    m_timeline.say(text,
         std::make_shared<const std::vector<qint16>>(
             AudioMix::fromMono(mono, m_voice.sampleRate())));
     return true;

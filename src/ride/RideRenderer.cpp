@@ -17,6 +17,7 @@
 #include "record/RecordModule.h"
 #include "ride/RecordingSoundDevice.h"
 #include "ride/RecordingSpeechEngine.h"
+#include "ride/RideCaptionFiles.h"
 #include "ride/RideTimeline.h"
 #include "settings/IniRecords.h"
 #include "settings/SettingsLocation.h"
@@ -240,6 +241,8 @@ public:
     void setPlannedMs(qint64 ms) { m_planned = ms; }
     // An action changed the board after the last frame that showed it.
     void boardChanged() { m_unseen = true; }
+    // Told of each frame that shows the board as it stands.
+    void setShownHook(std::function<void(qint64 index)> hook) { m_shown = std::move(hook); }
 
     // Asks whether the ride is to end now.
     void checkCancelled()
@@ -261,8 +264,11 @@ public:
                 break;
             const qint64 t = frameMs(m_frameIndex);
             m_timeline.setNowMs(t);
-            if (!held)
+            if (!held) {
                 turnBoard(t);
+                if (m_shown)
+                    m_shown(m_frameIndex);
+            }
             const QImage frame = BoardFrame::render(m_board, m_o.scale);
             pushAudio(AudioMix::frameAt(t));
             if (!held)
@@ -327,6 +333,7 @@ private:
     // route setting, or actions after the plan's last wait.
     bool m_unseen = true;
     std::vector<qint16> m_pcm;
+    std::function<void(qint64)> m_shown;
 };
 
 // Sets the route and the starting stop as the route list does; a route the
@@ -474,6 +481,11 @@ RideRenderer::Outcome RideRenderer::render(const Options &o)
     if (auto failure = openOutput(o, board.size() * o.scale, encoder, file))
         return failed(out, *failure);
     FrameClock clock(o, timeline, board, encoder.get(), start);
+    RideCaptionFiles captions(o.fps);
+    clock.setShownHook([&captions, &app](qint64 index) {
+        const int stop = app.dataIo().CurStopIndex + 1;
+        captions.seeStop(index, stop, app.dataIo().row(stop).StopName);
+    });
     timeline.setAdvancer([&clock](qint64 target) { clock.advance(target, true); });
 
     timeline.setRecording(true);
@@ -496,9 +508,22 @@ RideRenderer::Outcome RideRenderer::render(const Options &o)
     out.warnings = sounds.problems();
     out.cancelled = clock.cancelled();
     timeline.setAdvancer({});
+    out.captions = captions.ride(timeline.speeches(), out.frames);
+    if (encoder && o.chapters && !clock.cancelled())
+        out.chaptersInVideo = encoder->setChapters(RideCaptionFiles::chaptersFor(out.captions));
 
     if (auto failure = finishOutput(o, clock, encoder, file))
         return failed(out, *failure);
+    if (!o.outputPath.isEmpty() && !o.outputIsStandardOutput) {
+        const RideCaptionFiles::Written side = RideCaptionFiles::write(out.captions,
+            file->finalPath(), {o.webVtt, o.srt, o.stopCues, o.chapters});
+        if (!side.ok) {
+            // The video goes with them: the ride is published whole or not at all.
+            QFile::remove(file->finalPath());
+            return failed(out, {side.place, side.message});
+        }
+        out.sideFiles = side.paths;
+    }
     out.ok = true;
     return out;
 }

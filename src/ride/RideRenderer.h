@@ -4,6 +4,7 @@
 #include "board/FareDisplay.h"
 
 #include "record/MediaEncoder.h"
+#include "ride/RideCaptions.h"
 #include "ride/RideScript.h"
 
 #include <QDateTime>
@@ -50,6 +51,13 @@ public:
         std::optional<FareDisplay::Choice> fares;
         std::optional<FareDisplay::Rows> fareRows;
         std::optional<bool> fourDigits;
+        // Files published beside the output (OUT.vtt, OUT.srt,
+        // OUT.chapters.txt), written with it, whole or not at all; the
+        // chapters go into the video too where its container holds them.
+        bool webVtt = false;
+        bool srt = false;
+        bool stopCues = false; // the stop's name as a cue at each step
+        bool chapters = false;
         std::function<void(qint64 doneMs, qint64 plannedMs)> progress;
         // Tests and benchmarks see every frame and every piece of sound.
         std::function<void(const QImage &frame, qint64 index)> frameHook;
@@ -72,6 +80,11 @@ public:
         qint64 durationMs = 0;
         QStringList warnings; // sounds that could not be decoded
         bool cancelled = false; // ended by Options::cancelled
+        // The announcements and stops of the ride, in the video's frames,
+        // the files written beside it and whether the video holds chapters.
+        RideCaptions::Ride captions;
+        QStringList sideFiles;
+        bool chaptersInVideo = false;
     };
 
     static Outcome render(const Options &options);

@@ -1,5 +1,7 @@
 #include "ride/RideTimeline.h"
 
+#include <algorithm>
+
 void RideTimeline::wait(qint64 ms)
 {
     if (ms <= 0 || !m_recording)
@@ -19,6 +21,19 @@ void RideTimeline::play(int lane, AudioMix::Samples samples)
 void RideTimeline::stop(int lane)
 {
     m_mix.stop(lane, nowFrame());
+    if (lane == AudioMix::SpeechLane && !m_speeches.isEmpty())
+        m_speeches.last().end = std::min(m_speeches.last().end, nowFrame());
+}
+
+void RideTimeline::say(const QString &text, AudioMix::Samples samples)
+{
+    stop(AudioMix::SpeechLane);
+    if (!m_recording || !samples)
+        return;
+    const qint64 begin = nowFrame();
+    const qint64 length = qint64(samples->size()) / 2;
+    m_mix.play(AudioMix::SpeechLane, begin, std::move(samples));
+    m_speeches.append({text, begin, begin + length});
 }
 
 qint64 RideTimeline::remainingMs(int lane) const

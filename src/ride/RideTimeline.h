@@ -2,6 +2,9 @@
 
 #include "record/AudioMix.h"
 
+#include <QList>
+#include <QString>
+
 #include <functional>
 
 // The video's own clock and the sound mixed on it. Nothing here waits in
@@ -28,6 +31,19 @@ public:
     // A sound on a lane from now.
     void play(int lane, AudioMix::Samples samples);
     void stop(int lane);
+    // An announcement said from now on the speech lane, noted with its text
+    // for the ride's subtitles.
+    void say(const QString &text, AudioMix::Samples samples);
+
+    // The announcements heard, in sample frames (end exclusive, earlier
+    // than the speech's own end when it was cut short).
+    struct Speech
+    {
+        QString text;
+        qint64 begin = 0;
+        qint64 end = 0;
+    };
+    const QList<Speech> &speeches() const { return m_speeches; }
     // Whether the lane still sounds now.
     bool sounding(int lane) const { return m_mix.endOf(lane) > nowFrame(); }
     // Milliseconds until the lane falls silent, 0 when it is.
@@ -41,4 +57,5 @@ private:
     bool m_recording = false;
     std::function<void(qint64)> m_advancer;
     AudioMix m_mix;
+    QList<Speech> m_speeches;
 };

@@ -58,6 +58,14 @@ const char Usage[]
       "  --preset baseline どの再生機でも再生できる MP4 (MP4 for old players; the default)\n"
       "  --start 日時      表示器の時計の始まり、例 2026-04-01T08:30\n"
       "                    (the board's clock at the start; default: now)\n"
+      "  --subtitles[=vtt,srt]\n"
+      "                    放送の字幕を 出力.vtt・出力.srt に (default: both)\n"
+      "                    (subtitles of the announcements beside the output;\n"
+      "                    WebVTT gives the readings as ruby, SRT plain text)\n"
+      "  --stop-cues       字幕に各停留所の名前も (the stop's name as a cue at each step)\n"
+      "  --chapters        停留所ごとのチャプターを動画 (WebM) と 出力.chapters.txt に\n"
+      "                    (a chapter a stop, in the WebM file and listed beside it\n"
+      "                    for video sites)\n"
       "  --help            この説明 (this text)\n"
       "\n"
       "WebM (VP8 + Opus) はいつでも、MP4 (H.264 + AAC) は符号器があるとき書けます\n"
@@ -74,6 +82,25 @@ bool wholeNumber(const QString &text, int low, int high, int &value)
     bool ok = false;
     value = text.toInt(&ok);
     return ok && value >= low && value <= high;
+}
+
+// The subtitle files asked for: both without a list, else those listed.
+bool subtitleFormats(const QString &list, bool listed, RideRenderer::Options &o)
+{
+    if (!listed) {
+        o.webVtt = o.srt = true;
+        return true;
+    }
+    const QStringList names = list.toLower().split(QLatin1Char(','));
+    for (const QString &name : names) {
+        if (name == QLatin1String("vtt"))
+            o.webVtt = true;
+        else if (name == QLatin1String("srt"))
+            o.srt = true;
+        else
+            return false;
+    }
+    return true;
 }
 
 // The progress bar, on a terminal only.
@@ -183,6 +210,20 @@ int main(int argc, char **argv)
             }
             continue;
         }
+        if (a == QLatin1String("--subtitles") || a.startsWith(QLatin1String("--subtitles="))) {
+            if (!subtitleFormats(a.mid(a.indexOf(QLatin1Char('=')) + 1), a.contains(QLatin1Char('=')), o))
+                return Tool.usage(QStringLiteral("--subtitles= は vtt、srt かその両方です "
+                                                 "(--subtitles= takes vtt, srt or vtt,srt)"));
+            continue;
+        }
+        if (a == QLatin1String("--stop-cues")) {
+            o.stopCues = true;
+            continue;
+        }
+        if (a == QLatin1String("--chapters")) {
+            o.chapters = true;
+            continue;
+        }
         if (!hasValue)
             return Tool.usage(QStringLiteral("%1 の値がありません (%1 needs a value)").arg(a));
         if (a == QLatin1String("--stop")) {
@@ -290,6 +331,14 @@ int main(int argc, char **argv)
         return Tool.usage(QStringLiteral("MP4 は通常のファイルにだけ書けます。パイプには WebM を "
                                          "(MP4 needs a regular file; use WebM for a pipe)"));
 
+    if ((o.webVtt || o.srt || o.chapters) && o.outputIsStandardOutput)
+        return Tool.usage(QStringLiteral("字幕とチャプターの一覧はファイルの出力の横に書きます "
+                                         "(subtitles and chapter lists go beside an output "
+                                         "file, not standard output)"));
+    if (o.stopCues && !o.webVtt && !o.srt)
+        return Tool.usage(QStringLiteral("--stop-cues は --subtitles と使います "
+                                         "(--stop-cues needs --subtitles)"));
+
     if (!scriptPath.isEmpty()) {
         QByteArray bytes;
         if (const int status = Tool.readFile(scriptPath, bytes, RideScript::MaxBytes + 1);
@@ -351,5 +400,11 @@ int main(int argc, char **argv)
                 .arg(o.outputPath)
                 .arg(outcome.frames)
                 .arg(double(outcome.durationMs) / 1000.0, 0, 'f', 2));
+    for (const QString &side : outcome.sideFiles)
+        ToolOutput::printLine(stdout, side);
+    if (o.chapters && !outcome.chaptersInVideo)
+        ToolOutput::printLine(stdout,
+            QStringLiteral("この形式の動画にはチャプターを入れられません。一覧だけ書きました "
+                           "(this container holds no chapters; only the list was written)"));
     return 0;
 }
