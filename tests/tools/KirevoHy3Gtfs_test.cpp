@@ -118,7 +118,7 @@ TEST_F(KirevoHy3GtfsTest, ListShowsRoutesAndTheirStopPatterns)
         EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
         EXPECT_TRUE(result.err.isEmpty());
         EXPECT_EQ(QString::fromUtf8(result.out),
-            QStringLiteral("R1\t10\t中央駅～終点\t市営バス\n"
+            QStringLiteral("R1\t10\t中央駅～終点\t市営バス\t運賃 現金\n"
                            "\t方向 0\tパターン 1\t停留所 4\t中央駅 → 終点\t2 便\n"
                            "\t方向 1\tパターン 1\t停留所 4\t終点 → 中央駅\t1 便\n"));
     }
@@ -446,7 +446,7 @@ TEST_F(KirevoHy3GtfsTest, AnnouncementsAreWrittenWithTheFeedsReadings)
         const ToolRun list = run({QStringLiteral("gtfs"), feed, QStringLiteral("--list")});
         EXPECT_EQ(list.outText(),
             QStringLiteral(
-                "R1\t10\t中央駅～終点\t市営バス\n"
+                "R1\t10\t中央駅～終点\t市営バス\t運賃 現金\n"
                 "\t方向 0\tパターン 1\t停留所 4\t中央駅 → 終点\t2 便\t行先 北口経由終点行\n"
                 "\t方向 1\tパターン 1\t停留所 4\t終点 → 中央駅\t1 便\n"));
     }
