@@ -393,34 +393,34 @@ QHash<QByteArray, int> productYen(
     return yen;
 }
 
-// The leg rules of the route's network that reach a product of the kind,
-// with its amount.
+// The leg rules of the route's network, with the amount of the product each
+// reaches for the kind, NoFare when that product has none of the kind.
 struct LegFare
 {
     int from = -1;
     int to = -1;
-    int yen = 0;
+    int yen = NoFare;
 };
 std::vector<LegFare> legFares(const GtfsFeed &feed, const GtfsFeed::Route &route,
     GtfsFeed::Media media, bool child, int childCategory)
 {
     const QHash<QByteArray, int> yen = productYen(feed, media, child, childCategory);
     std::vector<LegFare> out;
-    if (yen.isEmpty())
-        return out;
     for (const GtfsFeed::FareLegRule &rule : feed.fareLegRules) {
         if (!rule.network.isEmpty() && rule.network != route.network)
             continue;
         const auto it = yen.constFind(rule.product);
-        if (it != yen.constEnd())
-            out.push_back(LegFare {rule.fromArea, rule.toArea, it.value()});
+        out.push_back(
+            LegFare {rule.fromArea, rule.toArea, it != yen.constEnd() ? it.value() : NoFare});
     }
     return out;
 }
 
 // Fares v2: the fare from stop k to stop n is the amount of the product the
 // leg rule from k's area to n's area reaches. As GTFS matches them, a rule
-// naming the area is taken before a rule that leaves it empty.
+// naming the area is taken before a rule that leaves it empty, and the rule
+// is matched before the product's rider and medium: a rule whose product has
+// none of the kind gives the pair no fare of it.
 void faresV2(const GtfsFeed &feed, const GtfsFeed::Route &route, const GtfsFeed::Pattern &pattern,
     GtfsFeed::Media media, bool child, int childCategory, std::vector<FareRecord> &records,
     GtfsFares::Result &result)
@@ -447,8 +447,8 @@ void faresV2(const GtfsFeed &feed, const GtfsFeed::Route &route, const GtfsFeed:
                 bestFrom = from;
                 bestTo = to;
                 best = leg.yen;
-            } else if (from == bestFrom && to == bestTo) {
-                best = std::min(best, leg.yen);
+            } else if (from == bestFrom && to == bestTo && leg.yen != NoFare) {
+                best = best == NoFare ? leg.yen : std::min(best, leg.yen);
             }
         }
         return best;
@@ -548,7 +548,9 @@ std::vector<FareKinds::Kind> GtfsFares::kindsOf(
         } else {
             const GtfsFeed::Media media
                 = kind == Kind::ChildCash ? GtfsFeed::Media::Cash : GtfsFeed::Media::Ic;
-            has = !legFares(feed, route, media, child, childCategory).empty();
+            const std::vector<LegFare> legs = legFares(feed, route, media, child, childCategory);
+            has = std::any_of(legs.begin(), legs.end(),
+                [](const LegFare &leg) { return leg.yen != NoFare; });
         }
         if (has)
             kinds.push_back(kind);
