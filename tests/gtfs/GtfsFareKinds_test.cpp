@@ -109,9 +109,14 @@ TEST(GtfsFareKinds, EachKindComesFromTheTablesThatGiveIt)
 
 TEST(GtfsFareKinds, AnAreaNamedByARuleComesBeforeAnyArea)
 {
-    // "A1 → any" is near (200) and "A1 → A3" is far (300): the named area wins.
+    // "A1 → any" is near (200) and "A1 → A3" is far (300): the named area
+    // wins, wherever the rule stands.
+    Tables tables = faresV2Feed();
+    tables[QStringLiteral("fare_leg_rules.txt")]
+        = table({"leg_group_id,from_area_id,to_area_id,fare_product_id", "g,A1,,near",
+            "g,A1,A3,far"});
     Loaded loaded;
-    load(loaded, faresV2Feed());
+    load(loaded, tables);
     ASSERT_FALSE(loaded.error);
     const GtfsFares::Result result = GtfsFares::buildKind(
         loaded.feed, 0, loaded.feed.routes[0].patterns[0], false, Kind::Cash, -1);
