@@ -28,6 +28,19 @@ std::map<QString, QByteArray> baseFeed()
         {QStringLiteral("fare_rules.txt"),
             "fare_id,route_id,origin_id,destination_id,contains_id\nf1,R1,Z1,Z2,\n"
             "f2,,Z1,,Z3\nf1,,,,\n"},
+        {QStringLiteral("rider_categories.txt"),
+            "rider_category_id,rider_category_name,is_default_fare_category\nad,大人,1\n"
+            "ch,小児,0\nse,高齢者,0\n"},
+        {QStringLiteral("fare_rider_categories.txt"),
+            "fare_id,rider_category_id,price\nf1,ch,90\nf2,se,100\n"},
+        {QStringLiteral("fare_media.txt"), "fare_media_id,fare_media_type\nic,2\nem,3\n"},
+        {QStringLiteral("fare_products.txt"),
+            "fare_product_id,rider_category_id,fare_media_id,amount,currency\n"
+            "p,ad,ic,170,JPY\np,ch,ic,85,JPY\np,,em,160,JPY\nq,,,300,JPY\n"},
+        {QStringLiteral("areas.txt"), "area_id\nA\nB\n"},
+        {QStringLiteral("stop_areas.txt"), "area_id,stop_id\nA,ST\nB,C\n"},
+        {QStringLiteral("fare_leg_rules.txt"),
+            "leg_group_id,network_id,from_area_id,to_area_id,fare_product_id\ng,,A,B,q\ng,,,,p\n"},
     };
 }
 
@@ -66,6 +79,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             // Names were checked against the file's limits, so writing cannot fail.
             if (!FareFile::write(result.records).ok())
                 std::abort();
+            for (const FareKinds::Kind kind : FareKinds::Extra) {
+                const GtfsFares::Result other = GtfsFares::buildKind(
+                    feed, int(r), pattern, false, kind, feed.defaultChildCategory());
+                if (other.error)
+                    continue;
+                // A kind's file must have the cash file's stops to be used at all.
+                if (other.records.size() != result.records.size()
+                    || other.pairs != result.pairs || !FareFile::write(other.records).ok())
+                    std::abort();
+            }
+            (void)GtfsFares::kindsOf(feed, int(r), feed.defaultChildCategory());
         }
     }
     return 0;

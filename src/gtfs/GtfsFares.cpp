@@ -8,6 +8,9 @@
 
 #include <QHash>
 
+#include <functional>
+#include <set>
+
 #include <algorithm>
 #include <limits>
 #include <map>
@@ -32,14 +35,15 @@ QString directionLabel(int direction)
     return direction < 0 ? QStringLiteral("方向なし") : QStringLiteral("方向 %1 ").arg(direction);
 }
 
-// A price such as "210", "210.0" or "210.00": whole yen, 0 to 32767.
-std::optional<Error> parseYen(const GtfsFeed::Fare &fare, int &yen)
+// A price such as "210", "210.0" or "210.00": whole yen, 0 to 32767. The
+// place names the row the price stands on.
+std::optional<Error> parseYen(const GtfsFeed::Fare &fare, QByteArrayView price,
+    const QString &table, qsizetype line, const QString &column, int &yen)
 {
-    const QString table = QStringLiteral("fare_attributes.txt");
     if (fare.currency.compare("JPY", Qt::CaseInsensitive) != 0)
-        return Error {table, fare.line, QStringLiteral("currency_type"),
+        return Error {QStringLiteral("fare_attributes.txt"), fare.line,
+            QStringLiteral("currency_type"),
             QStringLiteral("JPY ではありません: %1").arg(TextExcerpt::quoted(fare.currency))};
-    const QByteArrayView price(fare.price);
     const qsizetype point = price.indexOf('.');
     const QByteArrayView whole = point < 0 ? price : price.first(point);
     const QByteArrayView fraction = point < 0 ? QByteArrayView() : price.sliced(point + 1);
@@ -48,21 +52,24 @@ std::optional<Error> parseYen(const GtfsFeed::Fare &fare, int &yen)
     const bool zeros
         = std::all_of(fraction.begin(), fraction.end(), [](char c) { return c == '0'; });
     if (!digits || !zeros)
-        return Error {table, fare.line, QStringLiteral("price"),
-            QStringLiteral("0 以上の円の整数ではありません: %1")
-                .arg(TextExcerpt::quoted(fare.price))};
+        return Error {table, line, column,
+            QStringLiteral("0 以上の円の整数ではありません: %1").arg(TextExcerpt::quoted(price))};
     qint64 value = 0;
     for (const char c : whole) {
         value = value * 10 + (c - '0');
         if (value > MaxYen)
-            return Error {table, fare.line, QStringLiteral("price"),
+            return Error {table, line, column,
                 QStringLiteral("運賃データに入りません（%1 円まで）: %2")
                     .arg(MaxYen)
-                    .arg(TextExcerpt::cut(fare.price))};
+                    .arg(TextExcerpt::cut(QString::fromUtf8(price)))};
     }
     yen = static_cast<int>(value);
     return std::nullopt;
 }
+
+// The price of a fares v1 fare for one kind: sets yen, or leaves it NoFare
+// when the kind has no price for that fare.
+using PriceOf = std::function<std::optional<Error>(int fare, int &yen)>;
 
 // The rules of one fare that name zones the rider must pass: GTFS lists
 // each zone on a rule of its own, and the fare applies only when all are passed.
@@ -110,10 +117,14 @@ GtfsFares::Choice GtfsFares::choosePattern(const GtfsFeed::Route &route, int dir
     return choice;
 }
 
-GtfsFares::Result GtfsFares::build(
-    const GtfsFeed &feed, int routeIndex, const GtfsFeed::Pattern &pattern, bool keepPoleNames)
+namespace {
+
+// The records of the pattern with their stops' names and ticket numbers and
+// no fares yet; a pattern no fare data file holds, or a name it cannot, is
+// the error.
+std::vector<FareRecord> namedRecords(const GtfsFeed &feed, int routeIndex,
+    const GtfsFeed::Pattern &pattern, bool keepPoleNames, GtfsFares::Result &result)
 {
-    Result result;
     const GtfsFeed::Route &route = feed.routes.at(static_cast<size_t>(routeIndex));
     const auto stopCount = static_cast<qsizetype>(pattern.stops.size());
     if (stopCount > DataIo::RowCount) {
@@ -122,7 +133,7 @@ GtfsFares::Result GtfsFares::build(
                 .arg(routeLabel(route))
                 .arg(stopCount)
                 .arg(DataIo::RowCount)};
-        return result;
+        return {};
     }
     if (stopCount > DataIo::FareCount + 1) {
         result.error = Error {QString(), 0, QString(),
@@ -134,7 +145,7 @@ GtfsFares::Result GtfsFares::build(
                 .arg(DataIo::FareCount + 1)
                 .arg(DataIo::FareCount)
                 .arg(DataIo::FareCount + 1)};
-        return result;
+        return {};
     }
 
     // Names first: a name the file cannot hold is the stop's fault, named so.
@@ -158,10 +169,43 @@ GtfsFares::Result GtfsFares::build(
             const int source = feed.boardNameStop(stop, keepPoleNames);
             result.error = Error {QStringLiteral("stops.txt"),
                 feed.stops[static_cast<size_t>(source)].line, QStringLiteral("stop_name"), fault};
-            return result;
+            return {};
         }
     }
 
+    return records;
+}
+
+// Sets fare k of row n to fareFor(k, n) for every pair of the pattern and
+// counts the pairs without a fare and those the board cannot show whole.
+template <class FareFor>
+void fillPairs(std::vector<FareRecord> &records, GtfsFares::Result &result, FareFor fareFor)
+{
+    const auto stopCount = static_cast<qsizetype>(records.size());
+    for (qsizetype n = 1; n < stopCount; ++n) {
+        FareRecord &record = records[static_cast<size_t>(n)];
+        for (qsizetype k = 0; k < n; ++k) {
+            const int best = fareFor(k, n);
+            ++result.pairs;
+            if (best == NoFare)
+                ++result.pairsWithoutFare;
+            else
+                record.fares[static_cast<size_t>(k)] = static_cast<qint16>(best);
+            if (best > GtfsFares::MaxShownYen) {
+                ++result.pairsOverShown;
+                if (!result.firstOverShown)
+                    result.firstOverShown = GtfsFares::OverShown {int(k), int(n), best};
+            }
+        }
+    }
+}
+
+// Fares v1: the fare of each pair by fare_rules' zones, at the prices priceOf gives.
+void faresV1(const GtfsFeed &feed, int routeIndex, const GtfsFeed::Pattern &pattern,
+    const PriceOf &priceOf, std::vector<FareRecord> &records, GtfsFares::Result &result)
+{
+    const GtfsFeed::Route &route = feed.routes.at(static_cast<size_t>(routeIndex));
+    const auto stopCount = static_cast<qsizetype>(pattern.stops.size());
     // The zones of the pattern's stops, numbered from 1; 0 stands for "any"
     // in a rule and for "no zone" at a stop, which only "any" matches.
     QHash<QByteArray, int> zoneNumbers;
@@ -193,10 +237,13 @@ GtfsFares::Result GtfsFares::build(
     };
     std::vector<ContainsGroup> groups;
     std::vector<int> fareYen(feed.fares.size(), NoFare);
+    std::vector<char> fareRead(feed.fares.size(), 0);
     auto yenOf = [&](int fare, std::optional<Error> &error) {
         int &yen = fareYen[static_cast<size_t>(fare)];
-        if (yen == NoFare)
-            error = parseYen(feed.fares[static_cast<size_t>(fare)], yen);
+        if (!fareRead[static_cast<size_t>(fare)]) {
+            fareRead[static_cast<size_t>(fare)] = 1;
+            error = priceOf(fare, yen);
+        }
         return yen;
     };
 
@@ -208,14 +255,14 @@ GtfsFares::Result GtfsFares::build(
                 QStringLiteral("運賃の規則がなく、fare_attributes.txt に運賃が %1 個あるため、"
                                "どの区間にどの運賃かが決まりません")
                     .arg(feed.fares.size())};
-            return result;
+            return;
         }
         if (feed.fares.size() == 1) {
             std::optional<Error> error;
             const int yen = yenOf(0, error);
             if (error) {
                 result.error = error;
-                return result;
+                return;
             }
             offer(cheapest[0], yen);
         }
@@ -229,13 +276,13 @@ GtfsFares::Result GtfsFares::build(
                     = Error {QStringLiteral("fare_rules.txt"), rule.line, QStringLiteral("fare_id"),
                         QStringLiteral("fare_attributes.txt にない運賃です: %1")
                             .arg(TextExcerpt::quoted(rule.fareId))};
-                return result;
+                return;
             }
             std::optional<Error> error;
             const int yen = yenOf(rule.fare, error);
             if (error) {
                 result.error = error;
-                return result;
+                return;
             }
             const int origin = ruleZone(rule.origin);
             const int destination = ruleZone(rule.destination);
@@ -273,41 +320,250 @@ GtfsFares::Result GtfsFares::build(
         }
     }
 
-    for (qsizetype n = 1; n < stopCount; ++n) {
+    fillPairs(records, result, [&](qsizetype k, qsizetype n) {
         const auto zn = static_cast<size_t>(stopZone[static_cast<size_t>(n)]);
-        FareRecord &record = records[static_cast<size_t>(n)];
-        for (qsizetype k = 0; k < n; ++k) {
-            const auto zk = static_cast<size_t>(stopZone[static_cast<size_t>(k)]);
-            int best = NoFare;
-            offer(best, cheapest[0]);
-            offer(best, cheapest[zn]);
-            offer(best, cheapest[zk * zoneSlots]);
-            offer(best, cheapest[zk * zoneSlots + zn]);
-            for (const ContainsGroup &group : groups) {
-                if (group.origin != 0 && static_cast<size_t>(group.origin) != zk)
-                    continue;
-                if (group.destination != 0 && static_cast<size_t>(group.destination) != zn)
-                    continue;
-                const bool passed = std::all_of(group.zones.begin(), group.zones.end(), [&](int z) {
-                    return nextAt[static_cast<size_t>(z)][static_cast<size_t>(k)] <= n;
-                });
-                if (passed)
-                    offer(best, group.yen);
-            }
-            ++result.pairs;
-            if (best == NoFare)
-                ++result.pairsWithoutFare;
-            else
-                record.fares[static_cast<size_t>(k)] = static_cast<qint16>(best);
-            if (best > MaxShownYen) {
-                ++result.pairsOverShown;
-                if (!result.firstOverShown)
-                    result.firstOverShown = OverShown {int(k), int(n), best};
+        const auto zk = static_cast<size_t>(stopZone[static_cast<size_t>(k)]);
+        int best = NoFare;
+        offer(best, cheapest[0]);
+        offer(best, cheapest[zn]);
+        offer(best, cheapest[zk * zoneSlots]);
+        offer(best, cheapest[zk * zoneSlots + zn]);
+        for (const ContainsGroup &group : groups) {
+            if (group.origin != 0 && static_cast<size_t>(group.origin) != zk)
+                continue;
+            if (group.destination != 0 && static_cast<size_t>(group.destination) != zn)
+                continue;
+            const bool passed = std::all_of(group.zones.begin(), group.zones.end(), [&](int z) {
+                return nextAt[static_cast<size_t>(z)][static_cast<size_t>(k)] <= n;
+            });
+            if (passed)
+                offer(best, group.yen);
+        }
+        return best;
+    });
+}
+
+// The areas a stop lies in: its own, else its parent station's.
+const std::vector<int> &areasOf(const GtfsFeed &feed, int stop)
+{
+    static const std::vector<int> none;
+    if (static_cast<size_t>(stop) >= feed.stopAreas.size())
+        return none;
+    const std::vector<int> &own = feed.stopAreas[static_cast<size_t>(stop)];
+    const int parent = feed.stops[static_cast<size_t>(stop)].parent;
+    if (own.empty() && parent >= 0)
+        return feed.stopAreas[static_cast<size_t>(parent)];
+    return own;
+}
+
+bool mediaOf(const GtfsFeed &feed, const GtfsFeed::FareProduct &product, GtfsFeed::Media wanted)
+{
+    const GtfsFeed::Media media = product.media < 0
+        ? GtfsFeed::Media::Cash
+        : feed.fareMedia[static_cast<size_t>(product.media)].media;
+    return media == wanted;
+}
+
+// Whether the product is for the kind's riders: a child's the chosen
+// category, an adult's no category or an adult's one.
+bool riderOf(const GtfsFeed &feed, const GtfsFeed::FareProduct &product, bool child,
+    int childCategory)
+{
+    if (child)
+        return childCategory >= 0 && product.category == childCategory;
+    return product.category < 0
+        || feed.riderCategories[static_cast<size_t>(product.category)].rider
+        == GtfsFeed::Rider::Adult;
+}
+
+// The cheapest amount of each product id for the kind.
+QHash<QByteArray, int> productYen(
+    const GtfsFeed &feed, GtfsFeed::Media media, bool child, int childCategory)
+{
+    QHash<QByteArray, int> yen;
+    for (const GtfsFeed::FareProduct &product : feed.fareProducts) {
+        if (!mediaOf(feed, product, media) || !riderOf(feed, product, child, childCategory))
+            continue;
+        const auto it = yen.find(product.id);
+        if (it == yen.end())
+            yen.insert(product.id, product.yen);
+        else
+            it.value() = std::min(it.value(), product.yen);
+    }
+    return yen;
+}
+
+// The leg rules of the route's network, with the amount of the product each
+// reaches for the kind, NoFare when that product has none of the kind.
+struct LegFare
+{
+    int from = -1;
+    int to = -1;
+    int yen = NoFare;
+};
+std::vector<LegFare> legFares(const GtfsFeed &feed, const GtfsFeed::Route &route,
+    GtfsFeed::Media media, bool child, int childCategory)
+{
+    const QHash<QByteArray, int> yen = productYen(feed, media, child, childCategory);
+    std::vector<LegFare> out;
+    for (const GtfsFeed::FareLegRule &rule : feed.fareLegRules) {
+        if (!rule.network.isEmpty() && rule.network != route.network)
+            continue;
+        const auto it = yen.constFind(rule.product);
+        out.push_back(
+            LegFare {rule.fromArea, rule.toArea, it != yen.constEnd() ? it.value() : NoFare});
+    }
+    return out;
+}
+
+// Fares v2: the fare from stop k to stop n is the amount of the product the
+// leg rule from k's area to n's area reaches. As GTFS matches them, a rule
+// naming the area is taken before a rule that leaves it empty, and the rule
+// is matched before the product's rider and medium: a rule whose product has
+// none of the kind gives the pair no fare of it.
+void faresV2(const GtfsFeed &feed, const GtfsFeed::Route &route, const GtfsFeed::Pattern &pattern,
+    GtfsFeed::Media media, bool child, int childCategory, std::vector<FareRecord> &records,
+    GtfsFares::Result &result)
+{
+    const std::vector<LegFare> legs = legFares(feed, route, media, child, childCategory);
+    // How a rule's area meets a stop's: 1 named, 0 left empty, -1 not at all.
+    auto meets = [](int area, const std::vector<int> &areas) {
+        if (area < 0)
+            return 0;
+        return std::find(areas.begin(), areas.end(), area) != areas.end() ? 1 : -1;
+    };
+    fillPairs(records, result, [&](qsizetype k, qsizetype n) {
+        const std::vector<int> &fromAreas = areasOf(feed, pattern.stops[static_cast<size_t>(k)]);
+        const std::vector<int> &toAreas = areasOf(feed, pattern.stops[static_cast<size_t>(n)]);
+        int bestFrom = -1;
+        int bestTo = -1;
+        int best = NoFare;
+        for (const LegFare &leg : legs) {
+            const int from = meets(leg.from, fromAreas);
+            const int to = meets(leg.to, toAreas);
+            if (from < 0 || to < 0)
+                continue;
+            if (from > bestFrom || (from == bestFrom && to > bestTo)) {
+                bestFrom = from;
+                bestTo = to;
+                best = leg.yen;
+            } else if (from == bestFrom && to == bestTo && leg.yen != NoFare) {
+                best = best == NoFare ? leg.yen : std::min(best, leg.yen);
             }
         }
+        return best;
+    });
+}
+
+// Whether fare_rider_categories.txt gives the category prices.
+bool hasRiderPrices(const GtfsFeed &feed, int category)
+{
+    return category >= 0
+        && std::any_of(feed.riderPrices.begin(), feed.riderPrices.end(),
+            [&](const GtfsFeed::RiderPrice &price) { return price.category == category; });
+}
+
+// Cash comes from fares v1 where the feed has them, or where it has no
+// Fares v2 to take it from.
+bool cashFromV1(const GtfsFeed &feed)
+{
+    return feed.hasFareAttributes || feed.fareProducts.empty();
+}
+
+} // namespace
+
+GtfsFares::Result GtfsFares::build(
+    const GtfsFeed &feed, int routeIndex, const GtfsFeed::Pattern &pattern, bool keepPoleNames)
+{
+    return buildKind(feed, routeIndex, pattern, keepPoleNames, FareKinds::Kind::Cash, -1);
+}
+
+GtfsFares::Result GtfsFares::buildKind(const GtfsFeed &feed, int routeIndex,
+    const GtfsFeed::Pattern &pattern, bool keepPoleNames, FareKinds::Kind kind, int childCategory)
+{
+    using Kind = FareKinds::Kind;
+    Result result;
+    std::vector<FareRecord> records
+        = namedRecords(feed, routeIndex, pattern, keepPoleNames, result);
+    if (result.error)
+        return result;
+    const GtfsFeed::Route &route = feed.routes.at(static_cast<size_t>(routeIndex));
+    const bool child = kind == Kind::ChildCash || kind == Kind::ChildIc;
+    if (kind == Kind::Cash && cashFromV1(feed)) {
+        const PriceOf price = [&feed](int fare, int &yen) {
+            const GtfsFeed::Fare &own = feed.fares[static_cast<size_t>(fare)];
+            return parseYen(own, own.price, QStringLiteral("fare_attributes.txt"), own.line,
+                QStringLiteral("price"), yen);
+        };
+        faresV1(feed, routeIndex, pattern, price, records, result);
+    } else if (kind == Kind::ChildCash && hasRiderPrices(feed, childCategory)) {
+        // A fare without a child's price gives children no fare.
+        std::vector<const GtfsFeed::RiderPrice *> childPrice(feed.fares.size(), nullptr);
+        for (const GtfsFeed::RiderPrice &price : feed.riderPrices) {
+            if (price.category == childCategory && !childPrice[static_cast<size_t>(price.fare)])
+                childPrice[static_cast<size_t>(price.fare)] = &price;
+        }
+        const PriceOf price = [&](int fare, int &yen) -> std::optional<Error> {
+            const GtfsFeed::RiderPrice *own = childPrice[static_cast<size_t>(fare)];
+            if (!own)
+                return std::nullopt;
+            return parseYen(feed.fares[static_cast<size_t>(fare)], own->price,
+                QStringLiteral("fare_rider_categories.txt"), own->line, QStringLiteral("price"),
+                yen);
+        };
+        faresV1(feed, routeIndex, pattern, price, records, result);
+    } else {
+        const GtfsFeed::Media media
+            = kind == Kind::Ic || kind == Kind::ChildIc ? GtfsFeed::Media::Ic : GtfsFeed::Media::Cash;
+        faresV2(feed, route, pattern, media, child, childCategory, records, result);
     }
-    result.records = std::move(records);
+    if (!result.error)
+        result.records = std::move(records);
     return result;
+}
+
+std::vector<FareKinds::Kind> GtfsFares::kindsOf(
+    const GtfsFeed &feed, int routeIndex, int childCategory)
+{
+    using Kind = FareKinds::Kind;
+    const GtfsFeed::Route &route = feed.routes.at(static_cast<size_t>(routeIndex));
+    std::vector<Kind> kinds {Kind::Cash};
+    for (const Kind kind : FareKinds::Extra) {
+        const bool child = kind != Kind::Ic;
+        if (child && childCategory < 0)
+            continue;
+        bool has = false;
+        if (kind == Kind::ChildCash && hasRiderPrices(feed, childCategory)) {
+            // Fares of the route's rules, or every fare when none names a route.
+            std::set<int> used;
+            for (const GtfsFeed::FareRule &rule : feed.fareRules) {
+                if (rule.fare >= 0 && (rule.route.isEmpty() || rule.route == route.id))
+                    used.insert(rule.fare);
+            }
+            has = std::any_of(feed.riderPrices.begin(), feed.riderPrices.end(),
+                [&](const GtfsFeed::RiderPrice &price) {
+                    return price.category == childCategory
+                        && (feed.fareRules.empty() || used.contains(price.fare));
+                });
+        } else {
+            const GtfsFeed::Media media
+                = kind == Kind::ChildCash ? GtfsFeed::Media::Cash : GtfsFeed::Media::Ic;
+            const std::vector<LegFare> legs = legFares(feed, route, media, child, childCategory);
+            has = std::any_of(legs.begin(), legs.end(),
+                [](const LegFare &leg) { return leg.yen != NoFare; });
+        }
+        if (has)
+            kinds.push_back(kind);
+    }
+    return kinds;
+}
+
+QString GtfsFares::kindsText(const std::vector<FareKinds::Kind> &kinds)
+{
+    QStringList captions;
+    for (const FareKinds::Kind kind : kinds)
+        captions << FareKinds::caption(kind);
+    return captions.join(u'・');
 }
 
 QString GtfsFares::overShownText(const GtfsFeed &feed, const GtfsFeed::Pattern &pattern,

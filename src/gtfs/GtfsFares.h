@@ -3,6 +3,7 @@
 #include "faredata/FareDigits.h"
 
 #include "faredata/FareFile.h"
+#include "faredata/FareKinds.h"
 #include "gtfs/GtfsFeed.h"
 #include "gtfs/GtfsTable.h"
 
@@ -52,6 +53,22 @@ public:
     // data file, or a fare that is no whole number of yen, is an error.
     static Result build(
         const GtfsFeed &feed, int route, const GtfsFeed::Pattern &pattern, bool keepPoleNames);
+
+    // The records of one kind of fares. Cash comes from fares v1 (fare_attributes
+    // and fare_rules) where the feed has them, else from Fares v2; a child's
+    // cash from GTFS-JP's fare_rider_categories.txt prices of the same fares
+    // where it gives them for childCategory, else from Fares v2; IC fares from
+    // Fares v2: the product the leg rule between the stops' areas reaches, of
+    // a transit card's medium (cash: no medium, none or a paper ticket) and the
+    // adult's or the child's category. childCategory indexes riderCategories;
+    // -1 gives no child's fares.
+    static Result buildKind(const GtfsFeed &feed, int route, const GtfsFeed::Pattern &pattern,
+        bool keepPoleNames, FareKinds::Kind kind, int childCategory);
+
+    // The kinds the feed has fares of for the route, cash first.
+    static std::vector<FareKinds::Kind> kindsOf(const GtfsFeed &feed, int route, int childCategory);
+    // "現金・IC・小児".
+    static QString kindsText(const std::vector<FareKinds::Kind> &kinds);
 
     // What to tell the user of fares the board cannot show whole, naming
     // the stops of the first such pair; empty when there are none.

@@ -415,7 +415,8 @@ std::optional<Error> loadRoutes(
             const int shortName = table.column("route_short_name");
             const int longName = table.column("route_long_name");
             const int agency = table.column("agency_id");
-            return [&, id, shortName, longName, agency]() -> std::optional<Error> {
+            const int network = table.column("network_id");
+            return [&, id, shortName, longName, agency, network]() -> std::optional<Error> {
                 const QByteArrayView routeId = table.field(id);
                 if (!insert(routeIds, routeId, static_cast<int>(feed.routes.size())))
                     return table.errorAt(id,
@@ -428,7 +429,7 @@ std::optional<Error> loadRoutes(
                     named != agencies.names.end()
                         ? named->second
                         : (agencyId.isEmpty() ? agencies.only : QString()),
-                    {}});
+                    table.field(network).toByteArray(), {}});
                 return std::nullopt;
             };
         });
@@ -572,14 +573,16 @@ void numberPatterns(std::vector<GtfsFeed::Route> &routes)
     }
 }
 
-std::optional<Error> loadFares(GtfsFeed &feed, const GtfsTableSource &source, IdIndex &fareIds)
+std::optional<Error> loadFares(
+    GtfsFeed &feed, const GtfsTableSource &source, Need need, IdIndex &fareIds)
 {
-    return readTable(source, QStringLiteral("fare_attributes.txt"), Need::Required,
+    return readTable(source, QStringLiteral("fare_attributes.txt"), need,
         {"fare_id", "price", "currency_type"}, [&](const GtfsTable &table) {
             const int id = table.column("fare_id");
             const int price = table.column("price");
             const int currency = table.column("currency_type");
             return [&, id, price, currency]() -> std::optional<Error> {
+                feed.hasFareAttributes = true;
                 if (!insert(fareIds, table.field(id), static_cast<int>(feed.fares.size())))
                     return table.errorAt(id,
                         QStringLiteral("fare_id が重複しています: %1")
@@ -612,7 +615,332 @@ std::optional<Error> loadFareRules(
         });
 }
 
+bool containsAny(const QString &text, std::initializer_list<const char16_t *> words)
+{
+    return std::any_of(words.begin(), words.end(), [&](const char16_t *word) {
+        return text.contains(QString::fromUtf16(word), Qt::CaseInsensitive);
+    });
+}
+
+// Whose fares a category holds, by what its id, name and description say;
+// the default category is an adult's whatever it is called.
+GtfsFeed::Rider riderOf(const QString &words, bool isDefault)
+{
+    if (containsAny(words, {u"child", u"kid", u"小児", u"こども", u"子供", u"子ども"}))
+        return GtfsFeed::Rider::Child;
+    if (isDefault || containsAny(words, {u"adult", u"大人", u"おとな"}))
+        return GtfsFeed::Rider::Adult;
+    return GtfsFeed::Rider::Other;
+}
+
+// rider_categories.txt, of GTFS-JP's child fares and of Fares v2 alike.
+std::optional<Error> loadRiderCategories(
+    GtfsFeed &feed, const GtfsTableSource &source, IdIndex &categoryIds)
+{
+    return readTable(source, QStringLiteral("rider_categories.txt"), Need::Optional,
+        {"rider_category_id"}, [&](const GtfsTable &table) {
+            const int id = table.column("rider_category_id");
+            const int name = table.column("rider_category_name");
+            const int description = table.column("rider_category_description");
+            const int isDefault = table.column("is_default_fare_category");
+            return [&, id, name, description, isDefault]() -> std::optional<Error> {
+                const QByteArrayView categoryId = table.field(id);
+                if (categoryId.isEmpty())
+                    return table.errorAt(id, QStringLiteral("rider_category_id が空です"));
+                if (!insert(categoryIds, categoryId, int(feed.riderCategories.size())))
+                    return table.errorAt(id,
+                        QStringLiteral("rider_category_id が重複しています: %1")
+                            .arg(quotedValue(categoryId)));
+                const QString shown
+                    = table.text(name).isEmpty() ? table.text(description) : table.text(name);
+                const QString words = QString::fromUtf8(categoryId) + u' ' + table.text(name)
+                    + u' ' + table.text(description);
+                feed.riderCategories.push_back(GtfsFeed::RiderCategory {categoryId.toByteArray(),
+                    shown, riderOf(words, table.field(isDefault) == "1"), table.line()});
+                return std::nullopt;
+            };
+        });
+}
+
+// fare_rider_categories.txt: another category's price of a fares v1 fare.
+std::optional<Error> loadRiderPrices(GtfsFeed &feed, const GtfsTableSource &source,
+    const IdIndex &fareIds, const IdIndex &categoryIds)
+{
+    return readTable(source, QStringLiteral("fare_rider_categories.txt"), Need::Optional,
+        {"fare_id", "rider_category_id", "price"}, [&](const GtfsTable &table) {
+            const int fare = table.column("fare_id");
+            const int category = table.column("rider_category_id");
+            const int price = table.column("price");
+            return [&, fare, category, price]() -> std::optional<Error> {
+                const int fareIndex = lookup(fareIds, table.field(fare));
+                if (fareIndex < 0)
+                    return table.errorAt(fare,
+                        QStringLiteral("fare_attributes.txt にない運賃です: %1")
+                            .arg(quotedValue(table.field(fare))));
+                const int categoryIndex = lookup(categoryIds, table.field(category));
+                if (categoryIndex < 0)
+                    return table.errorAt(category,
+                        QStringLiteral("rider_categories.txt にない区分です: %1")
+                            .arg(quotedValue(table.field(category))));
+                if (table.field(price).isEmpty())
+                    return table.errorAt(price, QStringLiteral("運賃がありません"));
+                feed.riderPrices.push_back(GtfsFeed::RiderPrice {
+                    fareIndex, categoryIndex, table.field(price).toByteArray(), table.line()});
+                return std::nullopt;
+            };
+        });
+}
+
+std::optional<Error> loadFareMedia(
+    GtfsFeed &feed, const GtfsTableSource &source, IdIndex &mediaIds)
+{
+    return readTable(source, QStringLiteral("fare_media.txt"), Need::Optional,
+        {"fare_media_id", "fare_media_type"}, [&](const GtfsTable &table) {
+            const int id = table.column("fare_media_id");
+            const int name = table.column("fare_media_name");
+            const int type = table.column("fare_media_type");
+            return [&, id, name, type]() -> std::optional<Error> {
+                int value = -1;
+                if (!parseCount(table.field(type), value) || value > 4)
+                    return table.errorAt(type,
+                        QStringLiteral("0 から 4 の整数ではありません: %1")
+                            .arg(quotedValue(table.field(type))));
+                if (!insert(mediaIds, table.field(id), int(feed.fareMedia.size())))
+                    return table.errorAt(id,
+                        QStringLiteral("fare_media_id が重複しています: %1")
+                            .arg(quotedValue(table.field(id))));
+                // No medium and a paper ticket are paid in cash on board; a
+                // transit card is an IC card.
+                const GtfsFeed::Media media = value <= 1 ? GtfsFeed::Media::Cash
+                    : value == 2                         ? GtfsFeed::Media::Ic
+                                                         : GtfsFeed::Media::Other;
+                feed.fareMedia.push_back(GtfsFeed::FareMedia {
+                    table.field(id).toByteArray(), table.text(name), value, media});
+                return std::nullopt;
+            };
+        });
+}
+
+// A whole number of yen, 0 to 32767, such as "210" or "210.00".
+std::optional<QString> wholeYen(QByteArrayView text, int &yen)
+{
+    const qsizetype point = text.indexOf('.');
+    const QByteArrayView whole = point < 0 ? text : text.first(point);
+    const QByteArrayView fraction = point < 0 ? QByteArrayView() : text.sliced(point + 1);
+    int value = 0;
+    if (!parseCount(whole, value)
+        || !std::all_of(fraction.begin(), fraction.end(), [](char c) { return c == '0'; }))
+        return QStringLiteral("0 以上の円の整数ではありません: %1").arg(quotedValue(text));
+    if (value > 32767)
+        return QStringLiteral("運賃データに入りません（32767 円まで）: %1").arg(quotedValue(text));
+    yen = value;
+    return std::nullopt;
+}
+
+std::optional<Error> loadFareProducts(GtfsFeed &feed, const GtfsTableSource &source,
+    const IdIndex &categoryIds, const IdIndex &mediaIds)
+{
+    return readTable(source, QStringLiteral("fare_products.txt"), Need::Optional,
+        {"fare_product_id", "amount", "currency"}, [&](const GtfsTable &table) {
+            const int id = table.column("fare_product_id");
+            const int category = table.column("rider_category_id");
+            const int media = table.column("fare_media_id");
+            const int amount = table.column("amount");
+            const int currency = table.column("currency");
+            return [&, id, category, media, amount, currency]() -> std::optional<Error> {
+                GtfsFeed::FareProduct product;
+                product.id = table.field(id).toByteArray();
+                product.line = table.line();
+                if (product.id.isEmpty())
+                    return table.errorAt(id, QStringLiteral("fare_product_id が空です"));
+                if (!table.field(category).isEmpty()) {
+                    product.category = lookup(categoryIds, table.field(category));
+                    if (product.category < 0)
+                        return table.errorAt(category,
+                            QStringLiteral("rider_categories.txt にない区分です: %1")
+                                .arg(quotedValue(table.field(category))));
+                }
+                if (!table.field(media).isEmpty()) {
+                    product.media = lookup(mediaIds, table.field(media));
+                    if (product.media < 0)
+                        return table.errorAt(media,
+                            QStringLiteral("fare_media.txt にない媒体です: %1")
+                                .arg(quotedValue(table.field(media))));
+                }
+                if (table.field(amount).isEmpty())
+                    return table.errorAt(amount, QStringLiteral("運賃がありません"));
+                if (auto fault = wholeYen(table.field(amount), product.yen))
+                    return table.errorAt(amount, *fault);
+                if (QByteArrayView("JPY").compare(table.field(currency), Qt::CaseInsensitive) != 0)
+                    return table.errorAt(currency,
+                        QStringLiteral("JPY ではありません: %1")
+                            .arg(quotedValue(table.field(currency))));
+                feed.fareProducts.push_back(std::move(product));
+                return std::nullopt;
+            };
+        });
+}
+
+// areas.txt, then stop_areas.txt: the areas each stop lies in.
+std::optional<Error> loadAreas(GtfsFeed &feed, const GtfsTableSource &source,
+    const IdIndex &stopIds, IdIndex &areaIds)
+{
+    auto error = readTable(source, QStringLiteral("areas.txt"), Need::Optional, {"area_id"},
+        [&](const GtfsTable &table) {
+            const int id = table.column("area_id");
+            return [&, id]() -> std::optional<Error> {
+                if (table.field(id).isEmpty())
+                    return table.errorAt(id, QStringLiteral("area_id が空です"));
+                if (!insert(areaIds, table.field(id), int(feed.areas.size())))
+                    return table.errorAt(id,
+                        QStringLiteral("area_id が重複しています: %1")
+                            .arg(quotedValue(table.field(id))));
+                feed.areas.push_back(table.field(id).toByteArray());
+                return std::nullopt;
+            };
+        });
+    if (error)
+        return error;
+    feed.stopAreas.assign(feed.stops.size(), {});
+    return readTable(source, QStringLiteral("stop_areas.txt"), Need::Optional,
+        {"area_id", "stop_id"}, [&](const GtfsTable &table) {
+            const int area = table.column("area_id");
+            const int stop = table.column("stop_id");
+            return [&, area, stop]() -> std::optional<Error> {
+                const int areaIndex = lookup(areaIds, table.field(area));
+                if (areaIndex < 0)
+                    return table.errorAt(area,
+                        QStringLiteral("areas.txt にない区域です: %1")
+                            .arg(quotedValue(table.field(area))));
+                const int stopIndex = lookup(stopIds, table.field(stop));
+                if (stopIndex < 0)
+                    return table.errorAt(stop,
+                        QStringLiteral("stops.txt にない停留所です: %1")
+                            .arg(quotedValue(table.field(stop))));
+                feed.stopAreas[size_t(stopIndex)].push_back(areaIndex);
+                return std::nullopt;
+            };
+        });
+}
+
+std::optional<Error> loadFareLegRules(
+    GtfsFeed &feed, const GtfsTableSource &source, const IdIndex &areaIds)
+{
+    IdIndex productIds;
+    for (const GtfsFeed::FareProduct &product : feed.fareProducts)
+        insert(productIds, product.id, 0);
+    return readTable(source, QStringLiteral("fare_leg_rules.txt"), Need::Optional,
+        {"fare_product_id"}, [&](const GtfsTable &table) {
+            const int network = table.column("network_id");
+            const int from = table.column("from_area_id");
+            const int to = table.column("to_area_id");
+            const int product = table.column("fare_product_id");
+            return [&, network, from, to, product]() -> std::optional<Error> {
+                GtfsFeed::FareLegRule rule;
+                rule.network = table.field(network).toByteArray();
+                rule.line = table.line();
+                for (const auto &[column, slot] : {std::pair {from, &rule.fromArea},
+                         std::pair {to, &rule.toArea}}) {
+                    if (table.field(column).isEmpty())
+                        continue;
+                    *slot = lookup(areaIds, table.field(column));
+                    if (*slot < 0)
+                        return table.errorAt(column,
+                            QStringLiteral("areas.txt にない区域です: %1")
+                                .arg(quotedValue(table.field(column))));
+                }
+                rule.product = table.field(product).toByteArray();
+                if (lookup(productIds, rule.product) < 0)
+                    return table.errorAt(product,
+                        QStringLiteral("fare_products.txt にない運賃です: %1")
+                            .arg(quotedValue(rule.product)));
+                feed.fareLegRules.push_back(std::move(rule));
+                return std::nullopt;
+            };
+        });
+}
+
+// route_networks.txt gives routes their network where routes.txt does not.
+std::optional<Error> loadRouteNetworks(
+    GtfsFeed &feed, const GtfsTableSource &source, const IdIndex &routeIds)
+{
+    return readTable(source, QStringLiteral("route_networks.txt"), Need::Optional,
+        {"network_id", "route_id"}, [&](const GtfsTable &table) {
+            const int network = table.column("network_id");
+            const int route = table.column("route_id");
+            return [&, network, route]() -> std::optional<Error> {
+                const int index = lookup(routeIds, table.field(route));
+                if (index < 0)
+                    return table.errorAt(route,
+                        QStringLiteral("routes.txt にない路線です: %1")
+                            .arg(quotedValue(table.field(route))));
+                feed.routes[size_t(index)].network = table.field(network).toByteArray();
+                return std::nullopt;
+            };
+        });
+}
+
+// Says, one line per kind, what the fares hold that no fare kind takes.
+void noteUnmapped(GtfsFeed &feed)
+{
+    std::map<QString, int> counts;
+    for (const GtfsFeed::FareProduct &product : feed.fareProducts) {
+        if (product.media >= 0) {
+            const GtfsFeed::FareMedia &media = feed.fareMedia[size_t(product.media)];
+            if (media.media == GtfsFeed::Media::Other) {
+                static const char *const types[] = {"", "", "", "cEMV", "モバイルアプリ"};
+                ++counts[QStringLiteral("媒体 %1（%2）の運賃")
+                             .arg(quotedValue(media.id), QString::fromUtf8(types[media.type]))];
+                continue;
+            }
+        }
+        if (product.category >= 0
+            && feed.riderCategories[size_t(product.category)].rider == GtfsFeed::Rider::Other)
+            ++counts[QStringLiteral("区分 %1 の運賃")
+                         .arg(quotedValue(feed.riderCategories[size_t(product.category)].id))];
+    }
+    for (const GtfsFeed::RiderPrice &price : feed.riderPrices) {
+        if (feed.riderCategories[size_t(price.category)].rider == GtfsFeed::Rider::Other)
+            ++counts[QStringLiteral("区分 %1 の運賃")
+                         .arg(quotedValue(feed.riderCategories[size_t(price.category)].id))];
+    }
+    for (const auto &[what, count] : counts)
+        feed.unmappedFares << QStringLiteral("%1 %2 件は運賃の種類にないため取り込みません")
+                                  .arg(what)
+                                  .arg(count);
+}
+
 } // namespace
+
+std::vector<int> GtfsFeed::childCandidates() const
+{
+    std::vector<int> out;
+    for (const Rider wanted : {Rider::Child, Rider::Other}) {
+        for (size_t i = 0; i < riderCategories.size(); ++i) {
+            if (riderCategories[i].rider == wanted)
+                out.push_back(int(i));
+        }
+    }
+    return out;
+}
+
+int GtfsFeed::defaultChildCategory() const
+{
+    for (size_t i = 0; i < riderCategories.size(); ++i) {
+        if (riderCategories[i].rider == Rider::Child)
+            return int(i);
+    }
+    return -1;
+}
+
+int GtfsFeed::findRiderCategory(QByteArrayView id) const
+{
+    for (size_t i = 0; i < riderCategories.size(); ++i) {
+        if (riderCategories[i].id == id)
+            return int(i);
+    }
+    return -1;
+}
 
 std::optional<GtfsTable::Error> GtfsFeed::load(
     const GtfsTableSource &source, Tables tables, std::optional<QByteArray> onlyRoute)
@@ -641,11 +969,33 @@ std::optional<GtfsTable::Error> GtfsFeed::load(
     if (tables == Tables::Routes)
         return std::nullopt;
 
+    // A feed of Fares v2 alone needs no fares v1.
+    const bool anyFares = tables == Tables::RoutesAndAnyFares;
+    const bool faresV2 = source(QStringLiteral("fare_products.txt")).found;
     IdIndex fareIds;
-    if (auto error = loadFares(*this, source, fareIds))
+    if (auto error = loadFares(
+            *this, source, anyFares || faresV2 ? Need::Optional : Need::Required, fareIds))
         return error;
     if (auto error = loadFareRules(*this, source, fareIds))
         return error;
+    IdIndex categoryIds;
+    if (auto error = loadRiderCategories(*this, source, categoryIds))
+        return error;
+    if (auto error = loadRiderPrices(*this, source, fareIds, categoryIds))
+        return error;
+    IdIndex mediaIds;
+    if (auto error = loadFareMedia(*this, source, mediaIds))
+        return error;
+    if (auto error = loadFareProducts(*this, source, categoryIds, mediaIds))
+        return error;
+    IdIndex areaIds;
+    if (auto error = loadAreas(*this, source, stopIds, areaIds))
+        return error;
+    if (auto error = loadFareLegRules(*this, source, areaIds))
+        return error;
+    if (auto error = loadRouteNetworks(*this, source, routeIds))
+        return error;
+    noteUnmapped(*this);
     if (tables == Tables::RoutesFaresAndReadings)
         return loadReadings(*this, source, stopIds);
     return std::nullopt;

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -60,6 +61,7 @@ public:
         QString shortName;
         QString longName;
         QString agency; // agency_name of its agency.txt row, empty when none
+    QByteArray network; // network_id, empty when none
         std::vector<Pattern> patterns; // by direction 0, 1, none, then number
     };
 
@@ -88,8 +90,65 @@ public:
         qsizetype line = 0; // line of fare_rules.txt
     };
 
+    // A rider category (rider_categories.txt) of GTFS-JP's child fares or
+    // of GTFS Fares v2. A child's category is one whose id, name or
+    // description says so ("child", "kid", "小児", "こども", "子供",
+    // "子ども"); an adult's is the default one, or one that says "adult",
+    // "大人" or "おとな".
+    enum class Rider { Adult, Child, Other };
+    struct RiderCategory
+    {
+        QByteArray id;
+        QString name; // rider_category_name, else rider_category_description
+        Rider rider = Rider::Other;
+        qsizetype line = 0;
+    };
+
+    // A child's (or another category's) price of a fares v1 fare, from
+    // GTFS-JP's fare_rider_categories.txt.
+    struct RiderPrice
+    {
+        int fare = -1; // index into fares
+        int category = -1; // index into riderCategories
+        QByteArray price;
+        qsizetype line = 0;
+    };
+
+    // Fares v2: how a fare is paid (fare_media.txt).
+    enum class Media { Cash, Ic, Other };
+    struct FareMedia
+    {
+        QByteArray id;
+        QString name;
+        int type = 0; // fare_media_type
+        Media media = Media::Other;
+    };
+
+    // Fares v2: one row of fare_products.txt; a product id may have a row
+    // per medium and rider category.
+    struct FareProduct
+    {
+        QByteArray id;
+        int category = -1; // index into riderCategories, -1 when none is named
+        int media = -1; // index into fareMedia, -1 when none is named
+        int yen = 0;
+        qsizetype line = 0;
+    };
+
+    // Fares v2: one row of fare_leg_rules.txt between two areas.
+    struct FareLegRule
+    {
+        QByteArray network; // empty: any
+        int fromArea = -1; // index into areas, -1: any
+        int toArea = -1;
+        QByteArray product;
+        qsizetype line = 0;
+    };
+
     // With readings, translations.txt is read too, when the feed has it.
-    enum class Tables { Routes, RoutesAndFares, RoutesFaresAndReadings };
+    // RoutesAndAnyFares reads the fare tables a feed has without asking for
+    // any, for a list of what each route could give.
+    enum class Tables { Routes, RoutesAndFares, RoutesFaresAndReadings, RoutesAndAnyFares };
 
     // Reads the tables the given use needs; a fault names its table, line
     // and column. With onlyRoute, the stop patterns are made for the route
@@ -127,6 +186,26 @@ public:
     std::vector<Route> routes;
     std::vector<Fare> fares;
     std::vector<FareRule> fareRules; // empty also when fare_rules.txt is missing
+    std::vector<RiderCategory> riderCategories;
+    std::vector<RiderPrice> riderPrices;
+    std::vector<FareMedia> fareMedia;
+    std::vector<FareProduct> fareProducts;
+    std::vector<FareLegRule> fareLegRules;
+    std::vector<QByteArray> areas; // area_id of areas.txt and stop_areas.txt
+    std::vector<std::vector<int>> stopAreas; // by stop index: its areas
+    bool hasFareAttributes = false; // fare_attributes.txt is there
+    // What the feed's fares hold that no kind takes (a cEMV medium, a
+    // senior's category), one line each, to be said as the rest is imported.
+    QStringList unmappedFares;
+
+    // The categories a child's fares may come from: every category that is
+    // not an adult's, children's first; and the one taken unless the user
+    // chooses (a child's category, -1 when there is none).
+    std::vector<int> childCandidates() const;
+    int defaultChildCategory() const;
+    // The category of that rider_category_id, -1 when there is none.
+    int findRiderCategory(QByteArrayView id) const;
+
     std::vector<Reading> stopReadings; // by stop index, from rows naming the stop_id
     QHash<QString, Reading> textReadings; // by the text a row translates
 };

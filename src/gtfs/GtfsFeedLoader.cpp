@@ -8,7 +8,9 @@ namespace {
 
 // Every table the read may open, for the total of bytes it will read.
 const char *const Tables[] = {"stops.txt", "agency.txt", "routes.txt", "trips.txt",
-    "stop_times.txt", "fare_attributes.txt", "fare_rules.txt", "translations.txt"};
+    "stop_times.txt", "fare_attributes.txt", "fare_rules.txt", "translations.txt",
+    "rider_categories.txt", "fare_rider_categories.txt", "fare_media.txt", "fare_products.txt",
+    "areas.txt", "stop_areas.txt", "fare_leg_rules.txt", "route_networks.txt"};
 
 QString cancelledText()
 {

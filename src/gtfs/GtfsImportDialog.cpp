@@ -9,6 +9,7 @@
 #include "gtfs/GtfsFeedLoader.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -118,7 +119,8 @@ void GtfsImportDialog::buildWindow()
     routes->setAccessibleName(QStringLiteral("路線と停留所パターン"));
     routes->setHeaderLabels({QStringLiteral("路線"), QStringLiteral("名称・行先"),
         QStringLiteral("事業者"), QStringLiteral("方向"), QStringLiteral("停留所"),
-        QStringLiteral("表示器"), QStringLiteral("始点 → 終点"), QStringLiteral("便")});
+        QStringLiteral("表示器"), QStringLiteral("始点 → 終点"), QStringLiteral("便"),
+        QStringLiteral("運賃の種類")});
     routes->setRootIsDecorated(true);
     routes->setUniformRowHeights(true);
     // Widths fixed from sample texts: measuring every row of a large feed
@@ -127,9 +129,10 @@ void GtfsImportDialog::buildWindow()
     const QString samples[] = {QStringLiteral("パターン 10__"),
         QStringLiteral("霧笛ヶ丘経由 七色温泉郷行き"), QStringLiteral("霧笛交通株式会社"),
         QStringLiteral("方向なし_"), QStringLiteral("停留所_"), tooLongMark(150, 999),
-        QStringLiteral("霧笛ヶ丘駅前 → 七色温泉郷入口"), QStringLiteral("1000_")};
-    static_assert(std::size(samples) == ColTrips + 1);
-    for (int c = 0; c <= ColTrips; ++c)
+        QStringLiteral("霧笛ヶ丘駅前 → 七色温泉郷入口"), QStringLiteral("1000_"),
+        QStringLiteral("現金・IC・小児・小児IC_")};
+    static_assert(std::size(samples) == ColKinds + 1);
+    for (int c = 0; c <= ColKinds; ++c)
         routes->setColumnWidth(c, metrics.horizontalAdvance(samples[c]) + 16);
     // The patterns stand indented under their route.
     routes->setColumnWidth(ColRoute, routes->columnWidth(ColRoute) + 2 * routes->indentation());
@@ -137,13 +140,26 @@ void GtfsImportDialog::buildWindow()
 
     keepPoleNames = new QCheckBox(QStringLiteral("のりば番号を停留所名に残す"), this);
     keepPoleNames->setObjectName(QStringLiteral("keepPoleNames"));
-    layout->addWidget(keepPoleNames);
+    auto *optionRow = new QHBoxLayout;
+    optionRow->addWidget(keepPoleNames);
+    auto *categoryLabel = new QLabel(QStringLiteral("小児運賃の区分："), this);
+    categoryLabel->setObjectName(QStringLiteral("riderCategoryLabel"));
+    riderCategory = new QComboBox(this);
+    riderCategory->setObjectName(QStringLiteral("riderCategory"));
+    riderCategory->setAccessibleName(QStringLiteral("小児運賃の区分"));
+    categoryLabel->setBuddy(riderCategory);
+    optionRow->addStretch(1);
+    optionRow->addWidget(categoryLabel);
+    optionRow->addWidget(riderCategory);
+    categoryLabel->setVisible(false);
+    riderCategory->setVisible(false);
+    layout->addLayout(optionRow);
 
     stops = new QTableWidget(0, 4, this);
     stops->setObjectName(QStringLiteral("stops"));
     stops->setAccessibleName(QStringLiteral("停留所と始点からの運賃"));
     stops->setHorizontalHeaderLabels({QStringLiteral("整理券"), QStringLiteral("停留所"),
-        QStringLiteral("読み"), QStringLiteral("始点からの運賃")});
+        QStringLiteral("読み"), QStringLiteral("始点からの運賃 現金")});
     stops->verticalHeader()->setVisible(false);
     stops->horizontalHeader()->setStretchLastSection(true);
     stops->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -211,6 +227,10 @@ void GtfsImportDialog::buildWindow()
     connect(cancelRead, &QPushButton::clicked, m_loader.get(), &GtfsFeedLoader::cancel);
     connect(routes, &QTreeWidget::currentItemChanged, this, &GtfsImportDialog::patternChosen);
     connect(keepPoleNames, &QCheckBox::toggled, this, &GtfsImportDialog::patternChosen);
+    connect(riderCategory, &QComboBox::currentIndexChanged, this, [this] {
+        showRouteKinds();
+        patternChosen();
+    });
     connect(importButton, &QPushButton::clicked, this, &GtfsImportDialog::importChosen);
     connect(closeButton, &QPushButton::clicked, this, &QDialog::close);
     // A read nobody waits for any more is not worth finishing.
@@ -241,6 +261,7 @@ void GtfsImportDialog::openFeed(const QString &path)
     routeNumber->setProperty("proposedFor", 0);
     routes->clear();
     stops->setRowCount(0);
+    fillRiderCategories();
     importButton->setEnabled(false);
     cancelRead->setEnabled(true);
     readFeed->setEnabled(false);
@@ -283,11 +304,14 @@ void GtfsImportDialog::readFinished()
     }
     progress->setValue(1000);
     m_feed = outcome.feed;
+    fillRiderCategories();
     fillRoutes();
-    setStatus(QStringLiteral("%1: 路線 %2 件。取り込む停留所パターンを選んでください。")
-                  .arg(name)
-                  .arg(m_feed->routes.size()),
-        false);
+    QString text = QStringLiteral("%1: 路線 %2 件。取り込む停留所パターンを選んでください。")
+                       .arg(name)
+                       .arg(m_feed->routes.size());
+    for (const QString &line : m_feed->unmappedFares)
+        text += u'\n' + line + u'。';
+    setStatus(text, false);
 }
 
 void GtfsImportDialog::fillRoutes()
@@ -328,10 +352,51 @@ void GtfsImportDialog::fillRoutes()
         items.append(item);
     }
     routes->addTopLevelItems(items);
+    showRouteKinds();
     routes->expandAll();
     if (!items.isEmpty())
         routes->setCurrentItem(
             items.front()->childCount() > 0 ? items.front()->child(0) : items.front());
+}
+
+void GtfsImportDialog::fillRiderCategories()
+{
+    const QSignalBlocker blocker(riderCategory);
+    riderCategory->clear();
+    const std::vector<int> candidates = m_feed ? m_feed->childCandidates() : std::vector<int> {};
+    for (const int c : candidates) {
+        const GtfsFeed::RiderCategory &category = m_feed->riderCategories[size_t(c)];
+        const QString id = QString::fromUtf8(category.id);
+        riderCategory->addItem(
+            category.name.isEmpty() ? id : QStringLiteral("%1（%2）").arg(category.name, id), c);
+    }
+    riderCategory->addItem(QStringLiteral("小児運賃なし"), -1);
+    const int shown = riderCategory->findData(m_feed ? m_feed->defaultChildCategory() : -1);
+    riderCategory->setCurrentIndex(std::max(0, shown));
+    // One category or none leaves nothing to choose.
+    const bool choice = candidates.size() > 1;
+    riderCategory->setVisible(choice);
+    findChild<QLabel *>(QStringLiteral("riderCategoryLabel"))->setVisible(choice);
+}
+
+int GtfsImportDialog::childCategory() const
+{
+    return riderCategory->count() > 0 ? riderCategory->currentData().toInt() : -1;
+}
+
+// The kinds each route's patterns will be written with, on every pattern's row.
+void GtfsImportDialog::showRouteKinds()
+{
+    if (!m_feed)
+        return;
+    const int child = childCategory();
+    for (int i = 0; i < routes->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *item = routes->topLevelItem(i);
+        const int route = item->data(ColRoute, RouteRole).toInt();
+        const QString kinds = GtfsFares::kindsText(GtfsFares::kindsOf(*m_feed, route, child));
+        for (int p = 0; p < item->childCount(); ++p)
+            item->child(p)->setText(ColKinds, kinds);
+    }
 }
 
 bool GtfsImportDialog::chosen(int &route, int &pattern) const
@@ -350,6 +415,7 @@ bool GtfsImportDialog::chosen(int &route, int &pattern) const
 void GtfsImportDialog::patternChosen()
 {
     stops->setRowCount(0);
+    stops->setColumnCount(StopFirstFare + 1);
     int route = -1;
     int patternIndex = -1;
     if (!chosen(route, patternIndex)) {
@@ -359,32 +425,48 @@ void GtfsImportDialog::patternChosen()
     const GtfsFeed::Route &r = m_feed->routes[static_cast<size_t>(route)];
     const GtfsFeed::Pattern &pattern = r.patterns[static_cast<size_t>(patternIndex)];
     const bool keep = keepPoleNames->isChecked();
-    const GtfsFares::Result fares = GtfsFares::build(*m_feed, route, pattern, keep);
+    // Made as the import makes it, so that what the list shows is what is written.
+    const GtfsRouteImport::Prepared prepared
+        = GtfsRouteImport::prepare(*m_feed, route, pattern, keep, false, childCategory());
     const auto count = static_cast<int>(pattern.stops.size());
+    QStringList headers {QStringLiteral("整理券"), QStringLiteral("停留所"), QStringLiteral("読み"),
+        QStringLiteral("始点からの運賃 現金")};
+    std::vector<const std::vector<FareRecord> *> kindRecords {&prepared.records};
+    for (const GtfsRouteImport::Prepared::Kind &kind : prepared.kinds) {
+        headers << FareKinds::caption(kind.kind);
+        kindRecords.push_back(&kind.records);
+    }
+    stops->setColumnCount(static_cast<int>(headers.size()));
+    stops->setHorizontalHeaderLabels(headers);
     stops->setRowCount(count);
     for (int n = 0; n < count; ++n) {
         const int stop = pattern.stops[static_cast<size_t>(n)];
-        stops->setItem(n, 0, cell(QString::number(n + 1)));
-        stops->setItem(n, 1, cell(m_feed->boardName(stop, keep)));
-        stops->setItem(n, 2, cell(m_feed->boardReading(stop, keep).text));
-        QString fare;
-        if (n > 0 && !fares.error)
-            fare = QStringLiteral("%1 円").arg(fares.records[static_cast<size_t>(n)].fares[0]);
-        stops->setItem(n, 3, cell(fare));
+        stops->setItem(n, StopTicket, cell(QString::number(n + 1)));
+        stops->setItem(n, StopName, cell(m_feed->boardName(stop, keep)));
+        stops->setItem(n, StopReading, cell(m_feed->boardReading(stop, keep).text));
+        for (size_t k = 0; k < kindRecords.size(); ++k) {
+            QString fare;
+            if (n > 0 && !prepared.error)
+                fare = QStringLiteral("%1 円").arg((*kindRecords[k])[static_cast<size_t>(n)].fares[0]);
+            stops->setItem(n, StopFirstFare + int(k), cell(fare));
+        }
     }
     stops->resizeColumnsToContents();
-    if (fares.error) {
-        setStatus(fares.error->text(), true);
+    if (prepared.error) {
+        setStatus(prepared.error->text(), true);
         importButton->setEnabled(false);
         return;
     }
-    setStatus(QStringLiteral("%1 %2 パターン %3：停留所 %4 件、便 %5")
-                  .arg(r.shortName.isEmpty() ? QString::fromUtf8(r.id) : r.shortName,
-                      directionText(pattern.direction))
-                  .arg(pattern.number)
-                  .arg(count)
-                  .arg(pattern.trips),
-        false);
+    QString text = QStringLiteral("%1 %2 パターン %3：停留所 %4 件、便 %5、運賃 %6")
+                       .arg(r.shortName.isEmpty() ? QString::fromUtf8(r.id) : r.shortName,
+                           directionText(pattern.direction))
+                       .arg(pattern.number)
+                       .arg(count)
+                       .arg(pattern.trips)
+                       .arg(GtfsRouteImport::kindsText(prepared));
+    for (const QString &line : prepared.unmapped)
+        text += u'\n' + line + u'。';
+    setStatus(text, false);
     importButton->setEnabled(true);
     if (routeNumber->property("proposedFor").toInt() != route + 1) {
         routeNumber->setProperty("proposedFor", route + 1);
@@ -421,8 +503,8 @@ void GtfsImportDialog::importChosen()
 
     // Everything is made before anything is written, so that a fault of
     // the feed leaves every file as it was.
-    const GtfsRouteImport::Prepared prepared
-        = GtfsRouteImport::prepare(*m_feed, route, pattern, keepPoleNames->isChecked(), withTape);
+    const GtfsRouteImport::Prepared prepared = GtfsRouteImport::prepare(
+        *m_feed, route, pattern, keepPoleNames->isChecked(), withTape, childCategory());
     if (prepared.error) {
         setStatus(prepared.error->text(), true);
         MessageBox::show(this, QStringLiteral("取り込めません。\n%1").arg(prepared.error->text()),
@@ -454,6 +536,8 @@ void GtfsImportDialog::importChosen()
         return;
     }
     QString written = QFileInfo(files.fare).fileName();
+    for (const GtfsRouteImport::Prepared::Kind &kind : prepared.kinds)
+        written += QStringLiteral("・") + QFileInfo(FareKinds::pathFor(files.fare, kind.kind)).fileName();
     if (withTape)
         written += QStringLiteral("・") + QFileInfo(files.tape).fileName();
     QString text = QStringLiteral("系統 %1 に取り込みました（%2）。").arg(number).arg(written);
@@ -462,8 +546,15 @@ void GtfsImportDialog::importChosen()
                     .arg(prepared.pairsWithoutFare);
     // Said in a box too: a status line is easily missed, and the board
     // would show such a fare wrong on every ride.
-    if (!prepared.overShown.isEmpty()) {
-        text += prepared.overShown + u'。';
+    QString overShown = prepared.overShown.isEmpty() ? QString() : prepared.overShown + u'。';
+    for (const GtfsRouteImport::Prepared::Kind &kind : prepared.kinds) {
+        if (!kind.overShown.isEmpty())
+            overShown += QStringLiteral("%1運賃: %2。").arg(FareKinds::caption(kind.kind), kind.overShown);
+    }
+    for (const QString &line : prepared.unmapped)
+        text += line + u'。';
+    if (!overShown.isEmpty()) {
+        text += overShown;
         setStatus(text, true);
         MessageBox::show(this, text, title, MessageBox::Ok, MessageBox::Warning);
     } else {

@@ -10,6 +10,7 @@
 class GtfsFeed;
 class GtfsFeedLoader;
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -54,6 +55,9 @@ public:
     QTreeWidget *routes = nullptr;
     QTableWidget *stops = nullptr;
     QCheckBox *keepPoleNames = nullptr;
+    // The rider category of the child's fares, shown when the feed has
+    // several categories they could come from.
+    QComboBox *riderCategory = nullptr;
     QSpinBox *routeNumber = nullptr;
     QCheckBox *withAnnouncements = nullptr;
     QPushButton *importButton = nullptr;
@@ -74,8 +78,12 @@ public:
         ColStops,
         ColMark,
         ColEnds,
-        ColTrips
+        ColTrips,
+        ColKinds
     };
+    // The stop list: ticket number, stop, reading, then the first fares of
+    // each kind the import writes, cash first.
+    enum StopColumn { StopTicket, StopName, StopReading, StopFirstFare };
 
     // The mark of a pattern of `stops` stops when the board's `boxes` boxes
     // cannot show them all: the smallest model that can, as the panel offers.
@@ -94,6 +102,9 @@ private:
     void fillRoutes();
     void patternChosen();
     void proposeNumber();
+    void fillRiderCategories();
+    void showRouteKinds();
+    int childCategory() const;
     void importChosen();
     void setStatus(const QString &text, bool fault);
     // The route and pattern of the current item; false when there is none.
@@ -103,5 +114,4 @@ private:
     std::unique_ptr<GtfsFeedLoader> m_loader;
     std::shared_ptr<const GtfsFeed> m_feed;
     QTimer *m_progressTimer = nullptr;
-    GtfsRouteImport::Prepared m_prepared; // of the pattern shown, without announcements
 };

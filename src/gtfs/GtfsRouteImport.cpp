@@ -8,6 +8,10 @@
 #include "platform/WholeFile.h"
 #include "platform/WholeFileSet.h"
 
+#include <QFileInfo>
+
+#include <algorithm>
+
 namespace GtfsRouteImport {
 
 namespace {
@@ -69,8 +73,13 @@ QStringList existingFiles(
 {
     const QString route = QString::number(number);
     QStringList found;
-    if (const RouteFiles::Target fare = RouteFiles::fareFileTarget(fareFolder, route); fare.exists)
+    const RouteFiles::Target fare = RouteFiles::fareFileTarget(fareFolder, route);
+    if (fare.exists)
         found << fare.path;
+    for (const FareKinds::Kind kind : FareKinds::Extra) {
+        if (const QString path = FareKinds::pathFor(fare.path, kind); QFileInfo::exists(path))
+            found << path;
+    }
     if (withTape) {
         if (const RouteFiles::Target tape = RouteFiles::tapeFileTarget(tapeFolder, route);
             tape.exists)
@@ -80,7 +89,7 @@ QStringList existingFiles(
 }
 
 Prepared prepare(const GtfsFeed &feed, int route, const GtfsFeed::Pattern &pattern,
-    bool keepPoleNames, bool withTape)
+    bool keepPoleNames, bool withTape, std::optional<int> childCategory)
 {
     Prepared prepared;
     const GtfsFares::Result fares = GtfsFares::build(feed, route, pattern, keepPoleNames);
@@ -94,6 +103,29 @@ Prepared prepare(const GtfsFeed &feed, int route, const GtfsFeed::Pattern &patte
         return prepared;
     }
     prepared.fare = written.bytes;
+    prepared.records = fares.records;
+    const int child = childCategory.value_or(feed.defaultChildCategory());
+    for (const FareKinds::Kind kind : GtfsFares::kindsOf(feed, route, child)) {
+        if (kind == FareKinds::Kind::Cash)
+            continue;
+        const GtfsFares::Result result
+            = GtfsFares::buildKind(feed, route, pattern, keepPoleNames, kind, child);
+        if (result.error) {
+            prepared.error = result.error;
+            return prepared;
+        }
+        if (result.pairs == result.pairsWithoutFare)
+            continue;
+        const FareFile::WriteResult kindBytes = FareFile::write(result.records);
+        if (!kindBytes.ok()) {
+            prepared.error = GtfsTable::Error {QString(), 0, QString(), kindBytes.error};
+            return prepared;
+        }
+        prepared.kinds.push_back(Prepared::Kind {kind, kindBytes.bytes, result.records,
+            result.pairsWithoutFare,
+            GtfsFares::overShownText(feed, pattern, result, keepPoleNames)});
+    }
+    prepared.unmapped = feed.unmappedFares;
     prepared.stops = static_cast<qsizetype>(fares.records.size());
     prepared.pairs = fares.pairs;
     prepared.pairsWithoutFare = fares.pairsWithoutFare;
@@ -121,7 +153,25 @@ QString write(const Files &files, const Prepared &prepared, const WholeFileSet::
         set.add(RouteName::pathFor(files.fare), name, WholeFile::PipeReader::DoNotWait);
     if (!prepared.tape.isEmpty())
         set.add(files.tape, prepared.tape, WholeFile::PipeReader::DoNotWait);
+    // A kind this import does not give must not stay from the route before.
+    for (const FareKinds::Kind kind : FareKinds::Extra) {
+        const QString path = FareKinds::pathFor(files.fare, kind);
+        const auto made = std::find_if(prepared.kinds.begin(), prepared.kinds.end(),
+            [kind](const Prepared::Kind &k) { return k.kind == kind; });
+        if (made != prepared.kinds.end())
+            set.add(path, made->bytes, WholeFile::PipeReader::DoNotWait);
+        else
+            set.remove(path);
+    }
     return failureText(set.commit(fault));
+}
+
+QString kindsText(const Prepared &prepared)
+{
+    std::vector<FareKinds::Kind> kinds {FareKinds::Kind::Cash};
+    for (const Prepared::Kind &kind : prepared.kinds)
+        kinds.push_back(kind.kind);
+    return GtfsFares::kindsText(kinds);
 }
 
 QString failureText(const WholeFileSet::Result &result)

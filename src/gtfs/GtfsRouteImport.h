@@ -1,5 +1,7 @@
 #pragma once
 
+#include "faredata/FareFile.h"
+#include "faredata/FareKinds.h"
 #include "gtfs/GtfsFeed.h"
 #include "gtfs/GtfsTable.h"
 #include "platform/WholeFileSet.h"
@@ -10,6 +12,7 @@
 
 #include <optional>
 #include <set>
+#include <vector>
 
 // What importing one stop pattern of a feed makes and where it goes: the
 // fare data file under a route number, the route's name beside it, and
@@ -35,14 +38,29 @@ struct Files
 Files filesFor(const QString &fareFolder, const QString &tapeFolder, int number);
 
 // Of the files an import would write, those that are there already (the
-// announcement file only when it is written): the ones it replaces.
+// announcement file only when it is written): the ones it replaces. Every
+// kind file beside the fare data file is among them: the import writes or
+// removes each, so that no kind of an older route stays beside the new one.
 QStringList existingFiles(
     const QString &fareFolder, const QString &tapeFolder, int number, bool withTape);
 
 // The bytes of an import, made before anything is written.
 struct Prepared
 {
+    // One kind of fares beside cash, written in a file of its own.
+    struct Kind
+    {
+        FareKinds::Kind kind = FareKinds::Kind::Ic;
+        QByteArray bytes;
+        std::vector<FareRecord> records;
+        qsizetype pairsWithoutFare = 0;
+        QString overShown;
+    };
+
     QByteArray fare;
+    std::vector<FareRecord> records; // the cash fares
+    std::vector<Kind> kinds; // the kinds the feed gives the pattern, in FareKinds::Extra order
+    QStringList unmapped; // fares of the feed no kind takes
     QByteArray tape; // empty without announcements
     qsizetype tapeEntries = 0;
     QString name;
@@ -52,8 +70,14 @@ struct Prepared
     QString overShown; // fares the board cannot show whole, said at import
     std::optional<GtfsTable::Error> error;
 };
+// childCategory: the rider category of the child's fares, by default the
+// feed's own (GtfsFeed::defaultChildCategory); -1 for none. A kind is made
+// when the feed gives at least one of the pattern's pairs a fare of it.
 Prepared prepare(const GtfsFeed &feed, int route, const GtfsFeed::Pattern &pattern,
-    bool keepPoleNames, bool withTape);
+    bool keepPoleNames, bool withTape, std::optional<int> childCategory = std::nullopt);
+
+// The captions of the kinds an import writes, cash first: "現金・IC・小児".
+QString kindsText(const Prepared &prepared);
 
 // Writes the prepared files, all of them or none; an empty text when all
 // were written, else which file failed, why, and that the old ones stand.

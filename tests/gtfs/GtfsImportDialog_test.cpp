@@ -5,11 +5,13 @@
 #include "dialogs/KirevoFileDlg.h"
 #include "dialogs/MessageBox.h"
 #include "faredata/FareFile.h"
+#include "faredata/FareKinds.h"
 #include "faredata/RouteName.h"
 #include "gtfs/GtfsImportDialog.h"
 #include "speech/TapeFile.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -498,4 +500,108 @@ TEST_F(GtfsImportDialogTest, ALongPatternNamesTheBoardModelThatHoldsIt)
     }
     EXPECT_EQ(
         dialog->routes->headerItem()->text(GtfsImportDialog::ColMark), QStringLiteral("表示器"));
+}
+
+namespace {
+
+// Route 10 with child prices of its fares for two categories, and IC fares
+// of Fares v2 at 10 yen off the cash fares.
+Tables kindsFeed()
+{
+    Tables tables = routeFeed();
+    tables[QStringLiteral("rider_categories.txt")]
+        = table({"rider_category_id,rider_category_name", "child,小児", "infant,幼児"});
+    tables[QStringLiteral("fare_rider_categories.txt")]
+        = table({"fare_id,rider_category_id,price", "f180,child,90", "f250,child,130",
+            "f180,infant,50", "f250,infant,70"});
+    tables[QStringLiteral("fare_media.txt")] = table({"fare_media_id,fare_media_type", "ic,2"});
+    tables[QStringLiteral("fare_products.txt")]
+        = table({"fare_product_id,fare_media_id,amount,currency", "near,ic,170,JPY",
+            "far,ic,240,JPY"});
+    tables[QStringLiteral("areas.txt")] = table({"area_id", "A", "B"});
+    tables[QStringLiteral("stop_areas.txt")]
+        = table({"area_id,stop_id", "A,ST1", "A,P2", "A,P3", "B,P4"});
+    tables[QStringLiteral("fare_leg_rules.txt")]
+        = table({"leg_group_id,from_area_id,to_area_id,fare_product_id", "g,A,A,near",
+            "g,A,B,far", "g,B,A,far"});
+    return tables;
+}
+
+} // namespace
+
+TEST_F(GtfsImportDialogTest, ShowsAndWritesEveryKindWithTheChosenChildsCategory)
+{
+    const QString folder = dir.filePath(QStringLiteral("feed"));
+    ASSERT_TRUE(GtfsFeedFiles::writeFolder(folder, kindsFeed()));
+    const QString fare = QDir(fares()).filePath(QStringLiteral("10.hy3"));
+    const QString oldChildIc = FareKinds::pathFor(fare, FareKinds::Kind::ChildIc);
+    writeBytes(oldChildIc, "old child IC");
+    readTyped(folder);
+    ASSERT_TRUE(waitRead());
+    ASSERT_EQ(dialog->routes->topLevelItemCount(), 1) << dialog->status->text().toStdString();
+    const QTreeWidgetItem *outward = dialog->routes->topLevelItem(0)->child(0);
+    EXPECT_EQ(outward->text(GtfsImportDialog::ColKinds), QStringLiteral("現金・IC・小児"));
+
+    // The stop list: a column of first fares per kind.
+    auto columnOf = [this](const QString &header) {
+        for (int c = 0; c < dialog->stops->columnCount(); ++c) {
+            if (dialog->stops->horizontalHeaderItem(c)->text() == header)
+                return c;
+        }
+        return -1;
+    };
+    ASSERT_EQ(dialog->stops->columnCount(), GtfsImportDialog::StopFirstFare + 3);
+    const int ic = columnOf(QStringLiteral("IC"));
+    const int child = columnOf(QStringLiteral("小児"));
+    ASSERT_GE(ic, 0);
+    ASSERT_GE(child, 0);
+    EXPECT_EQ(dialog->stops->item(3, GtfsImportDialog::StopFirstFare)->text(), QStringLiteral("250 円"));
+    EXPECT_EQ(dialog->stops->item(1, ic)->text(), QStringLiteral("170 円"));
+    EXPECT_EQ(dialog->stops->item(3, ic)->text(), QStringLiteral("240 円"));
+    EXPECT_EQ(dialog->stops->item(3, child)->text(), QStringLiteral("130 円"));
+
+    // Two categories could give children's fares: the box offers both, by keys.
+    ASSERT_TRUE(dialog->riderCategory->isVisible());
+    EXPECT_EQ(dialog->riderCategory->currentText(), QStringLiteral("小児（child）"));
+    dialog->riderCategory->setFocus();
+    QTest::keyClick(dialog->riderCategory, Qt::Key_Down);
+    ASSERT_EQ(dialog->riderCategory->currentText(), QStringLiteral("幼児（infant）"));
+    EXPECT_EQ(dialog->stops->item(3, child)->text(), QStringLiteral("70 円"));
+    EXPECT_TRUE(dialog->status->text().contains(QStringLiteral("運賃 現金・IC・小児")))
+        << dialog->status->text().toStdString();
+
+    typeNumber(10);
+    MessageBox::queueAnswer(MessageBox::Yes);
+    QTest::mouseClick(dialog->importButton, Qt::LeftButton);
+    ASSERT_EQ(MessageBox::shownBoxes().size(), 1);
+    // The replace question names the kind file the import removes.
+    EXPECT_TRUE(MessageBox::shownBoxes().front().detail.contains(oldChildIc));
+    const FareFile::FileResult cash = FareFile::readFile(fare);
+    ASSERT_TRUE(cash.ok());
+    const FareKinds::LoadResult kinds = FareKinds::load(
+        fare, std::span<const FareRecord>(cash.data.records.data(), size_t(cash.data.count)));
+    EXPECT_TRUE(kinds.warnings.isEmpty());
+    ASSERT_TRUE(kinds.tables.has(FareKinds::Kind::Ic));
+    ASSERT_TRUE(kinds.tables.has(FareKinds::Kind::ChildCash));
+    EXPECT_EQ(kinds.tables.of(FareKinds::Kind::ChildCash)->at(3).fare(1), 70);
+    EXPECT_EQ(kinds.tables.of(FareKinds::Kind::Ic)->at(1).fare(1), 170);
+    EXPECT_FALSE(QFileInfo::exists(oldChildIc));
+    EXPECT_TRUE(dialog->status->text().contains(QStringLiteral("10.child.hy3")))
+        << dialog->status->text().toStdString();
+}
+
+TEST_F(GtfsImportDialogTest, OneChildsCategoryLeavesNothingToChoose)
+{
+    Tables tables = kindsFeed();
+    tables[QStringLiteral("rider_categories.txt")]
+        = table({"rider_category_id,rider_category_name", "child,小児"});
+    tables[QStringLiteral("fare_rider_categories.txt")]
+        = table({"fare_id,rider_category_id,price", "f180,child,90", "f250,child,130"});
+    const QString folder = dir.filePath(QStringLiteral("feed"));
+    ASSERT_TRUE(GtfsFeedFiles::writeFolder(folder, tables));
+    readTyped(folder);
+    ASSERT_TRUE(waitRead());
+    EXPECT_FALSE(dialog->riderCategory->isVisible());
+    EXPECT_EQ(dialog->routes->topLevelItem(0)->child(0)->text(GtfsImportDialog::ColKinds),
+        QStringLiteral("現金・IC・小児"));
 }

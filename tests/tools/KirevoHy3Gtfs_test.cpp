@@ -7,6 +7,7 @@
 
 #include "faredata/DataIo.h"
 #include "faredata/FareFile.h"
+#include "faredata/FareKinds.h"
 #include "speech/TapeFile.h"
 
 #include <QDir>
@@ -24,6 +25,13 @@ static void PrintTo(const TapeEntry &entry, std::ostream *os)
 }
 
 namespace {
+
+void writeBytesForTest(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
 
 using GtfsFeedFiles::writeFolder;
 using GtfsFeedFiles::writeZip;
@@ -118,7 +126,7 @@ TEST_F(KirevoHy3GtfsTest, ListShowsRoutesAndTheirStopPatterns)
         EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
         EXPECT_TRUE(result.err.isEmpty());
         EXPECT_EQ(QString::fromUtf8(result.out),
-            QStringLiteral("R1\t10\t中央駅～終点\t市営バス\n"
+            QStringLiteral("R1\t10\t中央駅～終点\t市営バス\t運賃 現金\n"
                            "\t方向 0\tパターン 1\t停留所 4\t中央駅 → 終点\t2 便\n"
                            "\t方向 1\tパターン 1\t停留所 4\t終点 → 中央駅\t1 便\n"));
     }
@@ -157,6 +165,98 @@ TEST_F(KirevoHy3GtfsTest, ImportWritesAFileTheBoardReads)
             }
         }
         EXPECT_TRUE(data.row(5).StopName.isEmpty());
+    }
+}
+
+// The sample feed with GTFS-JP's child prices and Fares v2 IC products, a
+// second non-adult category, and a cEMV product no kind takes.
+Tables kindsFeed()
+{
+    Tables tables = sampleFeed();
+    tables[QStringLiteral("rider_categories.txt")]
+        = table({"rider_category_id,rider_category_name,is_default_fare_category", "adult,大人,1",
+            "child,小児,0", "senior,高齢者,0"});
+    tables[QStringLiteral("fare_rider_categories.txt")]
+        = table({"fare_id,rider_category_id,price", "f180,child,90", "f200,child,100",
+            "f250,child,130", "f180,senior,60", "f200,senior,60", "f250,senior,60"});
+    tables[QStringLiteral("fare_media.txt")]
+        = table({"fare_media_id,fare_media_type", "ic,2", "emv,3"});
+    tables[QStringLiteral("fare_products.txt")]
+        = table({"fare_product_id,rider_category_id,fare_media_id,amount,currency",
+            "flat,adult,ic,170,JPY", "flat,child,ic,85,JPY", "flat,adult,emv,160,JPY"});
+    tables[QStringLiteral("fare_leg_rules.txt")] = table({"leg_group_id,fare_product_id", "g,flat"});
+    return tables;
+}
+
+TEST_F(KirevoHy3GtfsTest, KindsOfFaresAreListedAndWrittenBesideTheFareFile)
+{
+    for (const QString &feed : writeFeed(kindsFeed())) {
+        SCOPED_TRACE(feed.toStdString());
+        const ToolRun list = run({QStringLiteral("gtfs"), feed, QStringLiteral("--list")});
+        ASSERT_EQ(list.exitCode, 0) << list.err.toStdString();
+        EXPECT_TRUE(list.outText().startsWith(
+            QStringLiteral("R1\t10\t中央駅～終点\t市営バス\t運賃 現金・IC・小児・小児IC\n")))
+            << list.out.toStdString();
+        EXPECT_TRUE(list.errText().contains(QStringLiteral("媒体 \"emv\"（cEMV）の運賃 1 件")))
+            << list.err.toStdString();
+
+        // A kind file of an older route that the feed does not give must go.
+        for (const char *name : {"10.hy3", "10.ic.hy3", "10.child.hy3", "10.childic.hy3"})
+            QFile::remove(path(QString::fromLatin1(name)));
+        writeBytesForTest(path(QStringLiteral("10.childic.hy3")), "stale");
+        const ToolRun senior = run({QStringLiteral("gtfs"), feed, QStringLiteral("--route"),
+            QStringLiteral("R1"), QStringLiteral("--rider-category=senior"), QStringLiteral("10.hy3")});
+        ASSERT_EQ(senior.exitCode, 0) << senior.err.toStdString();
+        EXPECT_TRUE(senior.outText().contains(QStringLiteral("運賃の種類 現金・IC・小児")))
+            << senior.out.toStdString();
+        EXPECT_TRUE(QFileInfo::exists(path(QStringLiteral("10.child.hy3"))));
+        EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("10.childic.hy3"))));
+        FareFile::FileResult child = FareFile::readFile(path(QStringLiteral("10.child.hy3")));
+        ASSERT_TRUE(child.ok());
+        EXPECT_EQ(child.data.records[3].fares[0], 60);
+
+        const ToolRun result = run({QStringLiteral("gtfs"), feed, QStringLiteral("--route"),
+            QStringLiteral("R1"), QStringLiteral("10.hy3")});
+        ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+        EXPECT_TRUE(result.outText().contains(QStringLiteral("運賃の種類 現金・IC・小児・小児IC")))
+            << result.out.toStdString();
+        EXPECT_TRUE(result.errText().contains(QStringLiteral("区分 \"senior\" の運賃 3 件")))
+            << result.err.toStdString();
+
+        // Read back as route setting reads the kinds.
+        const FareFile::FileResult cash = FareFile::readFile(path(QStringLiteral("10.hy3")));
+        ASSERT_TRUE(cash.ok());
+        const FareKinds::LoadResult kinds = FareKinds::load(path(QStringLiteral("10.hy3")),
+            std::span<const FareRecord>(cash.data.records.data(), size_t(cash.data.count)));
+        EXPECT_TRUE(kinds.warnings.isEmpty()) << kinds.warnings.join(u'\n').toStdString();
+        struct Expected
+        {
+            FareKinds::Kind kind;
+            int firstToLast; // fare from stop 1 to stop 4
+        };
+        for (const Expected e : {Expected {FareKinds::Kind::Ic, 170},
+                 Expected {FareKinds::Kind::ChildCash, 130}, Expected {FareKinds::Kind::ChildIc, 85}}) {
+            SCOPED_TRACE(FareKinds::key(e.kind).toStdString());
+            ASSERT_TRUE(kinds.tables.has(e.kind));
+            EXPECT_EQ(kinds.tables.of(e.kind)->at(3).fare(1), e.firstToLast);
+        }
+    }
+}
+
+TEST_F(KirevoHy3GtfsTest, ARiderCategoryThatIsNoChildsIsAUsageOfTheFeed)
+{
+    for (const QString &feed : writeFeed(kindsFeed())) {
+        SCOPED_TRACE(feed.toStdString());
+        for (const char *category : {"adult", "nobody"}) {
+            const ToolRun result = run({QStringLiteral("gtfs"), feed, QStringLiteral("--route"),
+                QStringLiteral("R1"), QStringLiteral("--rider-category"),
+                QString::fromLatin1(category), QStringLiteral("10.hy3")});
+            EXPECT_EQ(result.exitCode, 1);
+            EXPECT_TRUE(result.errText().contains(
+                QStringLiteral("rider_categories.txt: 小児運賃にできる区分ではありません")))
+                << result.err.toStdString();
+            EXPECT_TRUE(result.errText().contains(QStringLiteral("区分: child・senior")));
+        }
     }
 }
 
@@ -446,7 +546,7 @@ TEST_F(KirevoHy3GtfsTest, AnnouncementsAreWrittenWithTheFeedsReadings)
         const ToolRun list = run({QStringLiteral("gtfs"), feed, QStringLiteral("--list")});
         EXPECT_EQ(list.outText(),
             QStringLiteral(
-                "R1\t10\t中央駅～終点\t市営バス\n"
+                "R1\t10\t中央駅～終点\t市営バス\t運賃 現金\n"
                 "\t方向 0\tパターン 1\t停留所 4\t中央駅 → 終点\t2 便\t行先 北口経由終点行\n"
                 "\t方向 1\tパターン 1\t停留所 4\t終点 → 中央駅\t1 便\n"));
     }

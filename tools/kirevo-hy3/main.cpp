@@ -34,14 +34,14 @@ const char Usage[]
       "        運賃データファイルの横の種類のファイル（12.hy3 → 12.ic.hy3）を書き・読む\n"
       "        (the kind of fares, cash by default; any other kind writes or reads the kind's\n"
       "         file beside the fare data file: 12.hy3 → 12.ic.hy3)\n"
-      "  kirevo-hy3 gtfs FEED --list [--keep-pole-names]\n"
-      "        GTFS-JP のフィード（.zip かフォルダー）の路線（名称・事業者）と、便の停留所\n"
-      "        パターン（停留所の数・始点と終点・便の数・行先）を一覧する\n"
-      "        (list the routes of a GTFS-JP feed, a .zip or a folder, with their names\n"
-      "         and operators, and the stop patterns of their trips: stop counts, first\n"
-      "         and last stops, trips and headsigns)\n"
+      "  kirevo-hy3 gtfs FEED --list [--keep-pole-names] [--rider-category ID]\n"
+      "        GTFS-JP のフィード（.zip かフォルダー）の路線（名称・事業者・運賃の種類）と、\n"
+      "        便の停留所パターン（停留所の数・始点と終点・便の数・行先）を一覧する\n"
+      "        (list the routes of a GTFS-JP feed, a .zip or a folder, with their names,\n"
+      "         operators and kinds of fares, and the stop patterns of their trips: stop\n"
+      "         counts, first and last stops, trips and headsigns)\n"
       "  kirevo-hy3 gtfs FEED --route ID [--direction 0|1] [--pattern K]\n"
-      "                 [--keep-pole-names] [--announcements FILE] OUT.hy3\n"
+      "                 [--keep-pole-names] [--rider-category ID] [--announcements FILE] OUT.hy3\n"
       "        路線 ID の 1 パターンから運賃データファイルを作る。既定は方向 0（なければ\n"
       "        ある方向）で便の最も多いパターン。K は --list の番号。停留所名の末尾の\n"
       "        「1番のりば」などは外す（--keep-pole-names で停留所名のまま）\n"
@@ -53,6 +53,12 @@ const char Usage[]
       "        translations.txt からルビ ｜名前《よみ》 で）も FILE に書く\n"
       "        (also write the route's announcement file, one announcement per stop,\n"
       "         Shift-JIS, with the readings of translations.txt as ruby ｜name《reading》)\n"
+      "        フィードにある運賃の種類（IC・小児・小児IC）も OUT.hy3 の横に書く\n"
+      "        （12.hy3 → 12.ic.hy3 など）。小児運賃は rider_categories.txt の小児の区分\n"
+      "        から。--rider-category ID でほかの区分を小児運賃にする\n"
+      "        (also write the kinds of fares the feed has, IC, child and child IC, beside\n"
+      "         OUT.hy3: 12.hy3 → 12.ic.hy3 and so on; child fares come from the child's\n"
+      "         category of rider_categories.txt, --rider-category ID takes another one)\n"
       "  kirevo-hy3 --help                     この説明 (this text)\n"
       "\n"
       "出力ファイルに - と書くと標準出力へ。入力は通常のファイルだけです。\n"
@@ -193,6 +199,7 @@ struct GtfsArguments
     int pattern = 0;
     bool keepPoleNames = false;
     QString announcements; // empty: none
+    QString riderCategory; // empty: the feed's child's category
 };
 
 // Reads "gtfs FEED ..." with its options in any order, "--name value" or
@@ -234,6 +241,10 @@ QString parseGtfsArguments(const QStringList &args, GtfsArguments &parsed)
                 return QStringLiteral("--route に路線の route_id がありません");
             parsed.route = value;
             parsed.hasRoute = true;
+        } else if (option == QLatin1String("--rider-category")) {
+            if (!takeValue() || value.isEmpty())
+                return QStringLiteral("--rider-category に rider_category_id がありません");
+            parsed.riderCategory = value;
         } else if (option == QLatin1String("--announcements")) {
             if (!takeValue() || value.isEmpty())
                 return QStringLiteral("--announcements に放送用データのファイル名がありません");
@@ -283,13 +294,36 @@ QString directionText(int direction)
     return direction < 0 ? QStringLiteral("方向 -") : QStringLiteral("方向 %1").arg(direction);
 }
 
-int gtfsList(const GtfsFeed &feed, bool keepPoleNames)
+// The rider category of the child's fares: the one named, else the feed's own.
+// A name that is no category, or an adult's, is the error.
+QString childCategoryOf(const GtfsFeed &feed, const QString &named, int &category)
+{
+    category = feed.defaultChildCategory();
+    if (named.isEmpty())
+        return {};
+    category = feed.findRiderCategory(named.toUtf8());
+    const std::vector<int> candidates = feed.childCandidates();
+    if (std::find(candidates.begin(), candidates.end(), category) != candidates.end())
+        return {};
+    QStringList ids;
+    for (const int c : candidates)
+        ids << QString::fromUtf8(feed.riderCategories[size_t(c)].id);
+    return QStringLiteral("rider_categories.txt: 小児運賃にできる区分ではありません: %1（%2）")
+        .arg(TextExcerpt::quoted(named),
+            ids.isEmpty() ? QStringLiteral("区分がありません")
+                          : QStringLiteral("区分: ") + ids.join(QStringLiteral("・")));
+}
+
+int gtfsList(const GtfsFeed &feed, bool keepPoleNames, int childCategory)
 {
     QString out;
-    for (const GtfsFeed::Route &route : feed.routes) {
+    for (size_t r = 0; r < feed.routes.size(); ++r) {
+        const GtfsFeed::Route &route = feed.routes[r];
         out += QString::fromUtf8(route.id) + u'\t' + route.shortName + u'\t' + route.longName;
         if (!route.agency.isEmpty())
             out += u'\t' + route.agency;
+        out += QStringLiteral("\t運賃 ")
+            + GtfsFares::kindsText(GtfsFares::kindsOf(feed, int(r), childCategory));
         out += u'\n';
         if (route.patterns.empty())
             out += QStringLiteral("\t便がありません\n");
@@ -305,6 +339,9 @@ int gtfsList(const GtfsFeed &feed, bool keepPoleNames)
                 out.insert(out.size() - 1, QStringLiteral("\t行先 %1").arg(pattern.headsign));
         }
     }
+    // Said apart from the list, so that the list stays one route a line.
+    for (const QString &line : feed.unmappedFares)
+        Tool.error(QStringLiteral("注意: %1").arg(line));
     return Tool.writeStdout(out.toUtf8());
 }
 
@@ -319,9 +356,10 @@ bool sameFile(const QString &a, const QString &b)
         && sa.st_ino == sb.st_ino;
 }
 
-int writeGtfsOutputs(
-    const GtfsArguments &parsed, const QByteArray &fare, const QByteArray &announcements)
+int writeGtfsOutputs(const GtfsArguments &parsed, const GtfsRouteImport::Prepared &prepared)
 {
+    const QByteArray &fare = prepared.fare;
+    const QByteArray &announcements = prepared.tape;
     auto outputPath = [](const QString &path) {
         return path == QLatin1String("-") ? QStringLiteral("/dev/stdout") : path;
     };
@@ -338,6 +376,19 @@ int writeGtfsOutputs(
     set.add(outputPath(parsed.out), fare);
     if (!parsed.announcements.isEmpty())
         set.add(outputPath(parsed.announcements), announcements);
+    // The kinds go beside the fare data file, written with it or not at all;
+    // a kind the feed does not give must not stay from an older file.
+    if (!ToolOutput::isStandardOutput(parsed.out)) {
+        for (const FareKinds::Kind kind : FareKinds::Extra) {
+            const QString path = FareKinds::pathFor(parsed.out, kind);
+            const auto made = std::find_if(prepared.kinds.begin(), prepared.kinds.end(),
+                [kind](const GtfsRouteImport::Prepared::Kind &k) { return k.kind == kind; });
+            if (made != prepared.kinds.end())
+                set.add(path, made->bytes);
+            else
+                set.remove(path);
+        }
+    }
     const WholeFileSet::Result result = set.commit();
     if (!result.ok) {
         Tool.error(GtfsRouteImport::failureText(result));
@@ -363,15 +414,19 @@ int gtfsCommand(const QStringList &args)
     GtfsFeed feed;
     // An import keeps the stop times of its own route only.
     const auto loaded = parsed.list
-        ? feed.load(source, GtfsFeed::Tables::Routes)
+        ? feed.load(source, GtfsFeed::Tables::RoutesAndAnyFares)
         : feed.load(source,
             parsed.announcements.isEmpty() ? GtfsFeed::Tables::RoutesAndFares
                                            : GtfsFeed::Tables::RoutesFaresAndReadings,
             parsed.route.toUtf8());
     if (loaded)
         return Tool.fail(parsed.feed, loaded->text());
+    int childCategory = -1;
+    if (const QString reason = childCategoryOf(feed, parsed.riderCategory, childCategory);
+        !reason.isEmpty())
+        return Tool.fail(parsed.feed, reason);
     if (parsed.list)
-        return gtfsList(feed, parsed.keepPoleNames);
+        return gtfsList(feed, parsed.keepPoleNames, childCategory);
 
     const int route = feed.findRoute(parsed.route.toUtf8());
     if (route < 0)
@@ -384,8 +439,8 @@ int gtfsCommand(const QStringList &args)
         return Tool.fail(parsed.feed, choice.error->text());
     // Made as the import dialog makes them, both before either is written,
     // so that a fault of the feed leaves both as they were.
-    const GtfsRouteImport::Prepared prepared = GtfsRouteImport::prepare(
-        feed, route, *choice.pattern, parsed.keepPoleNames, !parsed.announcements.isEmpty());
+    const GtfsRouteImport::Prepared prepared = GtfsRouteImport::prepare(feed, route,
+        *choice.pattern, parsed.keepPoleNames, !parsed.announcements.isEmpty(), childCategory);
     if (prepared.error)
         return Tool.fail(parsed.feed, prepared.error->text());
     // Asked before writing: a file that standard output goes to is
@@ -395,8 +450,10 @@ int gtfsCommand(const QStringList &args)
         = !parsed.announcements.isEmpty() && ToolOutput::isStandardOutput(parsed.announcements);
     // Both files go in together or neither: a fare file beside an
     // announcement file of the route before would misname every stop.
-    if (const int status = writeGtfsOutputs(parsed, prepared.fare, prepared.tape); status != 0)
+    if (const int status = writeGtfsOutputs(parsed, prepared); status != 0)
         return status;
+    for (const QString &line : prepared.unmapped)
+        Tool.error(QStringLiteral("%1: 注意: %2").arg(parsed.feed, line));
     QString summary = QStringLiteral("%1: 路線 %2 %3 パターン %4、停留所 %5 件、"
                                      "%6 区間のうち運賃のない区間 %7 件")
                           .arg(parsed.out, TextExcerpt::quoted(parsed.route),
@@ -407,6 +464,23 @@ int gtfsCommand(const QStringList &args)
                           .arg(prepared.pairsWithoutFare);
     if (prepared.pairsWithoutFare > 0)
         summary += QStringLiteral("（0 円にしました）");
+    if (!prepared.kinds.empty()) {
+        if (toStdout) {
+            Tool.error(QStringLiteral("%1: 注意: 運賃データを標準出力に書いたため、%2の運賃は"
+                                      "書きませんでした")
+                           .arg(parsed.feed, GtfsRouteImport::kindsText(prepared).section(u'・', 1)));
+        } else {
+            summary += QStringLiteral("、運賃の種類 ") + GtfsRouteImport::kindsText(prepared);
+            for (const GtfsRouteImport::Prepared::Kind &kind : prepared.kinds) {
+                summary += QStringLiteral("（%1: %2）")
+                               .arg(FareKinds::caption(kind.kind),
+                                   QFileInfo(FareKinds::pathFor(parsed.out, kind.kind)).fileName());
+                if (!kind.overShown.isEmpty())
+                    Tool.error(QStringLiteral("%1: 注意: %2運賃: %3")
+                                   .arg(parsed.feed, FareKinds::caption(kind.kind), kind.overShown));
+            }
+        }
+    }
     // A warning, not a failure: the file is sound, the board shows it cut.
     if (!prepared.overShown.isEmpty())
         Tool.error(QStringLiteral("%1: 注意: %2").arg(parsed.feed, prepared.overShown));
