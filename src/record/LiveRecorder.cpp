@@ -11,6 +11,8 @@
 #include "sound/mdlSndAPI.h"
 #include "speech/SpeechTap.h"
 
+#include <algorithm>
+
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -36,6 +38,16 @@ LiveRecorder::LiveRecorder(QWidget &board, mdlSndAPI &sound, std::function<QStri
     m_timer.setTimerType(Qt::PreciseTimer);
     m_timer.setInterval(1000 / Fps / 2);
     connect(&m_timer, &QTimer::timeout, this, &LiveRecorder::tick);
+}
+
+void LiveRecorder::setFrameChoice(int scale, int fps)
+{
+    if (isRecording())
+        return;
+    m_scale = std::clamp(scale, 1, 4);
+    m_fps = fps == 60 ? 60 : 30;
+    // Half a frame, so that no frame falls due long before its tick.
+    m_timer.setInterval(1000 / m_fps / 2);
 }
 
 LiveRecorder::~LiveRecorder()
@@ -91,9 +103,9 @@ bool LiveRecorder::start(QString *reason)
     const bool opened = m_file->open(&why);
     MediaEncoder::Settings settings;
     settings.path = m_file->writePath();
-    settings.width = m_board.width() * Scale;
-    settings.height = m_board.height() * Scale;
-    settings.fps = Fps;
+    settings.width = m_board.width() * m_scale;
+    settings.height = m_board.height() * m_scale;
+    settings.fps = m_fps;
     settings.live = true;
     if (!opened || !encoder->start(settings, &why)) {
         if (reason)
@@ -219,7 +231,7 @@ void LiveRecorder::takeFrame(qint64 index)
 {
     if (m_mark)
         m_mark->setTaking(true);
-    m_last = BoardFrame::render(m_board, Scale);
+    m_last = BoardFrame::render(m_board, m_scale);
     if (m_mark)
         m_mark->setTaking(false);
     if (!m_encoder->addFrame(m_last, index))
@@ -249,7 +261,7 @@ void LiveRecorder::tick()
         stopOnFailure(failure);
         return;
     }
-    const qint64 due = m_clock.elapsed() * Fps / 1000;
+    const qint64 due = m_clock.elapsed() * m_fps / 1000;
     if (due < m_nextIndex)
         return;
     // Frames missed while the GUI thread was held show what the screen
@@ -341,7 +353,7 @@ bool LiveRecorder::finish(bool keepPart, QString *reason)
         m_worker.join();
     drainEvents();
     // The last frame lasts one frame; the sound runs to the video's end.
-    pushAudioUntil(AudioMix::frameAt(m_nextIndex * 1000 / Fps));
+    pushAudioUntil(AudioMix::frameAt(m_nextIndex * 1000 / m_fps));
     QString why;
     const bool finished = m_encoder->finish(&why) && !m_broken;
     m_dropped += m_encoder->droppedFrames();
