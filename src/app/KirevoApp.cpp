@@ -227,6 +227,7 @@ void KirevoApp::printFareFile(const QString &path, const QString &route, const Q
 KirevoApp::~KirevoApp()
 {
     // The panel and the dialogs refer to the board; they go first.
+    m_videoExport.reset();
     m_gtfsImport.reset();
     m_routeList.reset();
     m_panel.reset();

@@ -587,11 +587,10 @@ void Form1::addRecordingChoices()
         choice->setCheckable(true);
         choice->setData(k);
         choice->setActionGroup(m_recordScaleGroup);
-        connect(choice, &QAction::toggled, this, [this, k](bool on) {
-            if (on)
-                emit recordScaleRequested(k);
-        });
     }
+    // Triggered, not toggled: showing the state is no choice of the user's.
+    connect(m_recordScaleGroup, &QActionGroup::triggered, this,
+        [this](QAction *choice) { emit recordScaleRequested(choice->data().toInt()); });
     menu->addSeparator();
     m_recordFpsGroup = new QActionGroup(this);
     for (const int fps : {30, 60}) {
@@ -600,11 +599,9 @@ void Form1::addRecordingChoices()
         choice->setCheckable(true);
         choice->setData(fps);
         choice->setActionGroup(m_recordFpsGroup);
-        connect(choice, &QAction::toggled, this, [this, fps](bool on) {
-            if (on)
-                emit recordFpsRequested(fps);
-        });
     }
+    connect(m_recordFpsGroup, &QActionGroup::triggered, this,
+        [this](QAction *choice) { emit recordFpsRequested(choice->data().toInt()); });
     showRecordingChoice(0, 30);
     m_recordSettingsAction = menu->menuAction();
     m_recordSettingsAction->setObjectName(QStringLiteral("actRecordSettings"));
@@ -613,11 +610,11 @@ void Form1::addRecordingChoices()
 
 void Form1::showRecordingChoice(int scale, int fps)
 {
-    // Showing the state is no choice of the user's; nothing may fire.
     for (QActionGroup *group : {m_recordScaleGroup, m_recordFpsGroup}) {
+        const int value = group == m_recordFpsGroup ? fps : scale;
         for (QAction *choice : group->actions()) {
-            const QSignalBlocker blocker(choice);
-            choice->setChecked(choice->data().toInt() == (group == m_recordFpsGroup ? fps : scale));
+            if (choice->data().toInt() == value)
+                choice->setChecked(true);
         }
     }
 }
