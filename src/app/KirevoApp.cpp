@@ -10,6 +10,7 @@
 #include "faredata/DataIo.h"
 #include "faredata/RouteFiles.h"
 #include "faredata/RouteName.h"
+#include "board/BoardView.h"
 #include "faredata/RouteListWindow.h"
 #include "gtfs/GtfsImportDialog.h"
 #include "help/HelpKey.h"
@@ -28,7 +29,9 @@
 #include "platform/WindowFrame.h"
 #include "print/FareTablePrintDialog.h"
 #include "record/LiveRecorder.h"
+#include "record/RecordingChoice.h"
 #include "record/StillImageDialog.h"
+#include "record/VideoExportDialog.h"
 #include "settings/IniRecords.h"
 #include "settings/SoundSlot.h"
 #include "sound/mdlSndAPI.h"
@@ -38,6 +41,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QTimer>
@@ -84,6 +88,22 @@ KirevoApp::KirevoApp(std::unique_ptr<mdlSndAPI> sound)
     connect(m_board.get(), &Form1::stillImageRequested, this,
         [this] { panel().actions().saveStill(); });
     connect(m_board.get(), &Form1::fareEditorRequested, this, [this] { openFareEditor(); });
+    connect(m_board.get(), &Form1::videoExportRequested, this, &KirevoApp::openVideoExport);
+    // The live recording's choices are the user's own, kept for the next start.
+    connect(m_board.get(), &Form1::recordScaleRequested, this, [](int scale) {
+        RecordingChoice choice = RecordingChoice::load();
+        choice.scale = scale;
+        choice.save();
+    });
+    connect(m_board.get(), &Form1::recordFpsRequested, this, [](int fps) {
+        RecordingChoice choice = RecordingChoice::load();
+        choice.fps = fps;
+        choice.save();
+    });
+    {
+        const RecordingChoice choice = RecordingChoice::load();
+        m_board->showRecordingChoice(choice.scale, choice.fps);
+    }
     connect(m_board.get(), &Form1::fareTablePrintRequested, this, &KirevoApp::printFareTable);
     connect(m_board.get(), &Form1::announcementEditRequested, this,
         [this] { openAnnouncementEditor(); });
@@ -117,6 +137,13 @@ bool KirevoApp::isRecording() const
 QString KirevoApp::toggleRecording()
 {
     LiveRecorder &live = recorder();
+    if (!live.isRecording()) {
+        // Started from the large view, the recording takes its factor.
+        const BoardView *view = m_board->boardView();
+        const bool fromView = view && view->isVisible() && view->isActiveWindow();
+        const RecordingChoice choice = RecordingChoice::load();
+        live.setFrameChoice(choice.scaleFor(fromView ? view->factor() : 0), choice.fps);
+    }
     QString reason;
     const bool ok = live.isRecording() ? live.stop(&reason) : live.start(&reason);
     if (ok)
@@ -133,6 +160,42 @@ QString KirevoApp::toggleRecording()
         tell();
     // A failure with no reason of its own still tells the caller it failed.
     return reason.isEmpty() ? QStringLiteral("録画できません") : reason;
+}
+
+void KirevoApp::openVideoExport()
+{
+    if (!m_videoExport) {
+        const DataIo &data = *m_dataIo;
+        const IniRecords::Settings &options = optionValues();
+        VideoExportDialog::Setup setup;
+        setup.toolPath = m_videoTool.isEmpty() ? VideoExportDialog::toolBeside() : m_videoTool;
+        setup.fareFolder = options.folder.Text2[0];
+        setup.tapeFolder = options.folder.Text2[1];
+        if (data.StopCount > 0) {
+            setup.route = RouteSetting::routeNumberString(data.RouteNoText);
+            setup.startStop = data.CurStopIndex + 1;
+            const QString name = RouteName::read(
+                RouteFiles::findFareFile(setup.fareFolder, setup.route));
+            setup.caption = name.isEmpty() ? QStringLiteral("系統 %1").arg(setup.route)
+                                           : QStringLiteral("系統 %1　%2").arg(setup.route, name);
+        }
+        const QStringList files = QDir(setup.fareFolder)
+                                      .entryList({QStringLiteral("*.hy3")}, QDir::Files, QDir::Name);
+        for (const QString &file : files) {
+            const QString number = QFileInfo(file).completeBaseName();
+            if (RouteFiles::numberProblem(number).isEmpty())
+                setup.routes.append(number);
+        }
+        setup.model = QString::number(m_board->model().boxCount());
+        const BoardView *view = m_board->boardView();
+        setup.scale = view ? view->factor() : 2;
+        setup.outputFolder = recorder().folder();
+        m_videoExport = std::make_unique<VideoExportDialog>(setup, m_board.get());
+        m_videoExport->setWindowFlag(Qt::Window);
+    }
+    m_videoExport->show();
+    m_videoExport->raise();
+    m_videoExport->activateWindow();
 }
 
 QString KirevoApp::saveStillImage()
@@ -204,6 +267,7 @@ std::array<quint32, 17> &KirevoApp::customColours()
 KirevoApp::~KirevoApp()
 {
     // The panel and the dialogs refer to the board; they go first.
+    m_videoExport.reset();
     m_gtfsImport.reset();
     m_routeList.reset();
     m_panel.reset();

@@ -29,6 +29,7 @@ class mdlSndAPI;
 class OptionValues;
 class RouteListWindow;
 class TerminationSignals;
+class VideoExportDialog;
 
 // The application object: it owns the three windows and the modules whose
 // state they share, and runs start-up and shutdown. The options dialog and
@@ -127,6 +128,12 @@ public:
     bool hasRecorder() const { return m_recorder != nullptr; }
     bool isRecording() const override;
     QString toggleRecording() override;
+    // "動画を書き出す…": a ride rendered into a file by the recording tool,
+    // in a process of its own; made on first use.
+    void openVideoExport();
+    VideoExportDialog *videoExport() const { return m_videoExport.get(); }
+    // The recording tool the export runs; the one beside the program unless set.
+    void setVideoToolPath(const QString &path) { m_videoTool = path; }
     // "画像として保存…": the board as a PNG file at a chosen scale.
     QString saveStillImage() override;
     // "運賃表を印刷…": the print dialog for the loaded route's fare table,
@@ -159,6 +166,8 @@ private:
     std::unique_ptr<HelpWindow> m_help;
     std::unique_ptr<HelpKey> m_helpKey;
     std::unique_ptr<FareEditor> m_fareEditor;
+    std::unique_ptr<VideoExportDialog> m_videoExport;
+    QString m_videoTool;
     std::function<void()> m_exit;
     int m_exitStatus = 0;
     // Last, so that it finishes its file while the board it takes still stands.

@@ -736,6 +736,58 @@ void Form1::addRecordingEntries()
     m_stillAction->setObjectName(QStringLiteral("actStillImage"));
     connect(m_stillAction, &QAction::triggered, this, &Form1::stillImageRequested);
     addAction(m_stillAction);
+    m_videoExportAction = new QAction(QStringLiteral("動画を書き出す…"), this);
+    m_videoExportAction->setObjectName(QStringLiteral("actVideoExport"));
+    connect(m_videoExportAction, &QAction::triggered, this, &Form1::videoExportRequested);
+    addAction(m_videoExportAction);
+    addRecordingChoices();
+}
+
+void Form1::addRecordingChoices()
+{
+    // The live recording's scale and frame rate; 0 is the automatic scale:
+    // the large view's factor when the recording starts from it, else ×2.
+    auto *menu = new QMenu(QStringLiteral("録画の設定"), this);
+    menu->setObjectName(QStringLiteral("menuRecordSettings"));
+    menu->setAccessibleName(menu->title());
+    m_recordScaleGroup = new QActionGroup(this);
+    for (int k = 0; k <= 4; ++k) {
+        QAction *choice = menu->addAction(k == 0 ? QStringLiteral("倍率: 自動")
+                                                 : QStringLiteral("倍率: ×%1").arg(k));
+        choice->setObjectName(QStringLiteral("actRecordScale%1").arg(k));
+        choice->setCheckable(true);
+        choice->setData(k);
+        choice->setActionGroup(m_recordScaleGroup);
+    }
+    // Triggered, not toggled: showing the state is no choice of the user's.
+    connect(m_recordScaleGroup, &QActionGroup::triggered, this,
+        [this](QAction *choice) { emit recordScaleRequested(choice->data().toInt()); });
+    menu->addSeparator();
+    m_recordFpsGroup = new QActionGroup(this);
+    for (const int fps : {30, 60}) {
+        QAction *choice = menu->addAction(QStringLiteral("毎秒 %1 コマ").arg(fps));
+        choice->setObjectName(QStringLiteral("actRecordFps%1").arg(fps));
+        choice->setCheckable(true);
+        choice->setData(fps);
+        choice->setActionGroup(m_recordFpsGroup);
+    }
+    connect(m_recordFpsGroup, &QActionGroup::triggered, this,
+        [this](QAction *choice) { emit recordFpsRequested(choice->data().toInt()); });
+    showRecordingChoice(0, 30);
+    m_recordSettingsAction = menu->menuAction();
+    m_recordSettingsAction->setObjectName(QStringLiteral("actRecordSettings"));
+    addAction(m_recordSettingsAction);
+}
+
+void Form1::showRecordingChoice(int scale, int fps)
+{
+    for (QActionGroup *group : {m_recordScaleGroup, m_recordFpsGroup}) {
+        const int value = group == m_recordFpsGroup ? fps : scale;
+        for (QAction *choice : group->actions()) {
+            if (choice->data().toInt() == value)
+                choice->setChecked(true);
+        }
+    }
 }
 
 void Form1::addHelpEntries()
@@ -768,7 +820,8 @@ void Form1::openBoardView()
     if (!m_view) {
         m_view = std::make_unique<BoardView>(this);
         connect(m_view.get(), &BoardView::routeListRequested, this, &Form1::routeListRequested);
-        m_view->addMenuEntries({m_recordAction, m_stillAction});
+        m_view->addMenuEntries(
+            {m_recordAction, m_recordSettingsAction, m_stillAction, m_videoExportAction});
         emit boardViewCreated(m_view.get());
     }
     m_view->open();

@@ -161,6 +161,9 @@ public:
     void setRecordingShown(bool recording);
     QAction *recordAction() const { return m_recordAction; }
     QAction *stillAction() const { return m_stillAction; }
+    QAction *videoExportAction() const { return m_videoExportAction; }
+    // Shows the live recording's scale (0: automatic) and frame rate.
+    void showRecordingChoice(int scale, int fps);
 
     // True when a directory search for path finds a file (not a folder).
     static bool FileExists(const QString &path);
@@ -182,6 +185,9 @@ signals:
     void fareEditorRequested();
     void recordToggleRequested();
     void stillImageRequested();
+    void videoExportRequested();
+    void recordScaleRequested(int scale);
+    void recordFpsRequested(int fps);
 
 protected:
     // The board has no close box; the program ends only through the panel.
@@ -204,6 +210,7 @@ private:
     void nameBox(int i);
     QImage modelPicture(BoardModel::Id id);
     void addRecordingEntries();
+    void addRecordingChoices();
     void addHelpEntries();
     void addFareDisplayEntries();
     void applyFareLayout(M_Degit *box) const;
@@ -243,6 +250,10 @@ private:
     QPointer<QWidget> m_panel;
     QAction *m_recordAction = nullptr;
     QAction *m_stillAction = nullptr;
+    QAction *m_videoExportAction = nullptr;
+    QAction *m_recordSettingsAction = nullptr;
+    QActionGroup *m_recordScaleGroup = nullptr;
+    QActionGroup *m_recordFpsGroup = nullptr;
     // Last, so that it goes before the board's controls that it watches.
     std::unique_ptr<BoardView> m_view;
 };

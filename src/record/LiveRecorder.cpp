@@ -11,6 +11,8 @@
 #include "sound/mdlSndAPI.h"
 #include "speech/SpeechTap.h"
 
+#include <algorithm>
+
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -36,6 +38,16 @@ LiveRecorder::LiveRecorder(QWidget &board, mdlSndAPI &sound, std::function<QStri
     m_timer.setTimerType(Qt::PreciseTimer);
     m_timer.setInterval(1000 / Fps / 2);
     connect(&m_timer, &QTimer::timeout, this, &LiveRecorder::tick);
+}
+
+void LiveRecorder::setFrameChoice(int scale, int fps)
+{
+    if (isRecording())
+        return;
+    m_scale = std::clamp(scale, 1, 4);
+    m_fps = fps == 60 ? 60 : 30;
+    // Half a frame, so that no frame falls due long before its tick.
+    m_timer.setInterval(1000 / m_fps / 2);
 }
 
 LiveRecorder::~LiveRecorder()
@@ -99,9 +111,9 @@ bool LiveRecorder::start(QString *reason)
     const bool opened = m_file->open(&why);
     MediaEncoder::Settings settings;
     settings.path = m_file->writePath();
-    settings.width = m_board.width() * Scale;
-    settings.height = m_board.height() * Scale;
-    settings.fps = Fps;
+    settings.width = m_board.width() * m_scale;
+    settings.height = m_board.height() * m_scale;
+    settings.fps = m_fps;
     settings.live = true;
     if (!opened) {
         if (reason)
@@ -241,7 +253,7 @@ void LiveRecorder::takeFrame(qint64 index)
 {
     if (m_mark)
         m_mark->setTaking(true);
-    m_last = BoardFrame::render(m_board, Scale);
+    m_last = BoardFrame::render(m_board, m_scale);
     if (m_mark)
         m_mark->setTaking(false);
     if (!pushFrame(m_last, index))
@@ -310,7 +322,7 @@ void LiveRecorder::tick()
         stopOnFailure(failure);
         return;
     }
-    const qint64 due = m_clock.elapsed() * Fps / 1000;
+    const qint64 due = m_clock.elapsed() * m_fps / 1000;
     if (due < m_nextIndex)
         return;
     // Frames missed while the GUI thread was held show what the screen
@@ -415,7 +427,7 @@ void LiveRecorder::finish(bool keepPart, bool byItself, const QString &cause)
         m_worker.join();
     drainEvents();
     // The last frame lasts one frame; the sound runs to the video's end.
-    pushAudioUntil(AudioMix::frameAt(m_nextIndex * 1000 / Fps));
+    pushAudioUntil(AudioMix::frameAt(m_nextIndex * 1000 / m_fps));
     m_dropped += m_encoder->droppedFrames();
     // The decoder's end waits for its pipeline too: it goes with the file.
     std::shared_ptr<SoundDecoder> decoder(std::move(m_decoder));

@@ -44,6 +44,11 @@ public:
     ~LiveRecorder() override;
 
     bool isRecording() const { return m_encoder != nullptr; }
+    // The next recording's whole scale (1 … 4) and frames a second (30 or
+    // 60); a recording that runs keeps its own.
+    void setFrameChoice(int scale, int fps);
+    int scale() const { return m_scale; }
+    int fps() const { return m_fps; }
     // Begins a recording; false with the reason.
     bool start(QString *reason);
     // Stops taking frames at once and finishes the file off the GUI thread,
@@ -144,6 +149,8 @@ private:
     std::function<QString()> m_route;
     QString m_folder;
     QString m_path;
+    int m_scale = Scale;
+    int m_fps = Fps;
 
     std::unique_ptr<StreamedFile> m_file;
     std::shared_ptr<MediaEncoder> m_encoder;

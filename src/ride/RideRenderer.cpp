@@ -116,6 +116,14 @@ Failure noRecordingModule()
         QStringLiteral("録画の部品を読み込めません (cannot load the recording module)")};
 }
 
+Failure boardTooLarge(const CanvasFrame::Style &canvas, QSize board)
+{
+    return {QStringLiteral("%1x%2").arg(canvas.size.width()).arg(canvas.size.height()),
+        QStringLiteral("表示器 (%1×%2) が画面に入りません (the board does not fit the canvas)")
+            .arg(board.width())
+            .arg(board.height())};
+}
+
 // The program's settings, copied where this process reads its own.
 Step copyProgramSettings(const Options &o, const QTemporaryDir &settingsDir)
 {
@@ -225,11 +233,12 @@ class FrameClock
 {
 public:
     FrameClock(const Options &o, RideTimeline &timeline, Form1 &board, MediaEncoder *encoder,
-        const QDateTime &start)
+        const QDateTime &start, const CanvasFrame *canvas)
         : m_o(o)
         , m_timeline(timeline)
         , m_board(board)
         , m_encoder(encoder)
+        , m_canvas(canvas)
         , m_start(start)
     { }
 
@@ -269,7 +278,8 @@ public:
                 if (m_shown)
                     m_shown(m_frameIndex);
             }
-            const QImage frame = BoardFrame::render(m_board, m_o.scale);
+            const QImage frame = m_canvas ? m_canvas->compose(BoardFrame::render(m_board, 1))
+                                          : BoardFrame::render(m_board, m_o.scale);
             pushAudio(AudioMix::frameAt(t));
             if (!held)
                 m_unseen = false;
@@ -323,6 +333,7 @@ private:
     RideTimeline &m_timeline;
     Form1 &m_board;
     MediaEncoder *m_encoder;
+    const CanvasFrame *m_canvas;
     const QDateTime m_start;
     qint64 m_frameIndex = 0;
     qint64 m_audioDone = 0; // sample frames handed on
@@ -476,11 +487,18 @@ RideRenderer::Outcome RideRenderer::render(const Options &o)
     PanelActions &panel = app.panel().actions();
     Form1 &board = app.board();
 
+    std::optional<CanvasFrame> canvas;
+    if (o.canvas) {
+        canvas.emplace(*o.canvas, board.size());
+        if (!canvas->fits())
+            return failed(out, boardTooLarge(*o.canvas, board.size()));
+    }
     std::unique_ptr<MediaEncoder> encoder;
     std::optional<StreamedFile> file;
-    if (auto failure = openOutput(o, board.size() * o.scale, encoder, file))
+    if (auto failure
+        = openOutput(o, canvas ? canvas->size() : board.size() * o.scale, encoder, file))
         return failed(out, *failure);
-    FrameClock clock(o, timeline, board, encoder.get(), start);
+    FrameClock clock(o, timeline, board, encoder.get(), start, canvas ? &*canvas : nullptr);
     RideCaptionFiles captions(o.fps);
     clock.setShownHook([&captions, &app](qint64 index) {
         const int stop = app.dataIo().CurStopIndex + 1;

@@ -3,6 +3,7 @@
 #include "board/BoardModel.h"
 #include "board/FareDisplay.h"
 
+#include "record/CanvasFrame.h"
 #include "record/MediaEncoder.h"
 #include "ride/RideCaptions.h"
 #include "ride/RideScript.h"
@@ -35,6 +36,9 @@ public:
         QString route; // the route number, 1 to 5 digits
         int startStop = 1;
         int scale = 2; // 1 … 8
+        // A frame of this size with the board on it; none: the board alone
+        // at `scale`.
+        std::optional<CanvasFrame::Style> canvas;
         int fps = 30; // 30 or 60
         MediaEncoder::Container container = MediaEncoder::Container::WebM;
         QString outputPath; // empty: frames and sound go to the hooks alone

@@ -8,11 +8,15 @@
 #include "platform/Fonts.h"
 #include "platform/StreamedFile.h"
 #include "platform/TextExcerpt.h"
+#include "record/CanvasFrame.h"
+#include "record/CanvasLayout.h"
 #include "record/RecordModule.h"
 #include "ride/RideRenderer.h"
 #include "ride/RideScript.h"
 
 #include <QApplication>
+#include <QColor>
+#include <QImage>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringList>
@@ -66,6 +70,17 @@ const char Usage[]
       "  --chapters        停留所ごとのチャプターを動画 (WebM) と 出力.chapters.txt に\n"
       "                    (a chapter a stop, in the WebM file and listed beside it\n"
       "                    for video sites)\n"
+      "  --canvas 大きさ    動画サイト向けの画面: 1080p (1920x1080)、2160p (3840x2160)、\n"
+      "                    upright (1080x1920) か 幅x高さ。表示器は入る最大の整数倍で中央に\n"
+      "                    (a frame for video sites: a preset or WIDTHxHEIGHT, even sides;\n"
+      "                    the board at the largest whole scale that fits, centred;\n"
+      "                    --scale is then not used)\n"
+      "  --background 色|画像 画面の地: #203040 のような色か画像ファイル (default black)\n"
+      "                    (the canvas's ground: a colour or a picture file)\n"
+      "  --caption 文字    空いた所に一行 (a line of text in the free space: route,\n"
+      "                    destination)\n"
+      "  --progress        進み具合を「progress 済みミリ秒 予定ミリ秒」の行で標準エラーへ\n"
+      "                    (progress as lines \"progress DONE_MS PLANNED_MS\" on stderr)\n"
       "  --help            この説明 (this text)\n"
       "\n"
       "WebM (VP8 + Opus) はいつでも、MP4 (H.264 + AAC) は符号器があるとき書けます\n"
@@ -73,6 +88,9 @@ const char Usage[]
       "(WebM always; MP4 with gstreamer1.0-plugins-bad, or -ugly for x264enc)\n"
       "出力に - と書くと標準出力へ (WebM のみ)。(an output of - is standard output, WebM only)\n"
       "出力は全部書けたときだけ置かれます。(the output appears only when written whole)\n";
+
+// A picture for the ground is a photo or a drawing, never near this size.
+constexpr qint64 MaxPictureBytes = 64 * 1024 * 1024;
 
 constexpr ToolOutput Tool(
     "kirevo-record", Usage, "読み込めません (cannot read)", "書き込めません (cannot write)");
@@ -103,15 +121,27 @@ bool subtitleFormats(const QString &list, bool listed, RideRenderer::Options &o)
     return true;
 }
 
-// The progress bar, on a terminal only.
+// The progress bar, on a terminal only; or, for a program that runs the
+// tool, a line a reader can take apart at each step of a thousandth.
 class Progress
 {
 public:
-    Progress()
-        : m_shown(::isatty(STDERR_FILENO) == 1)
+    explicit Progress(bool lines)
+        : m_lines(lines)
+        , m_shown(!lines && ::isatty(STDERR_FILENO) == 1)
     { }
     void show(qint64 done, qint64 planned)
     {
+        if (m_lines && planned > 0) {
+            const qint64 step = std::min<qint64>(1000, done * 1000 / planned);
+            if (step != m_lastStep) {
+                m_lastStep = step;
+                std::fprintf(stderr, "progress %lld %lld\n", static_cast<long long>(done),
+                    static_cast<long long>(planned));
+                std::fflush(stderr);
+            }
+            return;
+        }
         if (!m_shown || planned <= 0)
             return;
         const int percent = int(std::min<qint64>(100, done * 100 / planned));
@@ -132,8 +162,10 @@ public:
     }
 
 private:
+    bool m_lines;
     bool m_shown;
     int m_last = -1;
+    qint64 m_lastStep = -1;
 };
 
 // The off-screen platform's notes (no window masks, no raising) say
@@ -194,13 +226,18 @@ int main(int argc, char **argv)
         return Tool.help();
 
     RideRenderer::Options o;
-    QString scriptPath, format, preset;
+    QString scriptPath, format, preset, canvasText, background, caption;
+    bool progressLines = false;
     QStringList positional;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString &a = args[i];
         const bool hasValue = i + 1 < args.size();
         const auto value = [&]() -> QString { return args[++i]; };
         int n = 0;
+        if (a == QLatin1String("--progress")) {
+            progressLines = true;
+            continue;
+        }
         if (!a.startsWith(QLatin1String("--")) || a == QLatin1String("--")) {
             if (a != QLatin1String("--")) {
                 positional.append(a);
@@ -299,6 +336,18 @@ int main(int argc, char **argv)
                 return Tool.usage(QStringLiteral("--start が読めません (--start takes a date and "
                                                  "time like 2026-04-01T08:30): %1")
                                       .arg(text));
+        } else if (a == QLatin1String("--canvas")) {
+            canvasText = value();
+            if (!CanvasLayout::parse(canvasText))
+                return Tool.usage(QStringLiteral("--canvas は 1080p、2160p、upright か 偶数の幅x高さ "
+                                                 "(16〜%1) です (--canvas takes a preset or even "
+                                                 "WIDTHxHEIGHT): %2")
+                                      .arg(CanvasLayout::MaxSide)
+                                      .arg(TextExcerpt::cut(canvasText)));
+        } else if (a == QLatin1String("--background")) {
+            background = value();
+        } else if (a == QLatin1String("--caption")) {
+            caption = value();
         } else {
             return Tool.usage(QStringLiteral("知らないオプションです (unknown option): %1").arg(a));
         }
@@ -339,6 +388,31 @@ int main(int argc, char **argv)
         return Tool.usage(QStringLiteral("--stop-cues は --subtitles と使います "
                                          "(--stop-cues needs --subtitles)"));
 
+    if (canvasText.isEmpty() && (!background.isEmpty() || !caption.isEmpty()))
+        return Tool.usage(QStringLiteral("--background と --caption は --canvas と使います "
+                                         "(--background and --caption go with --canvas)"));
+    if (!canvasText.isEmpty()) {
+        CanvasFrame::Style style;
+        style.size = *CanvasLayout::parse(canvasText);
+        style.caption = caption;
+        if (QFileInfo(background).isFile()) {
+            QByteArray bytes;
+            if (const int status = Tool.readFile(background, bytes, MaxPictureBytes); status != 0)
+                return status;
+            style.picture = QImage::fromData(bytes);
+            if (style.picture.isNull())
+                return Tool.fail(background,
+                    QStringLiteral("画像として読めません (not a picture that can be read)"));
+        } else if (!background.isEmpty()) {
+            style.colour = QColor::fromString(background);
+            if (!style.colour.isValid())
+                return Tool.usage(QStringLiteral("--background は色 (#203040 など) か画像ファイル"
+                                                 "です (--background takes a colour or a picture "
+                                                 "file): %1")
+                                      .arg(TextExcerpt::cut(background)));
+        }
+        o.canvas = style;
+    }
     if (!scriptPath.isEmpty()) {
         QByteArray bytes;
         if (const int status = Tool.readFile(scriptPath, bytes, RideScript::MaxBytes + 1);
@@ -352,7 +426,7 @@ int main(int argc, char **argv)
                 script.error);
         o.script = script.actions;
     }
-    for (const QString &input : {scriptPath, o.settingsPath}) {
+    for (const QString &input : {scriptPath, o.settingsPath, background}) {
         if (!input.isEmpty()
             && QFileInfo(input).absoluteFilePath() == QFileInfo(o.outputPath).absoluteFilePath())
             return Tool.fail(o.outputPath,
@@ -378,7 +452,7 @@ int main(int argc, char **argv)
         StreamedFile::removeAbandoned(o.outputPath);
 
     Fonts::installSubstitutions();
-    Progress progress;
+    Progress progress(progressLines);
     o.progress = [&progress](qint64 done, qint64 planned) { progress.show(done, planned); };
     o.cancelled = [] { return g_stopSignal != 0; };
     const RideRenderer::Outcome outcome = RideRenderer::render(o);
