@@ -53,7 +53,7 @@ QList<BoxWrite> boxWrites(const FareRow &row, qint16 stopNumber, qint16 startSec
             continue;
         }
         const bool doubled = lateNight();
-        BoxWrite write {box, fareValue(row.fare(column), doubled)};
+        BoxWrite write {box, fareValue(row.fare(column), doubled), {}};
         if (second) {
             const std::optional<qint16> other = second(column);
             write.second = other ? fareValue(*other, doubled) : blank;

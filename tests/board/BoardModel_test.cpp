@@ -270,10 +270,10 @@ TEST(BoardModelSettings, WhatIsWrittenReadsBackAndDamageGivesTheDefault)
         const char *seconds;
         BoardModelSettings expected;
     } const cases[] = {
-        {"led150", "false", "3", {Id::Led150, false, 3}},
+        {"led150", "false", "3", {Id::Led150, false, 3, {}}},
         {"led33", "yes", "0", {}},
         {"", "1", "61", {}},
-        {"LED60", "true", "x", {Id::Standard32, true, 5}},
+        {"LED60", "true", "x", {Id::Standard32, true, 5, {}}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.model);

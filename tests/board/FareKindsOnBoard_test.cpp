@@ -272,8 +272,9 @@ TEST_F(FareKindsOnTheBoard, ARouteWithoutTheKindShowsCashAlone)
             EXPECT_EQ(box->displayText().trimmed(), QString::number(cashOf(stop, b)));
             const auto [upper, lower] = litHalves(*box);
             // Two rows keep their places, the lower one dark.
-            if (rows == Rows::Two)
+            if (rows == Rows::Two) {
                 EXPECT_EQ(lower, 0);
+            }
             EXPECT_GT(upper, 0);
         }
         QAccessibleInterface *a = QAccessible::queryAccessibleInterface(board().Degit(3));

@@ -168,9 +168,10 @@ TEST(GtfsFareKinds, ImportMakesTheKindsTheFeedGivesAndSaysWhatItCannotMap)
             EXPECT_FALSE(kind.bytes.isEmpty());
         // The child's cash fare of fares v1 comes before that of Fares v2.
         for (const GtfsRouteImport::Prepared::Kind &kind : prepared.kinds) {
-            if (kind.kind == Kind::ChildCash)
+            if (kind.kind == Kind::ChildCash) {
                 EXPECT_EQ(kind.records.at(2).fares[0],
                     c.tables.contains(QStringLiteral("fare_rider_categories.txt")) ? 130 : 0);
+            }
         }
     }
 }

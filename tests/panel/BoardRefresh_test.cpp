@@ -32,8 +32,8 @@ TEST(BoardRefresh, FaresFillFromTheStartingSectionOn)
     const FareRow row = sampleRow();
     const auto writes = BoardRefresh::boxWrites(row, 3, 5, [] { return false; }, {}, {});
     ASSERT_EQ(writes.size(), 28);
-    EXPECT_EQ(writes.front(), (BoxWrite {5, QVariant::fromValue<qint16>(105)}));
-    EXPECT_EQ(writes.back(), (BoxWrite {32, QVariant::fromValue<qint16>(132)}));
+    EXPECT_EQ(writes.front(), (BoxWrite {5, QVariant::fromValue<qint16>(105), {}}));
+    EXPECT_EQ(writes.back(), (BoxWrite {32, QVariant::fromValue<qint16>(132), {}}));
 
     EXPECT_TRUE(BoardRefresh::boxWrites(row, 3, 33, [] { return false; }, {}, {}).isEmpty());
 }

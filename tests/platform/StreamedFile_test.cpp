@@ -113,8 +113,9 @@ TEST_F(StreamedFileTest, AFailureToFinishLeavesTheOldFileAndNoTemporaryOne)
         }
         EXPECT_FALSE(file.commit(&reason));
         EXPECT_FALSE(reason.isEmpty());
-        if (!c.nameBlocked)
+        if (!c.nameBlocked) {
             EXPECT_EQ(read(out), QByteArray("old"));
+        }
         EXPECT_FALSE(QFileInfo::exists(file.writePath()));
         EXPECT_EQ(files(), c.nameBlocked ? QStringList() : QStringList {QStringLiteral("out.webm")});
         syncFails = false;
