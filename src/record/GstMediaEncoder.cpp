@@ -5,6 +5,7 @@
 
 #include <gst/app/gstappsrc.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -325,38 +326,59 @@ bool GstMediaEncoder::finish(QString *reason)
         break;
     }
     stopPipeline();
-    if (ok && !m_chapters.isEmpty())
-        ok = addChapters(reason);
+    if (ok && (!m_chapters.isEmpty() || !m_subtitles.isEmpty()))
+        ok = remux(reason);
     return ok;
 }
 
-// Matroska's muxer writes its chapters in the header, before the first
-// frame: the chapters of a ride, known only at its end, go in by copying
-// the streams once more into a file that has them (no frame is encoded
-// again). MP4's muxer writes no chapters, nor can a pipe be gone back over.
+// The muxers write chapters in the header, before the first frame, and a
+// subtitle track wants its cues from the start: both are known only at the
+// ride's end, so they go in by copying the streams once more into a file
+// that has them (no frame is encoded again). MP4's muxer writes no
+// chapters, and a pipe cannot be gone back over.
 bool GstMediaEncoder::setChapters(const QList<Chapter> &chapters)
 {
-    const QFileInfo out(m_settings.path);
     if (!m_pipeline || m_finished || chapters.isEmpty()
-        || m_settings.container != Container::WebM || (out.exists() && !out.isFile()))
+        || m_settings.container != Container::WebM || !writesFile())
         return false;
     m_chapters = chapters;
     return true;
 }
 
-bool GstMediaEncoder::addChapters(QString *reason)
+bool GstMediaEncoder::setSubtitles(const QList<Cue> &cues)
 {
+    if (!m_pipeline || m_finished || cues.isEmpty() || !writesFile())
+        return false;
+    m_subtitles = cues;
+    return true;
+}
+
+bool GstMediaEncoder::writesFile() const
+{
+    const QFileInfo out(m_settings.path);
+    return !out.exists() || out.isFile();
+}
+
+bool GstMediaEncoder::remux(QString *reason)
+{
+    const bool webm = m_settings.container == Container::WebM;
+    const QString failed = m_subtitles.isEmpty()
+        ? QStringLiteral("チャプターを書けません (cannot write the chapters)")
+        : QStringLiteral("字幕を書けません (cannot write the subtitles)");
     const QByteArray from = QFile::encodeName(m_settings.path);
-    const QByteArray to = from + ".chapters";
+    const QByteArray to = from + ".copy";
+    QByteArray description = QByteArray("filesrc name=src ! ")
+        + (webm ? "matroskademux" : "qtdemux") + " name=demux " + (webm ? "webmmux" : "mp4mux")
+        + " name=mux ! filesink name=sink "
+          "demux.video_0 ! queue ! mux.video_0 "
+          "demux.audio_0 ! queue ! mux.audio_0";
+    if (!m_subtitles.isEmpty())
+        description += " appsrc name=text ! mux.subtitle_0";
     GError *raw = nullptr;
-    const QByteArray description = "filesrc name=src ! matroskademux name=demux "
-                                   "webmmux name=mux ! filesink name=sink "
-                                   "demux.video_0 ! queue ! mux.video_0 "
-                                   "demux.audio_0 ! queue ! mux.audio_0";
     GstHandles::ElementPtr pipeline(gst_parse_launch(description.constData(), &raw));
     const GstHandles::ErrorPtr error(raw);
     if (!pipeline || error) {
-        *reason = QStringLiteral("チャプターを書けません (cannot write the chapters)");
+        *reason = failed;
         return false;
     }
     const auto child = [&](const char *name) {
@@ -367,21 +389,69 @@ bool GstMediaEncoder::addChapters(QString *reason)
     const auto at = [this](qint64 frame) {
         return gint64(gst_util_uint64_scale(guint64(frame), GST_SECOND, guint64(m_settings.fps)));
     };
-    GstToc *toc = gst_toc_new(GST_TOC_SCOPE_GLOBAL);
-    GstTocEntry *edition = gst_toc_entry_new(GST_TOC_ENTRY_TYPE_EDITION, "stops");
-    gst_toc_entry_set_start_stop_times(
-        edition, at(m_chapters.constFirst().begin), at(m_chapters.constLast().end));
-    for (qsizetype i = 0; i < m_chapters.size(); ++i) {
-        const QByteArray uid = "stop-" + QByteArray::number(i + 1);
-        GstTocEntry *chapter = gst_toc_entry_new(GST_TOC_ENTRY_TYPE_CHAPTER, uid.constData());
-        gst_toc_entry_set_start_stop_times(chapter, at(m_chapters[i].begin), at(m_chapters[i].end));
-        gst_toc_entry_set_tags(chapter,
-            gst_tag_list_new(GST_TAG_TITLE, m_chapters[i].title.toUtf8().constData(), nullptr));
-        gst_toc_entry_append_sub_entry(edition, chapter);
+    // A cue's times in whole milliseconds, as the files beside the video
+    // print them: the muxers count text in milliseconds, and one rounded up
+    // would start a frame late.
+    const auto atMs = [this](qint64 frame) {
+        return gint64(frame * 1000 / m_settings.fps) * GST_MSECOND;
+    };
+    QString scratch;
+    if (m_settings.container == Container::Mp4Web) {
+        // The copy keeps the index at the front, as the encode had it.
+        scratch = m_settings.path + QStringLiteral(".copy.mdat");
+        g_object_set(child("mux").get(), "faststart", TRUE, "faststart-file",
+            QFile::encodeName(scratch).constData(), nullptr);
     }
-    gst_toc_append_entry(toc, edition);
-    gst_toc_setter_set_toc(GST_TOC_SETTER(child("mux").get()), toc);
-    gst_toc_unref(toc);
+    if (!m_chapters.isEmpty()) {
+        GstToc *toc = gst_toc_new(GST_TOC_SCOPE_GLOBAL);
+        GstTocEntry *edition = gst_toc_entry_new(GST_TOC_ENTRY_TYPE_EDITION, "stops");
+        gst_toc_entry_set_start_stop_times(
+            edition, at(m_chapters.constFirst().begin), at(m_chapters.constLast().end));
+        for (qsizetype i = 0; i < m_chapters.size(); ++i) {
+            const QByteArray uid = "stop-" + QByteArray::number(i + 1);
+            GstTocEntry *chapter = gst_toc_entry_new(GST_TOC_ENTRY_TYPE_CHAPTER, uid.constData());
+            gst_toc_entry_set_start_stop_times(
+                chapter, at(m_chapters[i].begin), at(m_chapters[i].end));
+            gst_toc_entry_set_tags(chapter,
+                gst_tag_list_new(GST_TAG_TITLE, m_chapters[i].title.toUtf8().constData(), nullptr));
+            gst_toc_entry_append_sub_entry(edition, chapter);
+        }
+        gst_toc_append_entry(toc, edition);
+        gst_toc_setter_set_toc(GST_TOC_SETTER(child("mux").get()), toc);
+        gst_toc_unref(toc);
+    }
+    if (!m_subtitles.isEmpty()) {
+        const GstHandles::ElementPtr text = child("text");
+        GstHandles::CapsPtr caps(
+            gst_caps_new_simple("text/x-raw", "format", G_TYPE_STRING, "utf8", nullptr));
+        // Every cue waits in the source before the copy starts: a ride's
+        // cues are a few bytes each.
+        g_object_set(text.get(), "caps", caps.get(), "format", GST_FORMAT_TIME, "max-bytes",
+            guint64(0), nullptr);
+        // MP4's muxer starts the track with its first sample: an empty one
+        // holds the first cue at its time.
+        if (!webm && m_subtitles.constFirst().begin > 0) {
+            GstBuffer *gap = gst_buffer_new();
+            GST_BUFFER_PTS(gap) = 0;
+            GST_BUFFER_DURATION(gap) = GstClockTime(atMs(m_subtitles.constFirst().begin));
+            gst_app_src_push_buffer(GST_APP_SRC(text.get()), gap);
+        }
+        // One line of text shows at a time: a cue ends where the next begins.
+        for (qsizetype i = 0; i < m_subtitles.size(); ++i) {
+            const Cue &cue = m_subtitles[i];
+            qint64 end = cue.end;
+            if (i + 1 < m_subtitles.size())
+                end = std::min(end, m_subtitles[i + 1].begin);
+            const QByteArray bytes = cue.text.toUtf8();
+            if (end <= cue.begin || bytes.isEmpty())
+                continue;
+            GstBuffer *buffer = gst_buffer_new_memdup(bytes.constData(), gsize(bytes.size()));
+            GST_BUFFER_PTS(buffer) = GstClockTime(atMs(cue.begin));
+            GST_BUFFER_DURATION(buffer) = GstClockTime(atMs(end) - atMs(cue.begin));
+            gst_app_src_push_buffer(GST_APP_SRC(text.get()), buffer);
+        }
+        gst_app_src_end_of_stream(GST_APP_SRC(text.get()));
+    }
 
     gst_element_set_state(pipeline.get(), GST_STATE_PLAYING);
     GstHandles::BusPtr bus(gst_element_get_bus(pipeline.get()));
@@ -389,7 +459,7 @@ bool GstMediaEncoder::addChapters(QString *reason)
         bus.get(), 60 * GST_SECOND, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR)));
     bool ok = message && GST_MESSAGE_TYPE(message.get()) == GST_MESSAGE_EOS;
     if (!ok) {
-        *reason = QStringLiteral("チャプターを書けません (cannot write the chapters)");
+        *reason = failed;
         if (message) {
             GError *failure = nullptr;
             gst_message_parse_error(message.get(), &failure, nullptr);
@@ -399,6 +469,8 @@ bool GstMediaEncoder::addChapters(QString *reason)
         }
     }
     gst_element_set_state(pipeline.get(), GST_STATE_NULL);
+    if (!scratch.isEmpty())
+        QFile::remove(scratch);
     if (ok && std::rename(to.constData(), from.constData()) != 0) {
         *reason = QString::fromLocal8Bit(std::strerror(errno));
         ok = false;

@@ -7,7 +7,8 @@
 
 // The encoder on GStreamer: two app sources, one for the frames and one for
 // the sound, into VP8 and Opus in WebM, or H.264 and AAC in MP4 (baseline, or High
-// with the index first for video sites).
+// with the index first for video sites); chapters and a subtitle track go in
+// by a copy after the encode.
 class GstMediaEncoder : public MediaEncoder
 {
 public:
@@ -21,6 +22,7 @@ public:
     bool addAudio(std::span<const qint16> samples) override;
     bool finish(QString *reason) override;
     bool setChapters(const QList<Chapter> &chapters) override;
+    bool setSubtitles(const QList<Cue> &cues) override;
     qint64 droppedFrames() const override { return m_dropped; }
     QString failure() override;
 
@@ -34,9 +36,11 @@ private:
     // Waits while the source holds a full queue; false once the pipeline failed.
     bool waitForRoom(GstElement *source);
     void stopPipeline();
-    // Copies the finished WebM once more with its chapters in its header,
-    // where the muxer writes them; false with the reason.
-    bool addChapters(QString *reason);
+    // Whether the output is a file, which the copy step can read back.
+    bool writesFile() const;
+    // Copies the finished file once more with its chapters in its header,
+    // where the muxer writes them, and its subtitle track; false with the reason.
+    bool remux(QString *reason);
 
     Settings m_settings;
     GstHandles::ElementPtr m_pipeline;
@@ -51,4 +55,5 @@ private:
     bool m_behind = false; // a live recording's encoder fell too far behind
     QString m_scratch; // where the muxer keeps the pictures until the index is written
     QList<Chapter> m_chapters;
+    QList<Cue> m_subtitles;
 };

@@ -44,6 +44,15 @@ public:
         qint64 end = 0;
     };
 
+    // A subtitle of the file: plain text shown from frame begin up to, not
+    // including, frame end.
+    struct Cue
+    {
+        QString text;
+        qint64 begin = 0;
+        qint64 end = 0;
+    };
+
     static constexpr int SampleRate = 48000;
     static constexpr int Channels = 2;
 
@@ -64,6 +73,13 @@ public:
     virtual bool setChapters(const QList<Chapter> &chapters)
     {
         Q_UNUSED(chapters);
+        return false;
+    }
+    // A subtitle track of these cues, in order, given before finish(); false
+    // when the file cannot take one (a pipe, which cannot be read back).
+    virtual bool setSubtitles(const QList<Cue> &cues)
+    {
+        Q_UNUSED(cues);
         return false;
     }
     // Frames a live recording dropped because the encoder was behind.

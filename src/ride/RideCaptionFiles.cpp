@@ -32,6 +32,14 @@ QList<MediaEncoder::Chapter> RideCaptionFiles::chaptersFor(const RideCaptions::R
     return out;
 }
 
+QList<MediaEncoder::Cue> RideCaptionFiles::subtitlesFor(const RideCaptions::Ride &ride)
+{
+    QList<MediaEncoder::Cue> out;
+    for (const RideCaptions::Speech &s : RideCaptions::plainSpeeches(ride))
+        out.append({s.text, s.begin, s.end});
+    return out;
+}
+
 RideCaptionFiles::Written RideCaptionFiles::write(const RideCaptions::Ride &ride,
     const QString &videoPath, Which which, const WholeFileSet::Fault &fault)
 {

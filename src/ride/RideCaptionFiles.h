@@ -27,6 +27,9 @@ public:
     RideCaptions::Ride ride(const QList<RideTimeline::Speech> &speeches, qint64 frames) const;
 
     static QList<MediaEncoder::Chapter> chaptersFor(const RideCaptions::Ride &ride);
+    // The subtitle track inside the video: the announcements as the SRT
+    // beside it shows them.
+    static QList<MediaEncoder::Cue> subtitlesFor(const RideCaptions::Ride &ride);
 
     struct Which
     {

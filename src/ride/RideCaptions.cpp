@@ -167,6 +167,14 @@ QString srt(const Ride &ride, bool stopCues)
     return out;
 }
 
+QList<Speech> plainSpeeches(const Ride &ride)
+{
+    QList<Speech> out;
+    for (const Cue &cue : cues(ride, false))
+        out.append({cue.plain, cue.begin, cue.end});
+    return out;
+}
+
 QList<Chapter> chapters(const Ride &ride)
 {
     QList<Chapter> out;

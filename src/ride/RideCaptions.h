@@ -65,6 +65,10 @@ QString cueTime(qint64 ms, QChar decimal);
 QString webVtt(const Ride &ride, bool stopCues);
 QString srt(const Ride &ride, bool stopCues);
 
+// The announcements as SRT shows them: plain text, in order, each inside
+// the video and of some length.
+QList<Speech> plainSpeeches(const Ride &ride);
+
 // A chapter for each stop the board shows, one ending where the next
 // begins; a stop left in the frame it was reached has none.
 QList<Chapter> chapters(const Ride &ride);

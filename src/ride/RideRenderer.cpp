@@ -529,6 +529,8 @@ RideRenderer::Outcome RideRenderer::render(const Options &o)
     out.captions = captions.ride(timeline.speeches(), out.frames);
     if (encoder && o.chapters && !clock.cancelled())
         out.chaptersInVideo = encoder->setChapters(RideCaptionFiles::chaptersFor(out.captions));
+    if (encoder && (o.webVtt || o.srt) && !clock.cancelled())
+        out.subtitlesInVideo = encoder->setSubtitles(RideCaptionFiles::subtitlesFor(out.captions));
 
     if (auto failure = finishOutput(o, clock, encoder, file))
         return failed(out, *failure);

@@ -57,7 +57,8 @@ public:
         std::optional<bool> fourDigits;
         // Files published beside the output (OUT.vtt, OUT.srt,
         // OUT.chapters.txt), written with it, whole or not at all; the
-        // chapters go into the video too where its container holds them.
+        // chapters go into the video too where its container holds them,
+        // and the announcements as a subtitle track with either subtitle file.
         bool webVtt = false;
         bool srt = false;
         bool stopCues = false; // the stop's name as a cue at each step
@@ -85,10 +86,12 @@ public:
         QStringList warnings; // sounds that could not be decoded
         bool cancelled = false; // ended by Options::cancelled
         // The announcements and stops of the ride, in the video's frames,
-        // the files written beside it and whether the video holds chapters.
+        // the files written beside it and whether the video holds chapters
+        // and a subtitle track.
         RideCaptions::Ride captions;
         QStringList sideFiles;
         bool chaptersInVideo = false;
+        bool subtitlesInVideo = false;
     };
 
     static Outcome render(const Options &options);

@@ -16,6 +16,7 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QRegularExpression>
 
 #include <tuple>
 
@@ -83,6 +84,68 @@ Chapters chaptersIn(const QString &path)
     gst_object_unref(bus);
     gst_element_set_state(pipeline, GST_STATE_NULL);
     gst_object_unref(pipeline);
+    return out;
+}
+
+// The boxes at the top of an MP4 file, in order.
+QStringList topLevelBoxes(const QString &path)
+{
+    QFile f(path);
+    QStringList out;
+    if (!f.open(QIODevice::ReadOnly))
+        return out;
+    const QByteArray b = f.readAll();
+    qsizetype at = 0;
+    while (at + 8 <= b.size()) {
+        const auto be32 = [&](qsizetype p) {
+            return quint64(quint8(b[p])) << 24 | quint64(quint8(b[p + 1])) << 16
+                | quint64(quint8(b[p + 2])) << 8 | quint64(quint8(b[p + 3]));
+        };
+        quint64 size = be32(at);
+        if (size == 1 && at + 16 <= b.size())
+            size = be32(at + 8) << 32 | be32(at + 12);
+        else if (size == 0)
+            size = quint64(b.size() - at);
+        out.append(QString::fromLatin1(b.mid(at + 4, 4)));
+        if (size < 8)
+            break;
+        at += qsizetype(size);
+    }
+    return out;
+}
+
+// A cue as a player shows it: its text from the first frame at or after its
+// start to the first frame at or after its end.
+struct FramedCue
+{
+    QString text;
+    qint64 begin = 0;
+    qint64 end = 0;
+    bool operator==(const FramedCue &) const = default;
+    friend std::ostream &operator<<(std::ostream &os, const FramedCue &c)
+    {
+        return os << c.text.toStdString() << " [" << c.begin << ", " << c.end << ")";
+    }
+};
+
+qint64 frameAtMs(qint64 ms) { return (ms * 30 + 999) / 1000; }
+
+// The SRT's cues, read from its text.
+QList<FramedCue> srtCues(const QString &srt)
+{
+    QList<FramedCue> out;
+    static const QRegularExpression cue(QStringLiteral(
+        "\\d+\\n(\\d\\d):(\\d\\d):(\\d\\d),(\\d{3}) --> (\\d\\d):(\\d\\d):(\\d\\d),(\\d{3})\\n([^\\n]+(?:\\n[^\\n]+)*)"));
+    for (auto it = cue.globalMatch(srt); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const auto ms = [&](int i) {
+            return ((m.captured(i).toLongLong() * 60 + m.captured(i + 1).toLongLong()) * 60
+                       + m.captured(i + 2).toLongLong())
+                * 1000
+                + m.captured(i + 3).toLongLong();
+        };
+        out.append({m.captured(9), frameAtMs(ms(1)), frameAtMs(ms(5))});
+    }
     return out;
 }
 
@@ -263,4 +326,88 @@ TEST_F(RideCaptionsRenderTest, AFailedVideoLeavesNoFilesBesideIt)
     EXPECT_EQ(QDir(data.filePath(QStringLiteral("out")))
                   .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
         QStringList {});
+}
+
+// The subtitle track inside the video, read back by its demuxer: the same
+// cues as the SRT beside it, each starting and ending on the same frames;
+// MP4 for video sites keeps its index at the front through the copy. A
+// video without subtitle files has no track.
+TEST_F(RideCaptionsRenderTest, TheSubtitleTrackInsideTheVideoIsTheSrtsCues)
+{
+    if (!EspeakSpeechEngine::installed())
+        GTEST_SKIP() << "no speech engine here";
+    using C = MediaEncoder::Container;
+    const struct
+    {
+        C container;
+        const char *name;
+        bool subtitles;
+        bool chapters;
+    } cases[] = {
+        {C::WebM, "ride.webm", true, true},
+        {C::WebM, "plain.webm", false, true},
+        {C::Mp4, "ride.mp4", true, false},
+        {C::Mp4Web, "web.mp4", true, false},
+        {C::Mp4, "plain.mp4", false, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!RecordModule::canEncode(c.container))
+            continue;
+        const QString folder = data.filePath(QStringLiteral("out-") + QLatin1String(c.name));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString out = folder + QLatin1Char('/') + QLatin1String(c.name);
+        const Rendered r = render([&](RideRenderer::Options &o) {
+            o.outputPath = out;
+            o.container = c.container;
+            o.srt = c.subtitles;
+            o.chapters = c.chapters;
+        });
+        ASSERT_TRUE(r.outcome.ok) << r.outcome.message.toStdString();
+        EXPECT_EQ(r.outcome.subtitlesInVideo, c.subtitles);
+        // The copy step leaves none of its own files behind.
+        QStringList written {QString::fromLatin1(c.name)};
+        if (c.chapters)
+            written.append(RideCaptions::besideVideo(written[0], QStringLiteral(".chapters.txt")));
+        if (c.subtitles)
+            written.append(RideCaptions::besideVideo(written[0], QStringLiteral(".srt")));
+        written.sort();
+        EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            written);
+        const SubtitleReadBack track = SubtitleReadBack::read(out);
+        ASSERT_TRUE(track.ok) << track.error.toStdString();
+        // The copy plays whole, every frame of the ride in it.
+        const MediaReadBack video = MediaReadBack::read(out);
+        ASSERT_TRUE(video.ok) << video.error.toStdString();
+        EXPECT_EQ(video.frames, r.outcome.captions.frames);
+        if (c.container == C::WebM && c.chapters) {
+            EXPECT_EQ(chaptersIn(out).size(), 2);
+        }
+        if (c.container == C::Mp4Web) {
+            const QStringList boxes = topLevelBoxes(out);
+            EXPECT_LT(boxes.indexOf(QStringLiteral("moov")), boxes.indexOf(QStringLiteral("mdat")))
+                << boxes.join(QLatin1Char(' ')).toStdString();
+        }
+        const QString srtPath = RideCaptions::besideVideo(out, QStringLiteral(".srt"));
+        if (!c.subtitles) {
+            EXPECT_TRUE(track.cues.isEmpty());
+            EXPECT_TRUE(track.caps.isEmpty()) << track.caps.toStdString();
+            EXPECT_FALSE(QFile::exists(srtPath));
+            continue;
+        }
+        EXPECT_TRUE(track.caps.startsWith(QStringLiteral("text/x-raw"))) << track.caps.toStdString();
+        QList<FramedCue> inside;
+        for (const SubtitleReadBack::Cue &cue : track.cues) {
+            inside.append({cue.text, frameAtMs(cue.ptsNs / 1000000),
+                frameAtMs((cue.ptsNs + cue.durationNs) / 1000000)});
+        }
+        const QList<FramedCue> beside = srtCues(readText(srtPath));
+        const RideCaptions::Ride &ride = r.outcome.captions;
+        ASSERT_EQ(ride.speeches.size(), 2);
+        EXPECT_EQ(beside,
+            (QList<FramedCue> {
+                {QStringLiteral("次は、二番町です。"), ride.speeches[0].begin, ride.speeches[0].end},
+                {QStringLiteral("終点です。"), ride.speeches[1].begin, ride.speeches[1].end}}));
+        EXPECT_EQ(inside, beside);
+    }
 }
