@@ -29,6 +29,7 @@
 #include "print/FareTablePrintDialog.h"
 #include "record/LiveRecorder.h"
 #include "record/StillImageDialog.h"
+#include "remote/MprisPlayer.h"
 #include "settings/IniRecords.h"
 #include "settings/SoundSlot.h"
 #include "sound/mdlSndAPI.h"
@@ -39,12 +40,14 @@
 #include <QApplication>
 #include <QDir>
 #include <QCoreApplication>
+#include <QDBusConnection>
 #include <QEvent>
 #include <QTimer>
 
 #include <QGuiApplication>
 #include <QScreen>
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <utility>
 
@@ -203,6 +206,8 @@ std::array<quint32, 17> &KirevoApp::customColours()
 
 KirevoApp::~KirevoApp()
 {
+    // The player drives the panel; it leaves the bus before the panel goes.
+    m_mpris.reset();
     // The panel and the dialogs refer to the board; they go first.
     m_gtfsImport.reset();
     m_routeList.reset();
@@ -658,6 +663,16 @@ void KirevoApp::openGtfsImport()
     }
     dialog.raise();
     dialog.activateWindow();
+}
+
+void KirevoApp::startMediaKeys(const QDBusConnection &bus)
+{
+    if (m_mpris)
+        return;
+    QString why;
+    m_mpris = MprisPlayer::start(panel().actions(), bus, &why);
+    if (!why.isEmpty())
+        std::fprintf(stderr, "%s\n", why.toLocal8Bit().constData());
 }
 
 void KirevoApp::setExitHandler(std::function<void()> handler)
