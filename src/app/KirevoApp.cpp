@@ -32,6 +32,7 @@
 #include "record/RecordingChoice.h"
 #include "record/StillImageDialog.h"
 #include "record/VideoExportDialog.h"
+#include "remote/MprisPlayer.h"
 #include "settings/IniRecords.h"
 #include "settings/SoundSlot.h"
 #include "sound/mdlSndAPI.h"
@@ -43,12 +44,14 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QCoreApplication>
+#include <QDBusConnection>
 #include <QEvent>
 #include <QTimer>
 
 #include <QGuiApplication>
 #include <QScreen>
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <utility>
 
@@ -266,6 +269,8 @@ std::array<quint32, 17> &KirevoApp::customColours()
 
 KirevoApp::~KirevoApp()
 {
+    // The player drives the panel; it leaves the bus before the panel goes.
+    m_mpris.reset();
     // The panel and the dialogs refer to the board; they go first.
     m_videoExport.reset();
     m_gtfsImport.reset();
@@ -722,6 +727,16 @@ void KirevoApp::openGtfsImport()
     }
     dialog.raise();
     dialog.activateWindow();
+}
+
+void KirevoApp::startMediaKeys(const QDBusConnection &bus)
+{
+    if (m_mpris)
+        return;
+    QString why;
+    m_mpris = MprisPlayer::start(panel().actions(), bus, &why);
+    if (!why.isEmpty())
+        std::fprintf(stderr, "%s\n", why.toLocal8Bit().constData());
 }
 
 void KirevoApp::setExitHandler(std::function<void()> handler)

@@ -23,6 +23,8 @@ class GtfsImportDialog;
 class HelpKey;
 class HelpWindow;
 class mdlIniIo;
+class MprisPlayer;
+class QDBusConnection;
 class mdlM_Tape;
 class mdlSeiriken;
 class mdlSndAPI;
@@ -141,6 +143,13 @@ public:
     void printFareTable();
     void printFareFile(const QString &path, const QString &route, const QString &name);
 
+    // The announcement list as a media player on `bus`, for the media keys;
+    // nothing when the bus is not there, and one line on standard error when
+    // another program holds the player's name. Started by the program, never
+    // by start(), so that no test's application takes the user's bus.
+    void startMediaKeys(const QDBusConnection &bus);
+    bool hasMediaKeys() const { return m_mpris != nullptr; }
+
     // What ends the process; tests replace it to stay alive.
     void setExitHandler(std::function<void()> handler);
     // The status the process ends with: 1 when the settings could not be
@@ -170,6 +179,7 @@ private:
     QString m_videoTool;
     std::function<void()> m_exit;
     int m_exitStatus = 0;
+    std::unique_ptr<MprisPlayer> m_mpris;
     // Last, so that it finishes its file while the board it takes still stands.
     std::unique_ptr<LiveRecorder> m_recorder;
 };

@@ -5,6 +5,7 @@
 #include "platform/TerminationSignals.h"
 
 #include <QApplication>
+#include <QDBusConnection>
 #include <QSessionManager>
 
 int main(int argc, char **argv)
@@ -33,5 +34,6 @@ int main(int argc, char **argv)
     TerminationSignals terminate;
     app.shutDownOn(terminate);
     app.start();
+    app.startMediaKeys(QDBusConnection::sessionBus());
     return QApplication::exec();
 }

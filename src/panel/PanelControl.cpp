@@ -8,18 +8,34 @@
 #include "panel/BoardModelControl.h"
 #include "panel/PanelHost.h"
 #include "panel/frmCtl.h"
+#include "speech/RubyText.h"
+#include "speech/SpeechEngine.h"
+#include "speech/mdlM_Tape.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QPushButton>
+#include <QMetaMethod>
 #include <QRadioButton>
+#include <QTimer>
 
 PanelControl::PanelControl(PanelHost &host, frmCtl &panel)
     : PanelActions(&panel)
     , m_host(host)
     , m_panel(panel)
     , m_last(state())
-{ }
+    , m_speechWatch(new QTimer(this))
+{
+    m_speechWatch->setInterval(250);
+    connect(m_speechWatch, &QTimer::timeout, this, [this] {
+        SpeechEngine *engine = m_host.tape().engine();
+        if (m_speaking && engine && engine->status() == 1)
+            return;
+        m_speechWatch->stop();
+        m_speaking = false;
+        m_panel.noteStateChange();
+    });
+}
 
 void PanelControl::run(
     std::function<bool()> allowed, std::function<void()> handler, Reply reply, bool toggles)
@@ -67,22 +83,39 @@ void PanelControl::back(Reply reply)
         std::move(reply));
 }
 
+void PanelControl::step(std::function<bool()> allowed, std::function<void()> handler, Reply reply)
+{
+    run(std::move(allowed),
+        [this, handler = std::move(handler)] {
+            // At either end of the list the position holds and nothing new is said.
+            const qint32 before = m_host.tape().GetTapePos();
+            handler();
+            if (m_host.tape().GetTapePos() != before)
+                m_speaking = true;
+        },
+        std::move(reply));
+}
+
 void PanelControl::announcementNext(Reply reply)
 {
-    run([this] { return m_panel.cmdTapeNext->isEnabled(); },
+    step([this] { return m_panel.cmdTapeNext->isEnabled(); },
         [this] { m_panel.cmdTapeNext_Click(); }, std::move(reply));
 }
 
 void PanelControl::announcementBack(Reply reply)
 {
-    run([this] { return m_panel.cmdTapeBack->isEnabled(); },
+    step([this] { return m_panel.cmdTapeBack->isEnabled(); },
         [this] { m_panel.cmdTapeBack_Click(); }, std::move(reply));
 }
 
 void PanelControl::announcementStop(Reply reply)
 {
     run([this] { return m_panel.cmdTapeStop->isEnabled(); },
-        [this] { m_panel.cmdTapeStop_Click(); }, std::move(reply));
+        [this] {
+            m_panel.cmdTapeStop_Click();
+            m_speaking = false;
+        },
+        std::move(reply));
 }
 
 void PanelControl::setLateNight(bool on, Reply reply)
@@ -172,14 +205,29 @@ PanelState PanelControl::state() const
     }
     s.announcements = m_panel.grpM_Tape->isEnabledTo(&m_panel);
     s.recording = m_host.isRecording();
+    const mdlM_Tape &tape = m_host.tape();
+    s.announcementCount = tape.GetTapeCount();
+    s.announcementNumber = tape.GetTapePos();
+    if (s.announcementNumber >= 1 && s.announcementNumber <= tape.TapeList().size())
+        s.announcement = RubyText::plain(tape.TapeList()[s.announcementNumber - 1].Text);
+    s.speaking = m_speaking;
     return s;
 }
 
 void PanelControl::report()
 {
+    watchSpeech();
     const PanelState now = state();
     if (now == m_last)
         return;
     m_last = now;
     emit stateChanged();
+}
+
+void PanelControl::watchSpeech()
+{
+    // Unheard, the engine is left alone: asking it costs a lock on its thread.
+    if (m_speaking && !m_speechWatch->isActive()
+        && isSignalConnected(QMetaMethod::fromSignal(&PanelActions::stateChanged)))
+        m_speechWatch->start();
 }

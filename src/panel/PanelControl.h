@@ -5,6 +5,7 @@
 #include <functional>
 
 class PanelHost;
+class QTimer;
 class frmCtl;
 
 // The panel's own way in for every action: each runs through the panel's
@@ -43,8 +44,16 @@ private:
     // runs next through the gate, so that the reply waits for that too.
     void run(std::function<bool()> allowed, std::function<void()> handler, Reply reply,
         bool toggles = false);
+    // Runs an announcement step; the entry it moved onto is being said.
+    void step(std::function<bool()> allowed, std::function<void()> handler, Reply reply);
+    // The engine tells no one when it falls silent: while someone listens
+    // for changes, it is asked now and then, and its silence is a change.
+    void watchSpeech();
 
     PanelHost &m_host;
     frmCtl &m_panel;
+    // Before the state that is read from it at construction.
+    bool m_speaking = false;
     PanelState m_last;
+    QTimer *m_speechWatch = nullptr;
 };

@@ -22,6 +22,10 @@ struct PanelState
     bool cleared = false; // the display is cleared
     int backlight = 0; // 0 OFF, 1 ON1, 2 ON2
     bool announcements = false; // the announcement buttons can be used
+    int announcementCount = 0; // the entries of the route's announcement list
+    int announcementNumber = 0; // the entry the list is on, from 1; 0 before the first
+    QString announcement; // that entry's text as shown, without its ruby readings
+    bool speaking = false; // an entry said by the buttons is still being spoken
     bool recording = false;
 
     bool operator==(const PanelState &) const = default;
