@@ -19,8 +19,8 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTabWidget>
-#include <QToolButton>
 #include <QTableView>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -277,8 +277,7 @@ void FareEditor::addKind(Kind kind)
 
 bool FareEditor::anyDirty() const
 {
-    return std::any_of(
-        m_kinds.begin(), m_kinds.end(), [](const auto &t) { return t->dirty(); });
+    return std::any_of(m_kinds.begin(), m_kinds.end(), [](const auto &t) { return t->dirty(); });
 }
 
 bool FareEditor::edit(
@@ -421,8 +420,8 @@ bool FareEditor::save()
                 goTo({int(bytes.failedRecord), FareGrid::NameColumn});
             return false;
         }
-        files.add(FareKinds::pathFor(m_path, t->kind), bytes.bytes,
-            WholeFile::PipeReader::DoNotWait);
+        files.add(
+            FareKinds::pathFor(m_path, t->kind), bytes.bytes, WholeFile::PipeReader::DoNotWait);
         written.push_back(t.get());
     }
     const QString shown = QDir::toNativeSeparators(m_path);

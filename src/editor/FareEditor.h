@@ -96,9 +96,9 @@ private:
     Tab &addTab(FareKinds::Kind kind, std::vector<FareRecord> records, bool onDisk);
     void addKind(FareKinds::Kind kind);
     bool anyDirty() const;
-    // Runs an edit in the tab `in` (the one in front when null); names and ticket numbers it changes
-    // go to every other tab. A stop inserted or removed (`everyTab`) is the
-    // same edit in every tab.
+    // Runs an edit in the tab `in` (the one in front when null); names and ticket numbers it
+    // changes go to every other tab. A stop inserted or removed (`everyTab`) is the same edit in
+    // every tab.
     bool edit(const std::function<std::optional<QString>(FareGrid &)> &change,
         bool everyTab = false, Tab *in = nullptr);
     void undo();

@@ -342,7 +342,9 @@ std::optional<QString> FareGrid::removeStop(int row)
 std::optional<QString> FareGrid::takeStops(const FareGrid &from, const QString &label)
 {
     if (from.stopCount() != stopCount())
-        return QStringLiteral("停留所の数が違います（%1 と %2）").arg(from.stopCount()).arg(stopCount());
+        return QStringLiteral("停留所の数が違います（%1 と %2）")
+            .arg(from.stopCount())
+            .arg(stopCount());
     Edit edit;
     edit.label = label;
     for (int row = 0; row < stopCount(); ++row) {

@@ -86,9 +86,8 @@ protected:
     {
         FareEditor::Context context;
         context.fareDigits = [] { return 3; };
-        context.saved = [this](const QString &route, const std::vector<FareRecord> &) {
-            savedRoute = route;
-        };
+        context.saved
+            = [this](const QString &route, const std::vector<FareRecord> &) { savedRoute = route; };
         context.saveFault = [this](WholeFileSet::Step step, qsizetype file) {
             return fault && fault->first == step && fault->second == file ? EIO : 0;
         };
@@ -152,10 +151,7 @@ protected:
 
     void save() { QTest::keySequence(editor.get(), QKeySequence::Save); }
 
-    QString status() const
-    {
-        return editor->findChild<QLabel *>(u"fareStatus"_s)->text();
-    }
+    QString status() const { return editor->findChild<QLabel *>(u"fareStatus"_s)->text(); }
 
     QTemporaryDir folder;
     QString cashPath;
@@ -166,8 +162,9 @@ protected:
 
 TEST_F(FareEditorKinds, EachKindFileOfTheRouteIsATabAndOneThatDoesNotFitIsLeftOut)
 {
-    put(Kind::ChildCash, toolBytes("車庫前,1,0\n一丁目,2,0,80\n駅前,3,100,90,80\n終点,4,0,100,0,80\n",
-                             Kind::ChildCash));
+    put(Kind::ChildCash,
+        toolBytes(
+            "車庫前,1,0\n一丁目,2,0,80\n駅前,3,100,90,80\n終点,4,0,100,0,80\n", Kind::ChildCash));
     // Three stops where cash has four: the program would leave it out.
     put(Kind::ChildIc, toolBytes("車庫前,1,0\n一丁目,2,0,73\n駅前,3,99,89,73\n", Kind::ChildIc));
     const QByteArray badChildIc = readAll(pathOf(Kind::ChildIc));
@@ -207,7 +204,8 @@ TEST_F(FareEditorKinds, AnIcFareSavesTheIcFileAsTheToolWritesItAndLeavesCashAlon
     save();
 
     EXPECT_EQ(readAll(pathOf(Kind::Ic)),
-        toolBytes("車庫前,1,0\n一丁目,2,0,147\n駅前,3,198,176,147\n終点,4,0,198,0,147\n", Kind::Ic));
+        toolBytes(
+            "車庫前,1,0\n一丁目,2,0,147\n駅前,3,198,176,147\n終点,4,0,198,0,147\n", Kind::Ic));
     EXPECT_EQ(readAll(cashPath), cash);
     EXPECT_FALSE(editor->isWindowModified());
     EXPECT_EQ(savedRoute, u"12"_s);
