@@ -339,6 +339,36 @@ std::optional<QString> FareGrid::removeStop(int row)
     return std::nullopt;
 }
 
+std::optional<QString> FareGrid::takeStops(const FareGrid &from, const QString &label)
+{
+    if (from.stopCount() != stopCount())
+        return QStringLiteral("停留所の数が違います（%1 と %2）")
+            .arg(from.stopCount())
+            .arg(stopCount());
+    Edit edit;
+    edit.label = label;
+    for (int row = 0; row < stopCount(); ++row) {
+        for (const int column : {TicketColumn, NameColumn}) {
+            const QString before = text(row, column);
+            const QString after = from.text(row, column);
+            if (before != after) {
+                put(row, column, after);
+                edit.cells.push_back({row, column, before, after});
+            }
+        }
+    }
+    commit(std::move(edit));
+    return std::nullopt;
+}
+
+bool FareGrid::sameStops(const FareGrid &other) const
+{
+    return std::equal(m_records.begin(), m_records.end(), other.m_records.begin(),
+        other.m_records.end(), [](const FareRecord &a, const FareRecord &b) {
+            return a.name == b.name && a.ticketNo == b.ticketNo;
+        });
+}
+
 QString FareGrid::copy(Cell topLeft, Cell bottomRight) const
 {
     QString out;

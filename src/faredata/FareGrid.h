@@ -91,11 +91,20 @@ public:
     // fare column goes and later ticket numbers move down by one.
     std::optional<QString> removeStop(int row);
 
+    // The stop names and ticket numbers of `from` (a table of as many stops)
+    // as one edit labelled `label`, fares left as they are: the other kinds of
+    // a route share the cash table's stops. Nothing is kept when they match.
+    std::optional<QString> takeStops(const FareGrid &from, const QString &label);
+    // Whether this table has the stops and ticket numbers of `other`.
+    bool sameStops(const FareGrid &other) const;
+
     // A block of cells as tab-separated lines, for the clipboard.
     QString copy(Cell topLeft, Cell bottomRight) const;
 
     bool canUndo() const { return m_done > 0; }
     bool canRedo() const { return m_done < m_edits.size(); }
+    // How many edits stand done: an edit taken moves it on by one.
+    size_t doneCount() const { return m_done; }
     QString undoLabel() const;
     QString redoLabel() const;
     // Returns the cells the step changed (empty for a whole-table step).

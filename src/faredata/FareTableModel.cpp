@@ -67,6 +67,8 @@ bool FareTableModel::setData(const QModelIndex &index, const QVariant &value, in
     if (!index.isValid() || role != Qt::EditRole)
         return false;
     const QString text = value.toString();
+    if (m_editHook)
+        return m_editHook(index.row(), index.column(), text);
     return run([&] { return m_grid.setText(index.row(), index.column(), text); });
 }
 

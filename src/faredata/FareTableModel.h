@@ -24,6 +24,11 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
     FareGrid &grid() { return m_grid; }
+    // A cell typed in goes to `hook` in place of the grid, so that the
+    // window can carry a stop's name to the other kinds; it says whether the
+    // text was taken.
+    using EditHook = std::function<bool(int row, int column, const QString &text)>;
+    void setEditHook(EditHook hook) { m_editHook = std::move(hook); }
 
     // Runs an edit of the grid and shows its result; a refusal is signalled.
     bool run(const std::function<std::optional<QString>()> &edit);
@@ -40,6 +45,7 @@ signals:
 private:
     void refreshAll();
     FareGrid &m_grid;
+    EditHook m_editHook;
     int m_columns = 0;
     int m_rows = 0;
 };

@@ -48,6 +48,10 @@ public:
     // passengers on board can hold there.
     void stopInForce(int stopNumber);
 
+    // The board's fares as the settings and the route in force have them;
+    // again when the route's kinds were saved anew.
+    void showFareDisplay();
+
     // Made on first use; null until then.
     LongRouteNotice *notice() const { return m_notice.get(); }
     BoardModelDialog *dialog() const { return m_dialog.get(); }
@@ -58,8 +62,6 @@ private:
     BoardPages::Plan planAt(int stopNumber) const;
     void replan();
     void showPageInFront();
-    // The board's fares as the settings and the route in force have them.
-    void showFareDisplay();
     LongRouteNotice &ensureNotice();
     void save();
 

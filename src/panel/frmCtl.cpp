@@ -400,9 +400,19 @@ void frmCtl::takeSavedFareTable(const QString &route, const std::vector<FareReco
         const int count = data.StopCount;
         const QString standing = data.row(before + 1).StopName;
         data.loadRecords(records);
+        // The kinds saved with it come back from their files beside it.
+        const QString path
+            = RouteFiles::findFareFile(m_app.optionValues().folder.Text2[0], route);
+        if (!path.isEmpty()) {
+            FareKinds::LoadResult kinds = FareKinds::load(path, records);
+            data.kinds = std::move(kinds.tables);
+            FareKinds::warn(kinds.warnings);
+        }
         data.StopCount = qint16(records.size());
         data.CurStopIndex = qint16(
             stopAfterEdit(records, before, standing, std::abs(count - int(records.size()))));
+        // A kind added or taken away changes what the boxes can show beside cash.
+        m_models->showFareDisplay();
         // A cleared display stays clear; the next step shows the new fares.
         if (!Check1->isChecked())
             refreshCurrentStop();

@@ -26,6 +26,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -418,5 +420,58 @@ TEST_F(FareEditorHooksTest, TheImportsOfferOpensTheEditorOnTheFirstMissingFare)
         EXPECT_EQ(current.row(), 2);
         EXPECT_EQ(current.column(), FareGrid::FirstFareColumn + 1);
         EXPECT_EQ(e.grid().missingCount(), 1);
+    }
+}
+
+TEST_F(FareEditorHooksTest, ASavedIcFareShowsOnTheBoardInForceBesideCash)
+{
+    struct Case
+    {
+        const char *name;
+        bool icFile; // else the IC kind is added in the editor
+    };
+    for (const Case c : {Case {"IC file", true}, Case {"IC added", false}}) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(QDir(fares()).filePath(u"8.ic.hy3"_s));
+        if (c.icFile)
+            write(u"8.ic.hy3"_s, Hy3Bytes::numberedRoute(4));
+        setRouteAt(1);
+        // "現金・IC" from the board's own menu.
+        QAction *cashIc = nullptr;
+        for (QAction *a : board().actions()) {
+            for (QAction *inner : a->menu() ? a->menu()->actions() : QList<QAction *> {a}) {
+                if (inner->objectName() == u"actFares_cash-ic"_s)
+                    cashIc = inner;
+            }
+        }
+        ASSERT_NE(cashIc, nullptr);
+        EXPECT_EQ(cashIc->text(), u"現金・IC"_s);
+        if (!cashIc->isChecked())
+            cashIc->trigger();
+        // A route without IC fares shows cash alone.
+        ASSERT_EQ(board().showsSecondFare(), c.icFile);
+        if (c.icFile)
+            ASSERT_EQ(board().Degit(1)->secondValue().toInt(), 201);
+
+        ASSERT_NO_FATAL_FAILURE(editorFromBoardMenu());
+        if (!c.icFile)
+            editor().findChild<QAction *>(u"actAddKind_ic"_s)->trigger();
+        QTabBar *tabs = editor().kindTabs()->tabBar();
+        for (int i = 0; i < tabs->count(); ++i) {
+            if (tabs->tabText(i).startsWith(u"IC"_s))
+                QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(i).center());
+        }
+        ASSERT_EQ(editor().grid().records().size(), 4u);
+        ASSERT_NE(editor().grid(FareKinds::Kind::Ic), nullptr);
+        ASSERT_EQ(&editor().grid(), editor().grid(FareKinds::Kind::Ic));
+        typeFare(1, 1, u"195"_s);
+        save();
+
+        EXPECT_EQ(shown(1), 201);
+        EXPECT_TRUE(board().showsSecondFare());
+        EXPECT_EQ(board().Degit(1)->secondValue().toInt(), 195);
+        EXPECT_EQ(board().Degit(2)->secondValue().toInt(), 202);
+        EXPECT_TRUE(MessageBox::shownBoxes().isEmpty());
+        app->fareEditor()->close();
     }
 }
