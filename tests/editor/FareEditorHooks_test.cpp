@@ -450,8 +450,9 @@ TEST_F(FareEditorHooksTest, ASavedIcFareShowsOnTheBoardInForceBesideCash)
             cashIc->trigger();
         // A route without IC fares shows cash alone.
         ASSERT_EQ(board().showsSecondFare(), c.icFile);
-        if (c.icFile)
+        if (c.icFile) {
             ASSERT_EQ(board().Degit(1)->secondValue().toInt(), 201);
+        }
 
         ASSERT_NO_FATAL_FAILURE(editorFromBoardMenu());
         if (!c.icFile)
