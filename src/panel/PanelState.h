@@ -23,6 +23,9 @@ struct PanelState
     int backlight = 0; // 0 OFF, 1 ON1, 2 ON2
     bool announcements = false; // the announcement buttons can be used
     bool recording = false;
+    QString fareDisplay = QStringLiteral("cash"); // the fares the boxes show, by key
+    QString fareRows = QStringLiteral("two"); // how two fares show, by key
+    bool fourDigits = false;
 
     bool operator==(const PanelState &) const = default;
 };
