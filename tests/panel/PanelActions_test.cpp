@@ -303,11 +303,15 @@ TEST_F(PanelActionsTest, EachActionDoesWhatTheClickOnItsControlDoes)
             [](ProgramRun &) {}, false, {}, true},
         {"fare rows", CashIc,
             [](PanelActions &a, auto reply) { a.setFareRows(QStringLiteral("turns"), reply); },
-            [](ProgramRun &run) { run.boardAction(QStringLiteral("actFareRows_turns"))->trigger(); },
+            [](ProgramRun &run) {
+                run.boardAction(QStringLiteral("actFareRows_turns"))->trigger();
+            },
             true},
         {"fare rows while cash alone", RouteSet,
             [](PanelActions &a, auto reply) { a.setFareRows(QStringLiteral("turns"), reply); },
-            [](ProgramRun &run) { run.boardAction(QStringLiteral("actFareRows_turns"))->trigger(); },
+            [](ProgramRun &run) {
+                run.boardAction(QStringLiteral("actFareRows_turns"))->trigger();
+            },
             false, {}, true},
         {"an unknown fare rows", CashIc,
             [](PanelActions &a, auto reply) { a.setFareRows(QStringLiteral("three"), reply); },

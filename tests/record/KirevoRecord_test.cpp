@@ -187,9 +187,8 @@ protected:
     // segment is brighter than the dark ones and the box's ground.
     static double unlike(const QImage &a, const QImage &b)
     {
-        const auto lit = [](const QImage &image, int x, int y) {
-            return qGray(image.pixel(x, y)) > 140;
-        };
+        const auto lit
+            = [](const QImage &image, int x, int y) { return qGray(image.pixel(x, y)) > 140; };
         double most = 0;
         for (int i = 1; i <= 8; ++i) {
             const QRect box = BuiltInPanel::fareBoxRect(i);
@@ -392,8 +391,7 @@ TEST_F(KirevoRecordTest, TheRidesFaresAndDigitsAreItsOwn)
     };
     write(QStringLiteral("7.hy3"), route(0));
     write(QStringLiteral("7.ic.hy3"), route(7));
-    const QString userChoice
-        = data.filePath(QStringLiteral("config/KirevoVoz4/boardmodel.conf"));
+    const QString userChoice = data.filePath(QStringLiteral("config/KirevoVoz4/boardmodel.conf"));
     ASSERT_TRUE(QDir().mkpath(QFileInfo(userChoice).path()));
     const QByteArray userBytes = "[FareDisplay]\nfares=adult-child\nrows=turns\nfourDigits=false\n";
     {
