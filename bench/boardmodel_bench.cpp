@@ -1,5 +1,7 @@
 // The long-route boards: a data-forward press until the fares are painted
-// on the board of 150 boxes, and one turn of a page until it is painted.
+// on the board of 150 boxes, and one turn of a page until it is painted;
+// the same press with the cash and the IC fare in two rows of every box,
+// and one alternation of the two fares in turns until it is painted.
 #include <benchmark/benchmark.h>
 
 #include "app/KirevoApp.h"
@@ -9,6 +11,7 @@
 #include "faredata/FareFile.h"
 #include "panel/BoardModelControl.h"
 #include "panel/frmCtl.h"
+#include "platform/SystemClock.h"
 
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -17,9 +20,26 @@
 
 namespace {
 
+// IC fares beside the cash fares of the route in force, a few yen under
+// them, so that the second row has digits of its own.
+void addIcFares(KirevoApp &app)
+{
+    DataIo &data = app.dataIo();
+    std::vector<FareRow> &ic = *data.kinds.of(FareKinds::Kind::Ic);
+    ic.clear();
+    for (int n = 1; n <= data.StopCount; ++n) {
+        FareRow row = data.row(n);
+        for (qint16 &fare : row.Fares) {
+            if (fare > 0)
+                fare = qint16(fare - 3);
+        }
+        ic.push_back(row);
+    }
+}
+
 // A route of `stops` stops with a fare for every ticket number it has, at
-// stop `stop`.
-void loadRoute(KirevoApp &app, int stops, int stop = 1)
+// stop `stop`, and IC fares beside them when `ic`.
+void loadRoute(KirevoApp &app, int stops, int stop = 1, bool ic = false)
 {
     std::vector<FareRecord> records(static_cast<std::size_t>(stops));
     for (std::size_t n = 0; n < records.size(); ++n) {
@@ -33,6 +53,8 @@ void loadRoute(KirevoApp &app, int stops, int stop = 1)
     data.StopCount = qint16(stops);
     data.StartSection = 1;
     data.CurStopIndex = qint16(stop - 1);
+    if (ic)
+        addIcFares(app);
     app.panel().Command2[0]->setEnabled(true);
     app.panel().Command2[1]->setEnabled(true);
     app.panel().boardModels().routeSet(QStringLiteral("1"));
@@ -73,6 +95,65 @@ void BM_DataForwardPainted150(benchmark::State &state)
     }
 }
 BENCHMARK(BM_DataForwardPainted150)->Unit(benchmark::kMicrosecond);
+
+void BM_DataForwardPainted150TwoRows(benchmark::State &state)
+{
+    Program p;
+    BoardModelControl &models = p.app.panel().boardModels();
+    models.setModel(BoardModel::Id::Led150);
+    models.setFareChoice(FareDisplay::Choice::CashIc);
+    models.setFareRows(FareDisplay::Rows::Two);
+    loadRoute(p.app, 150, 1, true);
+    Form1 &board = p.app.board();
+    if (!board.showsSecondFare()) {
+        state.SkipWithError("the boxes show no second fare");
+        return;
+    }
+    QPushButton *forward = p.app.panel().Command2[1];
+    for (auto _ : state) {
+        forward->click();
+        board.repaint();
+        if (p.app.dataIo().CurStopIndex == 149) {
+            state.PauseTiming();
+            p.app.dataIo().CurStopIndex = 0;
+            state.ResumeTiming();
+        }
+    }
+}
+BENCHMARK(BM_DataForwardPainted150TwoRows)->Unit(benchmark::kMicrosecond);
+
+void BM_FareTurnPainted150(benchmark::State &state)
+{
+    // The board's clock is the benchmark's, so that each step is one turn.
+    qint64 now = 0;
+    SystemClock::setElapsedSource([&now] { return now; });
+    {
+        Program p;
+        BoardModelControl &models = p.app.panel().boardModels();
+        models.setModel(BoardModel::Id::Led150);
+        models.setFareChoice(FareDisplay::Choice::CashIc);
+        models.setFareRows(FareDisplay::Rows::Turns);
+        // At the last stop, where every box holds a fare.
+        loadRoute(p.app, 150, 150, true);
+        Form1 &board = p.app.board();
+        if (!board.showsSecondFare()) {
+            state.SkipWithError("the boxes show no second fare");
+        } else {
+            for (auto _ : state) {
+                now += FareDisplay::TurnMs;
+                const bool before = board.secondFareInFront();
+                board.advanceFareTurn();
+                board.repaint();
+                if (board.secondFareInFront() == before) {
+                    state.SkipWithError("the fares did not turn");
+                    break;
+                }
+            }
+        }
+    }
+    SystemClock::setElapsedSource({});
+}
+BENCHMARK(BM_FareTurnPainted150)->Unit(benchmark::kMicrosecond);
 
 void pageTurn(benchmark::State &state, BoardModel::Id model)
 {

@@ -33,13 +33,12 @@ BoardModelControl::BoardModelControl(PanelHost &host, frmCtl &panel)
     connect(&board, &Form1::modelDialogRequested, this,
         [this] { m_panel.actions().openBoardModelDialog(); });
     connect(&board, &Form1::fareChoiceRequested, this, [this](FareDisplay::Choice choice) {
-        m_panel.whenFree([this, choice] { setFareChoice(choice); });
+        m_panel.actions().setFareDisplay(FareDisplay::key(choice));
     });
-    connect(&board, &Form1::fareRowsRequested, this, [this](FareDisplay::Rows rows) {
-        m_panel.whenFree([this, rows] { setFareRows(rows); });
-    });
+    connect(&board, &Form1::fareRowsRequested, this,
+        [this](FareDisplay::Rows rows) { m_panel.actions().setFareRows(FareDisplay::key(rows)); });
     connect(&board, &Form1::fourDigitsRequested, this,
-        [this](bool on) { m_panel.whenFree([this, on] { setFourDigits(on); }); });
+        [this](bool on) { m_panel.actions().setFourDigits(on); });
     connect(&board.pages(), &PageTurner::turned, this,
         [this] { m_panel.whenFree([this] { showPageInFront(); }); });
 }
@@ -236,7 +235,7 @@ LongRouteNotice &BoardModelControl::ensureNotice()
         connect(m_notice.get(), &LongRouteNotice::pagesChosen, this,
             [this] { m_panel.actions().setPagesOn(true); });
         connect(m_notice.get(), &LongRouteNotice::fourDigitsChosen, this,
-            [this] { m_panel.whenFree([this] { setFourDigits(true); }); });
+            [this] { m_panel.actions().setFourDigits(true); });
     }
     return *m_notice;
 }

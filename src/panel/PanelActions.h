@@ -54,6 +54,14 @@ public:
     // "画像として保存…": asks where, and saves the board as a picture.
     virtual void saveStill(Reply reply = {}) = 0;
 
+    // The fares the boxes show, by their own keys: "cash", "cash-ic",
+    // "adult-child"; how two of them show, "two" or "turns", which is
+    // locked while the boxes show the cash fare alone; and four digits.
+    // An unknown key is refused.
+    virtual void setFareDisplay(const QString &choiceKey, Reply reply = {}) = 0;
+    virtual void setFareRows(const QString &rowsKey, Reply reply = {}) = 0;
+    virtual void setFourDigits(bool on, Reply reply = {}) = 0;
+
     virtual PanelState state() const = 0;
 
 signals:

@@ -2,6 +2,7 @@
 
 #include "board/BoardModel.h"
 #include "board/ChimeiCtl_B.h"
+#include "board/FareDisplay.h"
 #include "board/Form1.h"
 #include "board/M_Degit.h"
 #include "faredata/DataIo.h"
@@ -178,6 +179,32 @@ void PanelControl::saveStill(Reply reply)
     run([] { return true; }, [this] { m_host.saveStillImage(); }, std::move(reply));
 }
 
+void PanelControl::setFareDisplay(const QString &choiceKey, Reply reply)
+{
+    const std::optional<FareDisplay::Choice> choice = FareDisplay::choiceFromKey(choiceKey);
+    run([choice] { return choice.has_value(); },
+        [this, choice] { m_panel.boardModels().setFareChoice(*choice); }, std::move(reply));
+}
+
+void PanelControl::setFareRows(const QString &rowsKey, Reply reply)
+{
+    // The menu's entries and the dialog's list take no choice of rows while
+    // the boxes show one fare.
+    const std::optional<FareDisplay::Rows> rows = FareDisplay::rowsFromKey(rowsKey);
+    run(
+        [this, rows] {
+            return rows.has_value()
+                && m_panel.boardModels().settings().fares != FareDisplay::Choice::CashOnly;
+        },
+        [this, rows] { m_panel.boardModels().setFareRows(*rows); }, std::move(reply));
+}
+
+void PanelControl::setFourDigits(bool on, Reply reply)
+{
+    run([] { return true; }, [this, on] { m_panel.boardModels().setFourDigits(on); },
+        std::move(reply));
+}
+
 PanelState PanelControl::state() const
 {
     Form1 &board = m_host.board();
@@ -211,6 +238,10 @@ PanelState PanelControl::state() const
     if (s.announcementNumber >= 1 && s.announcementNumber <= tape.TapeList().size())
         s.announcement = RubyText::plain(tape.TapeList()[s.announcementNumber - 1].Text);
     s.speaking = m_speaking;
+    const BoardModelSettings &fares = m_panel.boardModels().settings();
+    s.fareDisplay = FareDisplay::key(fares.fares);
+    s.fareRows = FareDisplay::key(fares.fareRows);
+    s.fourDigits = fares.fourDigits;
     return s;
 }
 

@@ -32,6 +32,10 @@ public:
     void setRecording(bool on, Reply reply = {}) override;
     void saveStill(Reply reply = {}) override;
 
+    void setFareDisplay(const QString &choiceKey, Reply reply = {}) override;
+    void setFareRows(const QString &rowsKey, Reply reply = {}) override;
+    void setFourDigits(bool on, Reply reply = {}) override;
+
     PanelState state() const override;
 
     // The panel's handlers have run and none waits: tells of a change since

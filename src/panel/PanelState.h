@@ -27,6 +27,9 @@ struct PanelState
     QString announcement; // that entry's text as shown, without its ruby readings
     bool speaking = false; // an entry said by the buttons is still being spoken
     bool recording = false;
+    QString fareDisplay = QStringLiteral("cash"); // the fares the boxes show, by key
+    QString fareRows = QStringLiteral("two"); // how two fares show, by key
+    bool fourDigits = false;
 
     bool operator==(const PanelState &) const = default;
 };

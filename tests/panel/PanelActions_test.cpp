@@ -8,6 +8,8 @@
 #include "faredata/DataIo.h"
 #include "faredata/RouteListWindow.h"
 #include "options/frmOption.h"
+#include "panel/BoardModelControl.h"
+#include "panel/LongRouteNotice.h"
 #include "panel/PanelActions.h"
 #include "panel/frmCtl.h"
 #include "platform/SystemClock.h"
@@ -37,7 +39,8 @@ std::ostream &operator<<(std::ostream &os, const PanelState &s)
               << "/" << s.pageCount << ", model " << s.model.toStdString() << ", pages "
               << s.pagesOn << ", set " << s.routeSet << ", late " << s.lateNight << ", cleared "
               << s.cleared << ", backlight " << s.backlight << ", announcements " << s.announcements
-              << ", recording " << s.recording;
+              << ", recording " << s.recording << ", fare display " << s.fareDisplay.toStdString()
+              << " " << s.fareRows.toStdString() << ", four digits " << s.fourDigits;
 }
 
 // Everything an action can change that a user sees or hears.
@@ -153,6 +156,11 @@ protected:
         ASSERT_TRUE(dir.isValid());
         write(QStringLiteral("7.hy3"), Hy3Bytes::numberedRoute(4));
         write(QStringLiteral("7tp.csv"), "a,1,0\nb,0,0\n");
+        // Route 7 has IC fares beside its cash fares, so that a second fare
+        // shows; route 8 has fares above three digits, which the notice tells of.
+        write(QStringLiteral("7.ic.hy3"), Hy3Bytes::numberedRoute(4));
+        write(QStringLiteral("8.hy3"), Hy3Bytes::numberedRoute(12));
+        write(QStringLiteral("8tp.csv"), "a,1,0\nb,0,0\n");
         for (int i = 0; i < 4; ++i)
             write(QStringLiteral("%1.wav").arg(i), "");
     }
@@ -172,6 +180,14 @@ using Call = std::function<void(PanelActions &, PanelActions::Reply)>;
 
 const Step Fresh = [](ProgramRun &) {};
 const Step RouteSet = [](ProgramRun &run) { run.setRoute(); };
+const Step CashIc = [](ProgramRun &run) {
+    run.setRoute();
+    run.boardAction(QStringLiteral("actFares_cash-ic"))->trigger();
+};
+const Step LongFares = [](ProgramRun &run) {
+    run.type(QStringLiteral("8"), QStringLiteral("1"));
+    ProgramRun::click(run.panel().Command1[1]);
+};
 const Step Cleared = [](ProgramRun &run) {
     run.setRoute();
     ProgramRun::click(run.panel().Check1);
@@ -274,6 +290,43 @@ TEST_F(PanelActionsTest, EachActionDoesWhatTheClickOnItsControlDoes)
             true},
         {"pages", RouteSet, [](PanelActions &a, auto reply) { a.setPagesOn(true, reply); },
             [](ProgramRun &run) { run.boardAction(QStringLiteral("actPages"))->trigger(); }, true},
+        {"fare display", RouteSet,
+            [](PanelActions &a, auto reply) { a.setFareDisplay(QStringLiteral("cash-ic"), reply); },
+            [](ProgramRun &run) { run.boardAction(QStringLiteral("actFares_cash-ic"))->trigger(); },
+            true},
+        {"fare display back to cash", CashIc,
+            [](PanelActions &a, auto reply) { a.setFareDisplay(QStringLiteral("cash"), reply); },
+            [](ProgramRun &run) { run.boardAction(QStringLiteral("actFares_cash"))->trigger(); },
+            true},
+        {"an unknown fare display", RouteSet,
+            [](PanelActions &a, auto reply) { a.setFareDisplay(QStringLiteral("ic"), reply); },
+            [](ProgramRun &) {}, false, {}, true},
+        {"fare rows", CashIc,
+            [](PanelActions &a, auto reply) { a.setFareRows(QStringLiteral("turns"), reply); },
+            [](ProgramRun &run) {
+                run.boardAction(QStringLiteral("actFareRows_turns"))->trigger();
+            },
+            true},
+        {"fare rows while cash alone", RouteSet,
+            [](PanelActions &a, auto reply) { a.setFareRows(QStringLiteral("turns"), reply); },
+            [](ProgramRun &run) {
+                run.boardAction(QStringLiteral("actFareRows_turns"))->trigger();
+            },
+            false, {}, true},
+        {"an unknown fare rows", CashIc,
+            [](PanelActions &a, auto reply) { a.setFareRows(QStringLiteral("three"), reply); },
+            [](ProgramRun &) {}, false, {}, true},
+        {"four digits", RouteSet, [](PanelActions &a, auto reply) { a.setFourDigits(true, reply); },
+            [](ProgramRun &run) { run.boardAction(QStringLiteral("actFourDigits"))->trigger(); },
+            true},
+        {"four digits from the notice", LongFares,
+            [](PanelActions &a, auto reply) { a.setFourDigits(true, reply); },
+            [](ProgramRun &run) {
+                LongRouteNotice *notice = run.panel().boardModels().notice();
+                ASSERT_TRUE(notice && notice->cmdFourDigits->isVisible());
+                ProgramRun::click(notice->cmdFourDigits);
+            },
+            true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

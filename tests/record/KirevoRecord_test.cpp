@@ -180,6 +180,28 @@ protected:
         return light;
     }
 
+    // The share, in percent, of the pixels of one of the first eight fare
+    // boxes that are lit in one picture and not in the other, in the box
+    // where most are: the digits' own shapes, where brightness alone tells
+    // neither one row of fares from two nor three digits from four. A lit
+    // segment is brighter than the dark ones and the box's ground.
+    static double unlike(const QImage &a, const QImage &b)
+    {
+        const auto lit
+            = [](const QImage &image, int x, int y) { return qGray(image.pixel(x, y)) > 140; };
+        double most = 0;
+        for (int i = 1; i <= 8; ++i) {
+            const QRect box = BuiltInPanel::fareBoxRect(i);
+            int differ = 0;
+            for (int y = box.top(); y <= box.bottom(); ++y) {
+                for (int x = box.left(); x <= box.right(); ++x)
+                    differ += lit(a, x, y) != lit(b, x, y);
+            }
+            most = std::max(most, 100.0 * differ / (box.width() * box.height()));
+        }
+        return most;
+    }
+
     static double farthest(const QImage &a, const QImage &b)
     {
         const std::vector<double> p = boxLight(a), q = boxLight(b);
@@ -348,6 +370,75 @@ TEST_F(KirevoRecordTest, AFaultyScriptNamesItsLineAndWritesNothing)
     EXPECT_FALSE(QFile::exists(out));
 }
 
+// The ride's own choice of fares and digits: the boxes of the video show
+// the cash and the IC fare in two rows of four digits, as the board does
+// with that choice, while the user's own choice stays as it was, byte for
+// byte. A wrong value of any of the three is a usage error.
+TEST_F(KirevoRecordTest, TheRidesFaresAndDigitsAreItsOwn)
+{
+    // Fares of four digits, which three-digit boxes cannot show whole, and
+    // IC fares a few yen under them, so that each row has digits of its own.
+    const auto route = [](int less) {
+        QByteArray bytes = Hy3Bytes::le16(4);
+        for (int n = 1; n <= 4; ++n) {
+            QByteArray rec = Hy3Bytes::record(Cp932::encode(stopName(n)), n, {});
+            const qsizetype fares = rec.size() - 300;
+            for (int k = 1; k <= n; ++k)
+                rec.replace(fares + 2 * (k - 1), 2, Hy3Bytes::le16(1000 + fare(n, k) - less));
+            bytes += rec;
+        }
+        return bytes;
+    };
+    write(QStringLiteral("7.hy3"), route(0));
+    write(QStringLiteral("7.ic.hy3"), route(7));
+    const QString userChoice = data.filePath(QStringLiteral("config/KirevoVoz4/boardmodel.conf"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(userChoice).path()));
+    const QByteArray userBytes = "[FareDisplay]\nfares=adult-child\nrows=turns\nfourDigits=false\n";
+    {
+        QFile f(userChoice);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(userBytes), userBytes.size());
+    }
+
+    const QString out = data.filePath(QStringLiteral("fares.webm"));
+    const Run r = run(QStringList {QStringLiteral("--fares"), QStringLiteral("cash-ic"),
+                          QStringLiteral("--fare-rows"), QStringLiteral("two"),
+                          QStringLiteral("--digits"), QStringLiteral("4")}
+        << common(script("wait 1\nforward\nforward\nforward\nwait 1\n")) << out);
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const MediaReadBack video = MediaReadBack::read(out, {4500});
+    ASSERT_TRUE(video.ok) << video.error.toStdString();
+    ASSERT_EQ(video.at.size(), 1u);
+    const QImage &shown = video.at.at(4500);
+
+    // The board of the program with the same choice made on its menu, and
+    // with each part of it left out.
+    const QImage chosen = boardAt(4,
+        {QStringLiteral("actFares_cash-ic"), QStringLiteral("actFareRows_two"),
+            QStringLiteral("actFourDigits")});
+    EXPECT_LT(unlike(shown, chosen), 2);
+    const struct
+    {
+        const char *name;
+        QStringList entries;
+    } others[] = {
+        {"cash alone in three digits", {}},
+        {"cash alone in four digits", {QStringLiteral("actFourDigits")}},
+        {"two rows in three digits",
+            {QStringLiteral("actFares_cash-ic"), QStringLiteral("actFareRows_two")}},
+        {"the user's own choice",
+            {QStringLiteral("actFares_adult-child"), QStringLiteral("actFareRows_turns")}},
+    };
+    for (const auto &other : others) {
+        SCOPED_TRACE(other.name);
+        EXPECT_GT(unlike(shown, boardAt(4, other.entries)), 4);
+    }
+
+    QFile after(userChoice);
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), userBytes);
+}
+
 TEST_F(KirevoRecordTest, TheCommandLineIsCheckedBeforeAnythingRuns)
 {
     const Run help = run({QStringLiteral("--help")});
@@ -362,6 +453,13 @@ TEST_F(KirevoRecordTest, TheCommandLineIsCheckedBeforeAnythingRuns)
         {QStringLiteral("--stop"), QStringLiteral("0"), QStringLiteral("7"),
             QStringLiteral("o.webm")},
         {QStringLiteral("12a"), QStringLiteral("o.webm")},
+        {QStringLiteral("--fares"), QStringLiteral("ic"), QStringLiteral("7"),
+            QStringLiteral("o.webm")},
+        {QStringLiteral("--fare-rows"), QStringLiteral("three"), QStringLiteral("7"),
+            QStringLiteral("o.webm")},
+        {QStringLiteral("--digits"), QStringLiteral("5"), QStringLiteral("7"),
+            QStringLiteral("o.webm")},
+        {QStringLiteral("7"), QStringLiteral("o.webm"), QStringLiteral("--digits")},
         {QStringLiteral("--what"), QStringLiteral("7"), QStringLiteral("o.webm")}};
     for (const QStringList &args : wrong) {
         const Run r = run(args);

@@ -3,6 +3,7 @@
 #include "Hy3Bytes.h"
 #include "TestSeams.h"
 #include "app/KirevoApp.h"
+#include "board/BoardModelSettings.h"
 #include "board/Form1.h"
 #include "panel/frmCtl.h"
 #include "platform/Cp932.h"
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -103,12 +105,21 @@ protected:
         return out;
     }
 
-    // The board of a program driven by hand to stop n of the route.
-    QImage boardAt(int n)
+    // The board of a program driven by hand to stop n of the route, after
+    // the board's menu entries `chosen` (by their names) were triggered.
+    QImage boardAt(int n, const QStringList &chosen = {})
     {
+        // Each board starts from the defaults, whatever an earlier one chose.
+        QFile::remove(BoardModelSettings::filePath());
         KirevoApp app(std::make_unique<mdlSndAPI>(std::make_unique<SilentDevice>()));
         app.setExitHandler([] {});
         app.start();
+        for (const QString &name : chosen) {
+            QAction *entry = app.board().findChild<QAction *>(name);
+            EXPECT_TRUE(entry) << name.toStdString();
+            if (entry)
+                entry->trigger();
+        }
         IniRecords::Settings records = app.optionValues();
         records.folder.Text2[0] = data.path();
         app.SetOptionInfo(records);
