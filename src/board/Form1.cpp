@@ -27,6 +27,15 @@
 
 namespace {
 
+// The fare caption stands at the right of the top band, just left of the
+// page mark, clear of the caption the board's face has printed at its left.
+QRect fareCaptionRect(const BoardModel &m)
+{
+    const QRect mark = m.pageMarkRect();
+    const int width = 240;
+    return {mark.left() - 6 - width, mark.top(), width, mark.height()};
+}
+
 // What the window shows where the panel picture does not reach.
 const QColor kBackgroundGrey(0xc0, 0xc0, 0xc0);
 
@@ -129,9 +138,8 @@ Form1::Form1(QWidget *parent)
     m_fareCaption->setObjectName(QStringLiteral("fareCaption"));
     m_fareCaption->setFont(markFont);
     m_fareCaption->setTextFormat(Qt::RichText);
-    m_fareCaption->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    m_fareCaption->setGeometry(model().fareBoxRect(1).left(), model().pageMarkRect().top(), 240,
-        model().pageMarkRect().height());
+    m_fareCaption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_fareCaption->setGeometry(fareCaptionRect(model()));
     m_fareCaption->hide();
     m_turnTimer.setSingleShot(true);
     connect(&m_turnTimer, &QTimer::timeout, this, &Form1::advanceFareTurn);
@@ -304,7 +312,7 @@ void Form1::placePieces()
     m_label[1]->move(m_label[1]->x(), m.labelRect(1).y() + firstOffset);
     m_chimei->setGeometry(m.stopNameRect());
     m_pageMark->setGeometry(m.pageMarkRect());
-    m_fareCaption->setGeometry(m.fareBoxRect(1).left(), m.pageMarkRect().top(), 240, m.pageMarkRect().height());
+    m_fareCaption->setGeometry(fareCaptionRect(m));
 }
 
 Form1::~Form1() = default;
