@@ -29,6 +29,8 @@ class mdlSndAPI;
 class OptionValues;
 class RouteListWindow;
 class TerminationSignals;
+class WebPanelServer;
+class WebPanelWindow;
 
 // The application object: it owns the three windows and the modules whose
 // state they share, and runs start-up and shutdown. The options dialog and
@@ -134,6 +136,14 @@ public:
     void printFareTable();
     void printFareFile(const QString &path, const QString &route, const QString &name);
 
+    // The web panel's server, made on first use; it listens only once it is
+    // turned on, from its window or by remote.conf at start-up.
+    WebPanelServer &webPanel();
+    bool hasWebPanel() const { return m_web != nullptr; }
+    // "Web パネル…": its window, not modal.
+    void openWebPanel();
+    WebPanelWindow *webPanelWindow() const { return m_webWindow.get(); }
+
     // What ends the process; tests replace it to stay alive.
     void setExitHandler(std::function<void()> handler);
     // The status the process ends with: 1 when the settings could not be
@@ -161,6 +171,8 @@ private:
     std::unique_ptr<FareEditor> m_fareEditor;
     std::function<void()> m_exit;
     int m_exitStatus = 0;
+    std::unique_ptr<WebPanelServer> m_web;
+    std::unique_ptr<WebPanelWindow> m_webWindow;
     // Last, so that it finishes its file while the board it takes still stands.
     std::unique_ptr<LiveRecorder> m_recorder;
 };

@@ -736,6 +736,11 @@ void Form1::addRecordingEntries()
     m_stillAction->setObjectName(QStringLiteral("actStillImage"));
     connect(m_stillAction, &QAction::triggered, this, &Form1::stillImageRequested);
     addAction(m_stillAction);
+    // The web panel's server belongs to the application too.
+    auto *web = new QAction(QStringLiteral("Web パネル…"), this);
+    web->setObjectName(QStringLiteral("actWebPanel"));
+    connect(web, &QAction::triggered, this, &Form1::webPanelRequested);
+    addAction(web);
 }
 
 void Form1::addHelpEntries()

@@ -182,6 +182,8 @@ signals:
     void fareEditorRequested();
     void recordToggleRequested();
     void stillImageRequested();
+    // "Web パネル…": the window that turns the web panel on and pairs a browser.
+    void webPanelRequested();
 
 protected:
     // The board has no close box; the program ends only through the panel.
