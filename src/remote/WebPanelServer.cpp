@@ -129,10 +129,21 @@ public:
 protected:
     bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override
     {
+        // A WebSocket's handshake is left to the server, which takes it when
+        // this answers true and writes nothing; the socket is checked once
+        // open. Any other upgrade is cut off.
+        if (request.value("upgrade").toLower() == "websocket") {
+            if (request.url().path() != QLatin1String("/ws"))
+                socket->abort();
+            return true;
+        }
         m_owner.handle(request, socket);
         return true;
     }
-    void missingHandler(const QHttpServerRequest &, QTcpSocket *) override {}
+    void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override
+    {
+        m_owner.handle(request, socket);
+    }
 
 private:
     WebPanelServer &m_owner;
@@ -189,10 +200,19 @@ QString WebPanelServer::start(const WebPanelSettings &settings)
     return {};
 }
 
+void WebPanelServer::dropClients()
+{
+    // Taken out first: a socket that goes says so while it is destroyed.
+    std::vector<std::unique_ptr<Client>> clients = std::move(m_clients);
+    m_clients.clear();
+    for (const auto &c : clients)
+        disconnect(c->socket.get(), nullptr, this, nullptr);
+    m_frames.stop();
+}
+
 void WebPanelServer::stop()
 {
-    m_frames.stop();
-    m_clients.clear();
+    dropClients();
     m_http.reset();
     m_port = 0;
     if (!m_code.isEmpty()) {
@@ -235,7 +255,7 @@ void WebPanelServer::forgetPairings()
     stored.tokenHashes.clear();
     stored.save();
     if (tokenNeeded())
-        m_clients.clear();
+        dropClients();
 }
 
 void WebPanelServer::newCode()
@@ -385,8 +405,11 @@ void WebPanelServer::takeWebSocket()
         const QByteArray host = req.rawHeader("Host");
         const QUrlQuery query(req.url());
         const auto close = [&](QWebSocketProtocol::CloseCode code, const QString &why) {
-            ws->close(code, why);
-            ws.release()->deleteLater();
+            // Kept until the browser has read why, but no longer than a moment.
+            QWebSocket *s = ws.release();
+            connect(s, &QWebSocket::disconnected, s, &QObject::deleteLater);
+            QTimer::singleShot(2000, s, [s] { s->abort(); });
+            s->close(code, why);
         };
         if (!takeRequestRate(ws->peerAddress())) {
             close(QWebSocketProtocol::CloseCodeTooMuchData, QStringLiteral("rate"));
@@ -426,8 +449,11 @@ void WebPanelServer::takeWebSocket()
                 m_frames.stop();
         });
         m_clients.push_back(std::move(client));
-        sendState(*raw);
-        raw->socket->sendBinaryMessage(png(overlayPicture(raw->scale)));
+        // After the handshake's answer has gone out, which follows this signal.
+        QTimer::singleShot(0, s, [this, raw] {
+            sendState(*raw);
+            raw->socket->sendBinaryMessage(png(overlayPicture(raw->scale)));
+        });
         if (!m_frames.isActive())
             m_frames.start();
     }

@@ -70,6 +70,7 @@ private:
 
     void handle(const QHttpServerRequest &request, QTcpSocket *socket);
     void takeWebSocket();
+    void dropClients();
     void onMessage(Client &client, const QString &text);
     void sendState(Client &client);
     void pushState();
