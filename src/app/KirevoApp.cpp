@@ -33,6 +33,9 @@
 #include "record/StillImageDialog.h"
 #include "record/VideoExportDialog.h"
 #include "remote/MprisPlayer.h"
+#include "remote/WebPanelServer.h"
+#include "remote/WebPanelSettings.h"
+#include "remote/WebPanelWindow.h"
 #include "settings/IniRecords.h"
 #include "settings/SoundSlot.h"
 #include "sound/mdlSndAPI.h"
@@ -90,6 +93,7 @@ KirevoApp::KirevoApp(std::unique_ptr<mdlSndAPI> sound)
         [this] { panel().actions().setRecording(!isRecording()); });
     connect(m_board.get(), &Form1::stillImageRequested, this,
         [this] { panel().actions().saveStill(); });
+    connect(m_board.get(), &Form1::webPanelRequested, this, &KirevoApp::openWebPanel);
     connect(m_board.get(), &Form1::fareEditorRequested, this, [this] { openFareEditor(); });
     connect(m_board.get(), &Form1::videoExportRequested, this, &KirevoApp::openVideoExport);
     // The live recording's choices are the user's own, kept for the next start.
@@ -115,6 +119,22 @@ KirevoApp::KirevoApp(std::unique_ptr<mdlSndAPI> sound)
     connect(m_board.get(), &Form1::aboutRequested, this, &KirevoApp::openAbout);
     // F1 wherever the keyboard is, in every window, those made later included.
     m_helpKey = std::make_unique<HelpKey>([this](QWidget *window) { openHelpFor(window); });
+}
+
+WebPanelServer &KirevoApp::webPanel()
+{
+    if (!m_web)
+        m_web = std::make_unique<WebPanelServer>(panel().actions(), *m_board);
+    return *m_web;
+}
+
+void KirevoApp::openWebPanel()
+{
+    if (!m_webWindow)
+        m_webWindow = std::make_unique<WebPanelWindow>(webPanel(), m_board.get());
+    m_webWindow->show();
+    m_webWindow->raise();
+    m_webWindow->activateWindow();
 }
 
 LiveRecorder &KirevoApp::recorder()
@@ -271,6 +291,9 @@ KirevoApp::~KirevoApp()
 {
     // The player drives the panel; it leaves the bus before the panel goes.
     m_mpris.reset();
+    // The web panel uses the panel's actions and the board.
+    m_webWindow.reset();
+    m_web.reset();
     // The panel and the dialogs refer to the board; they go first.
     m_videoExport.reset();
     m_gtfsImport.reset();
@@ -657,6 +680,12 @@ void KirevoApp::start()
     // What a killed recording left is kept and shown, off the GUI thread.
     new AfterFirstPaint(&ctl, [this] { recorder().recoverLeftovers(); });
     m_ini->LoadIni(*this);
+    // The web panel runs only when its user turned it on and left it so.
+    if (const WebPanelSettings web = WebPanelSettings::load(); web.enabled) {
+        const QString error = webPanel().start(web);
+        if (!error.isEmpty())
+            qWarning("Web パネル: %s", qUtf8Printable(error));
+    }
     // The column runs at what the sliders show, whether the settings file
     // moved them or not: their values go to it once, last.
     for (int i = 0; i < 2; ++i)

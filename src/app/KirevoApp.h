@@ -32,6 +32,8 @@ class OptionValues;
 class RouteListWindow;
 class TerminationSignals;
 class VideoExportDialog;
+class WebPanelServer;
+class WebPanelWindow;
 
 // The application object: it owns the three windows and the modules whose
 // state they share, and runs start-up and shutdown. The options dialog and
@@ -149,6 +151,13 @@ public:
     // by start(), so that no test's application takes the user's bus.
     void startMediaKeys(const QDBusConnection &bus);
     bool hasMediaKeys() const { return m_mpris != nullptr; }
+    // The web panel's server, made on first use; it listens only once it is
+    // turned on, from its window or by remote.conf at start-up.
+    WebPanelServer &webPanel();
+    bool hasWebPanel() const { return m_web != nullptr; }
+    // "Web パネル…": its window, not modal.
+    void openWebPanel();
+    WebPanelWindow *webPanelWindow() const { return m_webWindow.get(); }
 
     // What ends the process; tests replace it to stay alive.
     void setExitHandler(std::function<void()> handler);
@@ -180,6 +189,8 @@ private:
     std::function<void()> m_exit;
     int m_exitStatus = 0;
     std::unique_ptr<MprisPlayer> m_mpris;
+    std::unique_ptr<WebPanelServer> m_web;
+    std::unique_ptr<WebPanelWindow> m_webWindow;
     // Last, so that it finishes its file while the board it takes still stands.
     std::unique_ptr<LiveRecorder> m_recorder;
 };

@@ -748,6 +748,11 @@ void Form1::addRecordingEntries()
     m_videoExportAction->setObjectName(QStringLiteral("actVideoExport"));
     connect(m_videoExportAction, &QAction::triggered, this, &Form1::videoExportRequested);
     addAction(m_videoExportAction);
+    // The web panel's server belongs to the application too.
+    auto *web = new QAction(QStringLiteral("Web パネル…"), this);
+    web->setObjectName(QStringLiteral("actWebPanel"));
+    connect(web, &QAction::triggered, this, &Form1::webPanelRequested);
+    addAction(web);
     addRecordingChoices();
 }
 

@@ -188,6 +188,8 @@ signals:
     void videoExportRequested();
     void recordScaleRequested(int scale);
     void recordFpsRequested(int fps);
+    // "Web パネル…": the window that turns the web panel on and pairs a browser.
+    void webPanelRequested();
 
 protected:
     // The board has no close box; the program ends only through the panel.
