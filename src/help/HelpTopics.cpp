@@ -46,6 +46,8 @@ const WindowPlace WindowPlaces[] = {
     {"SpeechSettingsDialog", "docs/announcements.md", "操作"},
     {"AnnouncementEditor", "docs/announcements.md", "放送の編集"},
     {"StillImageDialog", "README.md", "録画と画像"},
+    {"WebPanelWindow", "docs/remote.md", "Web パネル"},
+    {"VideoExportDialog", "docs/recording.md", "本体から書き出す"},
     {"FareEditor", "docs/fare-data.md", "運賃を編集する（「運賃を編集…」）"},
     {"FareTablePrintDialog", "docs/fare-data.md", "運賃表の印刷（「運賃表を印刷…」）"},
 };
@@ -69,6 +71,7 @@ QList<Document> documents()
         {QStringLiteral("デモ用サウンド / Demo sounds"), QStringLiteral("docs/sounds.md")},
         {QStringLiteral("整理券プラグイン / Ticket plug-ins"), QStringLiteral("docs/ticket-plugin.md")},
         {QStringLiteral("運行を動画にする / Recording"), QStringLiteral("docs/recording.md")},
+        {QStringLiteral("外部からの操作 / Remote control"), QStringLiteral("docs/remote.md")},
         {QStringLiteral("コードの地図 / Code map"), QStringLiteral("docs/ARCHITECTURE.md")},
     };
 }

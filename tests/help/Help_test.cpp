@@ -29,7 +29,7 @@ TEST(HelpTopicsTest, EveryWindowsPartIsAHeadingOfItsDocument)
 {
     const char *const windows[] = {"Form1", "frmCtl", "BoardView", "frmOption", "RouteListWindow",
         "GtfsImportDialog", "BoardModelDialog", "SpeechSettingsDialog", "AnnouncementEditor",
-        "StillImageDialog", "FareEditor", "FareTablePrintDialog"};
+        "StillImageDialog", "FareEditor", "FareTablePrintDialog", "WebPanelWindow", "VideoExportDialog"};
     for (const char *window : windows) {
         SCOPED_TRACE(window);
         const HelpTopics::Place place
