@@ -364,12 +364,14 @@ void VideoExportDialog::readErrors()
         const QString line = QString::fromUtf8(m_errors.left(end));
         m_errors.remove(0, end + 1);
         const QStringList words = line.split(QLatin1Char(' '));
-        bool doneOk = false, plannedOk = false;
-        if (words.size() == 3 && words[0] == QLatin1String("progress")) {
+        // "progress DONE TOTAL VIDEO_MS"; a tool of before said no VIDEO_MS.
+        if ((words.size() == 3 || words.size() == 4) && words[0] == QLatin1String("progress")) {
+            bool doneOk = false, totalOk = false, videoOk = words.size() == 3;
             const qint64 done = words[1].toLongLong(&doneOk);
-            const qint64 planned = words[2].toLongLong(&plannedOk);
-            if (doneOk && plannedOk) {
-                showProgress(done, planned);
+            const qint64 total = words[2].toLongLong(&totalOk);
+            const qint64 videoMs = words.size() == 4 ? words[3].toLongLong(&videoOk) : -1;
+            if (doneOk && totalOk && videoOk) {
+                showProgress(done, total, videoMs);
                 continue;
             }
         }
@@ -378,18 +380,24 @@ void VideoExportDialog::readErrors()
     }
 }
 
-void VideoExportDialog::showProgress(qint64 done, qint64 planned)
+void VideoExportDialog::showProgress(qint64 done, qint64 total, qint64 videoMs)
 {
-    if (planned <= 0)
+    if (total <= 0 || done < 0)
         return;
-    const qint64 thousandths = std::clamp<qint64>(done * 1000 / planned, 0, 1000);
+    // The bar never goes back, whatever a line says; the time left is the
+    // wall time so far for each share done, so it is 0 once all is done.
+    const qint64 thousandths = std::max<qint64>(
+        m_progress->value(), std::min<qint64>(1000, qint64(double(done) * 1000 / double(total))));
     m_progress->setValue(int(thousandths));
     const qint64 spent = m_clock.elapsed();
     if (thousandths > 0 && spent > 0) {
-        const qint64 left = spent * (1000 - thousandths) / thousandths / 1000;
-        m_status->setText(QStringLiteral("書き出しています… %1%、残り約 %2")
+        const qint64 left = (spent * (1000 - thousandths) / thousandths + 999) / 1000;
+        const QString video = videoMs >= 0
+            ? QStringLiteral("（動画 %1）").arg(timeText(videoMs / 1000))
+            : QString();
+        m_status->setText(QStringLiteral("書き出しています… %1%%2、残り約 %3")
                               .arg(thousandths / 10)
-                              .arg(timeText(left)));
+                              .arg(video, timeText(left)));
     }
 }
 

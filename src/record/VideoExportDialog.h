@@ -65,7 +65,7 @@ private:
     void readErrors();
     void ended(int exitCode, QProcess::ExitStatus status);
     void probeTool();
-    void showProgress(qint64 done, qint64 planned);
+    void showProgress(qint64 done, qint64 total, qint64 videoMs);
 
     Setup m_setup;
     QProcess m_process;

@@ -247,7 +247,19 @@ public:
     // True once the encoder refused something or the ride was cancelled.
     bool broken() const { return m_broken; }
     bool cancelled() const { return m_cancelled; }
-    void setPlannedMs(qint64 ms) { m_planned = ms; }
+    // The plan's waits, each StepParts of the whole.
+    void setWaits(qint64 waits) { m_total = std::max<qint64>(waits, 1) * RideRenderer::StepParts; }
+    // A wait of the plan of this length begins now; it is done at its end.
+    void beginWait(qint64 lengthMs)
+    {
+        m_waitStart = m_timeline.nowMs();
+        m_waitLength = lengthMs;
+    }
+    void endWait()
+    {
+        m_waitLength = -1;
+        m_stepsDone = std::min(m_stepsDone + RideRenderer::StepParts, m_total);
+    }
     // An action changed the board after the last frame that showed it.
     void boardChanged() { m_unseen = true; }
     // Told of each frame that shows the board as it stands.
@@ -288,10 +300,16 @@ public:
             if (m_encoder && !m_broken && !m_encoder->addFrame(frame, m_frameIndex))
                 m_broken = true;
             ++m_frameIndex;
-            if (m_o.progress)
-                m_o.progress(t, m_planned);
+            tellProgress();
         }
         m_timeline.setNowMs(target);
+    }
+
+    // After the last frame, when the ride has ended whole.
+    void tellEnd()
+    {
+        if (!m_broken && m_o.progress)
+            m_o.progress({m_total, m_total, frameMs(m_frameIndex)});
     }
 
     // The last frame is the one due before the end; a board that changed
@@ -304,6 +322,22 @@ public:
     }
 
 private:
+    // The share of the wait under way that the video has passed, short of
+    // the whole until the ride has ended: a frame is never the last for sure.
+    void tellProgress()
+    {
+        if (!m_o.progress)
+            return;
+        const qint64 videoMs = frameMs(m_frameIndex);
+        qint64 part = 0;
+        if (m_waitLength > 0)
+            part = std::clamp<qint64>(
+                (videoMs - m_waitStart) * RideRenderer::StepParts / m_waitLength, 0,
+                RideRenderer::StepParts);
+        m_told = std::max(m_told, std::min(m_stepsDone + part, m_total - 1));
+        m_o.progress({m_told, m_total, videoMs});
+    }
+
     // What the board's own timers would have done by t.
     void turnBoard(qint64 t)
     {
@@ -337,7 +371,11 @@ private:
     const QDateTime m_start;
     qint64 m_frameIndex = 0;
     qint64 m_audioDone = 0; // sample frames handed on
-    qint64 m_planned = 3000;
+    qint64 m_total = RideRenderer::StepParts;
+    qint64 m_stepsDone = 0; // the waits ended, in parts
+    qint64 m_waitStart = 0;
+    qint64 m_waitLength = -1; // none under way
+    qint64 m_told = 0;
     bool m_broken = false;
     bool m_cancelled = false;
     // Whether the board changed after the last frame that showed it: the
@@ -375,10 +413,15 @@ QList<RideScript::Action> ridePlan(const Options &o, KirevoApp &app)
 void perform(PanelActions &panel, const RideScript::Action &a, FrameClock &clock, RideTimeline &timeline)
 {
     switch (a.kind) {
-    case Kind::Wait: clock.advance(timeline.nowMs() + a.ms, false); return;
-    case Kind::WaitSpeech:
-        clock.advance(timeline.nowMs() + timeline.remainingMs(AudioMix::SpeechLane), false);
+    case Kind::Wait:
+    case Kind::WaitSpeech: {
+        const qint64 length
+            = a.kind == Kind::Wait ? a.ms : timeline.remainingMs(AudioMix::SpeechLane);
+        clock.beginWait(length);
+        clock.advance(timeline.nowMs() + length, false);
+        clock.endWait();
         return;
+    }
     case Kind::Forward: panel.forward(); break;
     case Kind::Back: panel.back(); break;
     case Kind::TapeNext: panel.announcementNext(); break;
@@ -512,7 +555,9 @@ RideRenderer::Outcome RideRenderer::render(const Options &o)
         return failed(out, *failure);
     }
     const QList<RideScript::Action> plan = ridePlan(o, app);
-    clock.setPlannedMs(timeline.nowMs() + RideScript::plannedMs(plan));
+    clock.setWaits(std::count_if(plan.begin(), plan.end(), [](const RideScript::Action &a) {
+        return a.kind == Kind::Wait || a.kind == Kind::WaitSpeech;
+    }));
     for (const RideScript::Action &a : plan) {
         if (clock.broken())
             break;
@@ -521,6 +566,7 @@ RideRenderer::Outcome RideRenderer::render(const Options &o)
         clock.checkCancelled();
     }
     clock.finish();
+    clock.tellEnd();
     out.frames = clock.frames();
     out.durationMs = clock.frameMs(clock.frames());
     out.warnings = sounds.problems();

@@ -28,6 +28,20 @@ class KirevoApp;
 class RideRenderer
 {
 public:
+    // `done` of `total` parts of the plan: each wait of the plan is
+    // StepParts, taken as the video passes through it (a wait for speech
+    // knows its length once the speech has begun, never before), so that
+    // the share never goes back; done reaches total only once the last
+    // frame is written. videoMs: the video so far.
+    struct Progress
+    {
+        qint64 done = 0;
+        qint64 total = 0;
+        qint64 videoMs = 0;
+        bool operator==(const Progress &) const = default;
+    };
+    static constexpr qint64 StepParts = 1000;
+
     struct Options
     {
         QString settingsPath; // empty: the file the program reads
@@ -63,7 +77,9 @@ public:
         bool srt = false;
         bool stopCues = false; // the stop's name as a cue at each step
         bool chapters = false;
-        std::function<void(qint64 doneMs, qint64 plannedMs)> progress;
+        // How far the ride has gone, told after every frame and once more
+        // when the ride has ended whole.
+        std::function<void(const Progress &)> progress;
         // Tests and benchmarks see every frame and every piece of sound.
         std::function<void(const QImage &frame, qint64 index)> frameHook;
         std::function<void(std::span<const qint16> samples)> audioHook;

@@ -2,6 +2,7 @@
 
 #include "dialogs/MessageBox.h"
 #include "platform/OpenFolder.h"
+#include "platform/WholeFile.h"
 #include "record/LiveRecorder.h"
 #include "record/RecordingChoice.h"
 #include "record/VideoExportDialog.h"
@@ -14,6 +15,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QUrl>
 
@@ -166,6 +168,79 @@ TEST_F(VideoExportDialogTest, AToolThatCannotRunIsSaidAndNothingHangs)
     ASSERT_TRUE(waitFor([&] { return !MessageBox::shownBoxes().isEmpty(); }, 10000));
     EXPECT_EQ(MessageBox::shownBoxes().constFirst().text, QStringLiteral("動画を書き出せませんでした"));
     EXPECT_FALSE(d->isRunning());
+}
+
+TEST_F(VideoExportDialogTest, TheBarFollowsTheToolsShareAndTheTimeLeftEndsAtNothing)
+{
+    // A tool that says the lines it is given, one each time the test lets
+    // it go on, then ends well.
+    const struct
+    {
+        const char *line;
+        int bar;
+        const char *video; // the video so far, as the status says it
+    } steps[] = {
+        {"progress 0 3000 0", 0, nullptr},
+        {"progress 750 3000 2000", 250, "（動画 2 秒）"},
+        {"progress 600 3000 3000", 250, "（動画 3 秒）"}, // a share that went back
+        {"progress 2250 3000 75000", 750, "（動画 1 分 15 秒）"},
+        {"progress 3000 3000 107000", 1000, "（動画 1 分 47 秒）"},
+    };
+    QByteArray lines;
+    for (const auto &step : steps)
+        lines += QByteArray(step.line) + '\n';
+    ASSERT_TRUE(WholeFile::write(data.filePath(QStringLiteral("lines")), lines).ok);
+    const QString tool = data.filePath(QStringLiteral("fake-record"));
+    ASSERT_TRUE(WholeFile::write(tool,
+        "#!/bin/sh\n"
+        "[ \"$1\" = --help ] && { echo usage; exit 0; }\n"
+        "dir=$(dirname \"$0\"); i=0\n"
+        "while read -r line; do\n"
+        "  echo \"$line\" >&2; i=$((i+1))\n"
+        "  while [ ! -e \"$dir/go$i\" ]; do sleep 0.02; done\n"
+        "done < \"$dir/lines\"\n").ok);
+    ASSERT_TRUE(QFile::setPermissions(tool, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    app->setVideoToolPath(tool);
+    VideoExportDialog *d = openFromMenu();
+    ASSERT_TRUE(d);
+    choose(d, 1, data.filePath(QStringLiteral("faked.webm")));
+    MessageBox::queueAnswer(MessageBox::No);
+    QProgressBar *bar = child<QProgressBar>(d, "progress");
+    QLabel *status = child<QLabel>(d, "status");
+    QList<int> seen;
+    QObject::connect(bar, &QProgressBar::valueChanged, [&](int v) { seen.append(v); });
+    QTest::mouseClick(child<QPushButton>(d, "start"), Qt::LeftButton);
+    ASSERT_TRUE(d->isRunning());
+    static const QRegularExpression leftText(
+        QStringLiteral("残り約 (?:(\\d+) 分 )?(\\d+) 秒$"));
+    for (qsizetype i = 0; i < std::ssize(steps); ++i) {
+        const auto &step = steps[i];
+        SCOPED_TRACE(step.line);
+        if (step.video) {
+            ASSERT_TRUE(waitFor(
+                [&] { return status->text().contains(QString::fromUtf8(step.video)); }, 10000))
+                << status->text().toStdString();
+            const QRegularExpressionMatch left = leftText.match(status->text());
+            ASSERT_TRUE(left.hasMatch()) << status->text().toStdString();
+            const int seconds = left.captured(1).toInt() * 60 + left.captured(2).toInt();
+            if (step.bar == 1000)
+                EXPECT_EQ(seconds, 0);
+            else
+                EXPECT_GT(seconds, 0);
+            EXPECT_TRUE(status->text().contains(QStringLiteral("%1%").arg(step.bar / 10)));
+        } else {
+            QTest::qWait(200);
+        }
+        EXPECT_EQ(bar->value(), step.bar);
+        EXPECT_TRUE(d->isRunning());
+        // Some wall time passes before the tool goes on.
+        QTest::qWait(100);
+        ASSERT_TRUE(WholeFile::write(data.filePath(QStringLiteral("go%1").arg(i + 1)), "").ok);
+    }
+    ASSERT_TRUE(waitFor([&] { return !d->isRunning(); }, 10000));
+    EXPECT_EQ(bar->value(), 1000);
+    for (qsizetype i = 1; i < seen.size(); ++i)
+        EXPECT_GE(seen[i], seen[i - 1]) << "the bar went back";
 }
 
 TEST_F(VideoExportDialogTest, TheLiveRecordingTakesTheScaleAndRateChosenInTheMenu)

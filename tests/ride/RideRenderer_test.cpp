@@ -389,3 +389,73 @@ TEST_F(RideRendererTest, TheGuidesExampleAndTheDemoRideMoveOneStopAStep)
             EXPECT_EQ(stops[i], 2 + i);
     }
 }
+
+TEST_F(RideRendererTest, ProgressNeverGoesBackAndIsWholeOnlyAfterTheLastFrame)
+{
+    // An announcement's speech holds the ride for as long as it is said, a
+    // length no plan knows: the share must still rise through it and end
+    // with the ride.
+    const bool speech = EspeakSpeechEngine::installed();
+    const struct
+    {
+        const char *script;
+        bool speaks;
+    } cases[] = {
+        {"wait 0.5\ntape next\nwait speech\nwait 0.5\n", true},
+        {"wait 1\nforward\n", false},
+        {"forward\n", false}, // no wait at all
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.script);
+        if (c.speaks && !speech) {
+            ADD_FAILURE() << "no speech engine here";
+            continue;
+        }
+        struct Told
+        {
+            RideRenderer::Progress p;
+            qint64 frames; // written before it was told
+        };
+        QList<Told> told;
+        qint64 frames = 0;
+        const Rendered r = render(c.script, {}, {}, [&](RideRenderer::Options &o) {
+            o.route = QStringLiteral("1");
+            o.fareFolder = QStringLiteral(KIREVO_SOURCE_DIR "/demo");
+            o.tapeFolder = QStringLiteral(KIREVO_SOURCE_DIR "/demo");
+            o.frameHook = [&](const QImage &, qint64) { ++frames; };
+            o.progress = [&](const RideRenderer::Progress &p) { told.append({p, frames}); };
+        });
+        ASSERT_TRUE(r.outcome.ok) << r.outcome.message.toStdString();
+        ASSERT_FALSE(told.isEmpty());
+        const Told &end = told.constLast();
+        EXPECT_EQ(end.p.done, end.p.total);
+        EXPECT_EQ(end.frames, r.outcome.frames);
+        EXPECT_EQ(end.p.videoMs, r.outcome.durationMs);
+        double before = 0;
+        qint64 stalledSince = -1; // the video time the share last rose
+        qint64 longestStall = 0;
+        qint64 wentBackAt = -1, wholeAt = -1; // the first video times they did
+        for (qsizetype i = 0; i < told.size(); ++i) {
+            const RideRenderer::Progress &p = told[i].p;
+            ASSERT_GT(p.total, 0);
+            const double share = double(p.done) / double(p.total);
+            if (share < before && wentBackAt < 0)
+                wentBackAt = p.videoMs;
+            if (i + 1 < told.size() && p.done >= p.total && wholeAt < 0)
+                wholeAt = p.videoMs;
+            if (share > before || stalledSince < 0)
+                stalledSince = p.videoMs;
+            else if (before > 0)
+                longestStall = std::max(longestStall, p.videoMs - stalledSince);
+            before = std::max(before, share);
+        }
+        EXPECT_EQ(wentBackAt, -1) << "the share went back";
+        EXPECT_EQ(wholeAt, -1) << "whole before the ride ended, of " << r.outcome.durationMs << " ms";
+        if (c.speaks) {
+            // The speech is longer than the plan's own waits, and the share
+            // moves on through it.
+            EXPECT_GT(r.outcome.durationMs, 3000 + 1000 + 1000);
+            EXPECT_LE(longestStall, 500);
+        }
+    }
+}

@@ -79,8 +79,11 @@ const char Usage[]
       "                    (the canvas's ground: a colour or a picture file)\n"
       "  --caption 文字    空いた所に一行 (a line of text in the free space: route,\n"
       "                    destination)\n"
-      "  --progress        進み具合を「progress 済みミリ秒 予定ミリ秒」の行で標準エラーへ\n"
-      "                    (progress as lines \"progress DONE_MS PLANNED_MS\" on stderr)\n"
+      "  --progress        進み具合を「progress 済み 全体 動画ミリ秒」の行で標準エラーへ。\n"
+      "                    済み÷全体が進んだ割合で、戻らず、終わったときだけ 1 になります\n"
+      "                    (progress as lines \"progress DONE TOTAL VIDEO_MS\" on stderr:\n"
+      "                    DONE/TOTAL is the share of the ride done, never going back and\n"
+      "                    whole only at its end; VIDEO_MS the video so far)\n"
       "  --help            この説明 (this text)\n"
       "\n"
       "WebM (VP8 + Opus) はいつでも、MP4 (H.264 + AAC) は符号器があるとき書けます\n"
@@ -130,21 +133,23 @@ public:
         : m_lines(lines)
         , m_shown(!lines && ::isatty(STDERR_FILENO) == 1)
     { }
-    void show(qint64 done, qint64 planned)
+    void show(const RideRenderer::Progress &p)
     {
-        if (m_lines && planned > 0) {
-            const qint64 step = std::min<qint64>(1000, done * 1000 / planned);
+        if (p.total <= 0)
+            return;
+        if (m_lines) {
+            const qint64 step = std::min<qint64>(1000, p.done * 1000 / p.total);
             if (step != m_lastStep) {
                 m_lastStep = step;
-                std::fprintf(stderr, "progress %lld %lld\n", static_cast<long long>(done),
-                    static_cast<long long>(planned));
+                std::fprintf(stderr, "progress %lld %lld %lld\n", static_cast<long long>(p.done),
+                    static_cast<long long>(p.total), static_cast<long long>(p.videoMs));
                 std::fflush(stderr);
             }
             return;
         }
-        if (!m_shown || planned <= 0)
+        if (!m_shown)
             return;
-        const int percent = int(std::min<qint64>(100, done * 100 / planned));
+        const int percent = int(std::min<qint64>(100, p.done * 100 / p.total));
         if (percent == m_last)
             return;
         m_last = percent;
@@ -153,10 +158,8 @@ public:
             30 - filled, "                              ", percent);
         std::fflush(stderr);
     }
-    void end(bool done)
+    void end()
     {
-        if (done && m_last >= 0)
-            show(1, 1);
         if (m_shown && m_last >= 0)
             std::fputs("\n", stderr);
     }
@@ -453,10 +456,10 @@ int main(int argc, char **argv)
 
     Fonts::installSubstitutions();
     Progress progress(progressLines);
-    o.progress = [&progress](qint64 done, qint64 planned) { progress.show(done, planned); };
+    o.progress = [&progress](const RideRenderer::Progress &p) { progress.show(p); };
     o.cancelled = [] { return g_stopSignal != 0; };
     const RideRenderer::Outcome outcome = RideRenderer::render(o);
-    progress.end(outcome.ok);
+    progress.end();
     for (const QString &warning : outcome.warnings)
         Tool.error(
             QStringLiteral("警告 (warning): 鳴らせない音 (a sound that cannot be decoded): %1")
