@@ -29,6 +29,7 @@
 #include "print/FareTablePrintDialog.h"
 #include "record/LiveRecorder.h"
 #include "record/StillImageDialog.h"
+#include "remote/RemoteBus.h"
 #include "settings/IniRecords.h"
 #include "settings/SoundSlot.h"
 #include "sound/mdlSndAPI.h"
@@ -203,6 +204,8 @@ std::array<quint32, 17> &KirevoApp::customColours()
 
 KirevoApp::~KirevoApp()
 {
+    // Other programs reach the panel through the bus: they lose it first.
+    m_remoteBus.reset();
     // The panel and the dialogs refer to the board; they go first.
     m_gtfsImport.reset();
     m_routeList.reset();
@@ -592,6 +595,8 @@ void KirevoApp::start()
     // moved them or not: their values go to it once, last.
     for (int i = 0; i < 2; ++i)
         ctl.HScroll1_Change(i);
+    // Other programs reach the panel once it stands as the settings left it.
+    m_remoteBus = RemoteBus::startOnSessionBus(ctl.actions());
 }
 
 bool KirevoApp::confirmShutdown()

@@ -27,6 +27,7 @@ class mdlM_Tape;
 class mdlSeiriken;
 class mdlSndAPI;
 class OptionValues;
+class RemoteBus;
 class RouteListWindow;
 class TerminationSignals;
 
@@ -161,6 +162,8 @@ private:
     std::unique_ptr<FareEditor> m_fareEditor;
     std::function<void()> m_exit;
     int m_exitStatus = 0;
+    // The panel served on the session bus, when the desktop has one.
+    std::unique_ptr<RemoteBus> m_remoteBus;
     // Last, so that it finishes its file while the board it takes still stands.
     std::unique_ptr<LiveRecorder> m_recorder;
 };

@@ -8,6 +8,10 @@
 #include "panel/BoardModelControl.h"
 #include "panel/PanelHost.h"
 #include "panel/frmCtl.h"
+#include "record/BoardFrame.h"
+#include "record/BoardStill.h"
+
+#include <QDir>
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -143,6 +147,25 @@ void PanelControl::setRecording(bool on, Reply reply)
 void PanelControl::saveStill(Reply reply)
 {
     run([] { return true; }, [this] { m_host.saveStillImage(); }, std::move(reply));
+}
+
+void PanelControl::saveStillTo(const QString &path, Reply reply)
+{
+    m_panel.whenFree([this, path, reply = std::move(reply)] {
+        const QString told = QStringLiteral("画像を保存できません：%1").arg(QDir::toNativeSeparators(path));
+        QString reason;
+        // A relative path would land wherever the program happened to start.
+        if (!QDir::isAbsolutePath(path)) {
+            reason = QStringLiteral("ファイルの場所は / から書いてください");
+        } else {
+            const WholeFile::Result written
+                = BoardStill::write(path, BoardFrame::render(m_host.board(), 1));
+            if (!written.ok)
+                reason = written.reason;
+        }
+        if (reply)
+            reply(reason.isEmpty() ? Result {} : Result {false, told, reason});
+    });
 }
 
 PanelState PanelControl::state() const

@@ -30,6 +30,7 @@ public:
     void openBoardModelDialog(Reply reply = {}) override;
     void setRecording(bool on, Reply reply = {}) override;
     void saveStill(Reply reply = {}) override;
+    void saveStillTo(const QString &path, Reply reply = {}) override;
 
     PanelState state() const override;
 
