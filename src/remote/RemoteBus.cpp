@@ -22,6 +22,8 @@ RemoteBus::RemoteBus(PanelActions &actions, const QDBusConnection &bus)
 
 RemoteBus::~RemoteBus()
 {
+    if (!m_registered)
+        return;
     m_bus.unregisterObject(QLatin1String(DBusNames::Path));
     m_bus.unregisterService(QLatin1String(DBusNames::Service));
 }
@@ -38,7 +40,6 @@ std::unique_ptr<RemoteBus> RemoteBus::start(
         if (refusal)
             *refusal = QStringLiteral("遠隔操作のオブジェクトを登録できません (cannot register %1)")
                            .arg(QLatin1String(DBusNames::Path));
-        service->m_bus = QDBusConnection(QString());
         return {};
     }
     if (!connection.registerService(QLatin1String(DBusNames::Service))) {
@@ -48,10 +49,9 @@ std::unique_ptr<RemoteBus> RemoteBus::start(
                                       "(another KirevoVoz4 holds the name; remote control goes "
                                       "to it)")
                            .arg(QLatin1String(DBusNames::Service));
-        // Nothing of ours to take back in the destructor.
-        service->m_bus = QDBusConnection(QString());
         return {};
     }
+    service->m_registered = true;
     return service;
 }
 

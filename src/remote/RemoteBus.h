@@ -99,4 +99,6 @@ private:
     PanelActions &m_actions;
     QDBusConnection m_bus;
     QVariantMap m_last;
+    // The name and the object are ours to give back.
+    bool m_registered = false;
 };
