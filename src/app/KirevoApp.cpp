@@ -36,6 +36,7 @@
 #include "remote/WebPanelServer.h"
 #include "remote/WebPanelSettings.h"
 #include "remote/WebPanelWindow.h"
+#include "remote/RemoteBus.h"
 #include "settings/IniRecords.h"
 #include "settings/SoundSlot.h"
 #include "sound/mdlSndAPI.h"
@@ -289,6 +290,8 @@ std::array<quint32, 17> &KirevoApp::customColours()
 
 KirevoApp::~KirevoApp()
 {
+    // Other programs reach the panel through the bus: they lose it first.
+    m_remoteBus.reset();
     // The player drives the panel; it leaves the bus before the panel goes.
     m_mpris.reset();
     // The web panel uses the panel's actions and the board.
@@ -690,6 +693,8 @@ void KirevoApp::start()
     // moved them or not: their values go to it once, last.
     for (int i = 0; i < 2; ++i)
         ctl.HScroll1_Change(i);
+    // Other programs reach the panel once it stands as the settings left it.
+    m_remoteBus = RemoteBus::startOnSessionBus(ctl.actions());
 }
 
 bool KirevoApp::confirmShutdown()

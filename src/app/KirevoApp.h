@@ -29,6 +29,7 @@ class mdlM_Tape;
 class mdlSeiriken;
 class mdlSndAPI;
 class OptionValues;
+class RemoteBus;
 class RouteListWindow;
 class TerminationSignals;
 class VideoExportDialog;
@@ -191,6 +192,8 @@ private:
     std::unique_ptr<MprisPlayer> m_mpris;
     std::unique_ptr<WebPanelServer> m_web;
     std::unique_ptr<WebPanelWindow> m_webWindow;
+    // The panel served on the session bus, when the desktop has one.
+    std::unique_ptr<RemoteBus> m_remoteBus;
     // Last, so that it finishes its file while the board it takes still stands.
     std::unique_ptr<LiveRecorder> m_recorder;
 };

@@ -53,6 +53,11 @@ public:
     virtual void setRecording(bool on, Reply reply = {}) = 0;
     // "画像として保存…": asks where, and saves the board as a picture.
     virtual void saveStill(Reply reply = {}) = 0;
+    // The board's picture, at its own size, saved as PNG to `path` without
+    // asking: a caller away from the screen names the file. A path that is
+    // not absolute, or that cannot be written, is refused with the reason
+    // and no box, since no one at the panel asked.
+    virtual void saveStillTo(const QString &path, Reply reply = {}) = 0;
 
     // The fares the boxes show, by their own keys: "cash", "cash-ic",
     // "adult-child"; how two of them show, "two" or "turns", which is

@@ -12,6 +12,10 @@
 #include "speech/RubyText.h"
 #include "speech/SpeechEngine.h"
 #include "speech/mdlM_Tape.h"
+#include "record/BoardFrame.h"
+#include "record/BoardStill.h"
+
+#include <QDir>
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -203,6 +207,25 @@ void PanelControl::setFourDigits(bool on, Reply reply)
 {
     run([] { return true; }, [this, on] { m_panel.boardModels().setFourDigits(on); },
         std::move(reply));
+}
+
+void PanelControl::saveStillTo(const QString &path, Reply reply)
+{
+    m_panel.whenFree([this, path, reply = std::move(reply)] {
+        const QString told = QStringLiteral("画像を保存できません：%1").arg(QDir::toNativeSeparators(path));
+        QString reason;
+        // A relative path would land wherever the program happened to start.
+        if (!QDir::isAbsolutePath(path)) {
+            reason = QStringLiteral("ファイルの場所は / から書いてください");
+        } else {
+            const WholeFile::Result written
+                = BoardStill::write(path, BoardFrame::render(m_host.board(), 1));
+            if (!written.ok)
+                reason = written.reason;
+        }
+        if (reply)
+            reply(reason.isEmpty() ? Result {} : Result {false, told, reason});
+    });
 }
 
 PanelState PanelControl::state() const

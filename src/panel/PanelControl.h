@@ -31,6 +31,7 @@ public:
     void openBoardModelDialog(Reply reply = {}) override;
     void setRecording(bool on, Reply reply = {}) override;
     void saveStill(Reply reply = {}) override;
+    void saveStillTo(const QString &path, Reply reply = {}) override;
 
     void setFareDisplay(const QString &choiceKey, Reply reply = {}) override;
     void setFareRows(const QString &rowsKey, Reply reply = {}) override;
