@@ -388,8 +388,10 @@ double rssMiB()
                              : 0;
 }
 
-// Many short recordings one after the other: the memory they leave behind,
-// after the first ten have loaded what a recording loads once.
+// Many short recordings one after the other, as a user makes them: the
+// record key, an announcement, under half a second recorded, the record key
+// again, and the file finished before the next. The memory they leave
+// behind, after the first ten have loaded what a recording loads once.
 void BM_LiveRecordingStartStopMemory(benchmark::State &state)
 {
     LiveDemo demo;
@@ -397,21 +399,35 @@ void BM_LiveRecordingStartStopMemory(benchmark::State &state)
         state.SkipWithError("cannot start the live recording");
         return;
     }
-    LiveRecorder &rec = demo.app->recorder();
-    auto cycle = [&rec] {
-        QString reason;
-        if (!rec.isRecording() && !rec.start(&reason))
-            return false;
+    KirevoApp &app = *demo.app;
+    LiveRecorder &rec = app.recorder();
+    frmCtl &panel = app.panel();
+    const auto runFor = [](int ms) {
         QElapsedTimer t;
         t.start();
-        while (t.elapsed() < 100)
+        while (t.elapsed() < ms)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        const bool ok = rec.stop(&reason);
-        QFile::remove(rec.path());
-        return ok;
     };
-    for (int i = 0; i < 10; ++i)
-        cycle();
+    const auto cycle = [&] {
+        if (!rec.isRecording() && !app.toggleRecording().isEmpty())
+            return false;
+        panel.cmdTapeNext->click();
+        runFor(400);
+        if (!app.toggleRecording().isEmpty())
+            return false;
+        rec.waitUntilFinished();
+        // The notices and the recording's mark go at the next turn of the loop.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        runFor(20);
+        const bool kept = QFile::remove(rec.path());
+        return kept;
+    };
+    for (int i = 0; i < 10; ++i) {
+        if (!cycle()) {
+            state.SkipWithError("a recording failed");
+            return;
+        }
+    }
     const double before = rssMiB();
     int cycles = 0;
     for (auto _ : state) {

@@ -28,6 +28,25 @@ namespace {
 // decoded on the other thread is mixed in at its own time.
 constexpr qint64 AudioLagFrames = AudioMix::Rate * 3 / 2;
 
+// A frame is megabytes, drawn on the GUI thread and freed on the encoder's
+// threads, and the encoders' own picture buffers are as large. The allocator
+// by default raises the size it maps afresh to the largest block freed, so
+// that every later frame comes from the arena of whichever thread asks, and
+// then lets each arena keep twice that free for ever: with a few dozen
+// threads coming and going over many recordings, RSS grew by hundreds of
+// megabytes, the heap itself staying flat, and malloc_trim cannot give back
+// the free top of any arena but the main one. A fixed threshold maps such
+// blocks on their own and unmaps them when freed.
+void keepFramesOutOfArenas()
+{
+    static const bool done = [] {
+        ::mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+        ::mallopt(M_TRIM_THRESHOLD, 128 * 1024);
+        return true;
+    }();
+    Q_UNUSED(done);
+}
+
 } // namespace
 
 LiveRecorder::LiveRecorder(QWidget &board, mdlSndAPI &sound, std::function<QString()> route)
@@ -35,6 +54,7 @@ LiveRecorder::LiveRecorder(QWidget &board, mdlSndAPI &sound, std::function<QStri
     , m_sound(sound)
     , m_route(std::move(route))
 {
+    keepFramesOutOfArenas();
     m_timer.setTimerType(Qt::PreciseTimer);
     m_timer.setInterval(1000 / Fps / 2);
     connect(&m_timer, &QTimer::timeout, this, &LiveRecorder::tick);
@@ -467,9 +487,8 @@ void LiveRecorder::finish(bool keepPart, bool byItself, const QString &cause)
                 o.reason = QStringLiteral("%1：%2").arg(QDir::toNativeSeparators(o.path),
                     why.isEmpty() ? QStringLiteral("書き込めません") : why);
             file.reset();
-            // The encoder's threads free their frames and buffers into arenas
-            // of their own, which the allocator keeps for ever: each recording
-            // left about a tenth of a megabyte resident until they are given back.
+            // What the encoder's threads freed below the mapping threshold
+            // stays in their arenas' free lists until it is given back.
             ::malloc_trim(0);
             return std::optional<Outcome>(std::move(o));
         });
