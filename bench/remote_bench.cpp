@@ -16,8 +16,8 @@
 #include "settings/SettingsLocation.h"
 
 #include <QCoreApplication>
-#include <QDBusConnection>
 #include <QDBusArgument>
+#include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
 #include <QDBusPendingCallWatcher>
@@ -72,8 +72,8 @@ private:
                          .toUtf8());
         config.close();
         daemon.start(QStringLiteral("dbus-daemon"),
-            {QStringLiteral("--config-file=") + config.fileName(), QStringLiteral("--print-address"),
-                QStringLiteral("--nofork")});
+            {QStringLiteral("--config-file=") + config.fileName(),
+                QStringLiteral("--print-address"), QStringLiteral("--nofork")});
         if (!daemon.waitForReadyRead(10000))
             return;
         address = QString::fromUtf8(daemon.readLine()).trimmed();
@@ -302,9 +302,8 @@ void BM_DBusStepToFaresPainted(benchmark::State &state)
         QDBusPendingCall pending = program.caller.asyncCall(methodCall(method), 30000);
         QDBusPendingCallWatcher watcher(pending);
         std::optional<qint64> answered;
-        QObject::connect(&watcher, &QDBusPendingCallWatcher::finished, [&] {
-            answered = paints.elapsedNs();
-        });
+        QObject::connect(
+            &watcher, &QDBusPendingCallWatcher::finished, [&] { answered = paints.elapsedNs(); });
         std::optional<qint64> painted;
         const bool inTime = runEventsUntil(
             [&] {
@@ -314,8 +313,8 @@ void BM_DBusStepToFaresPainted(benchmark::State &state)
             },
             10000);
         if (!inTime) {
-            state.SkipWithError(painted ? "the call was never answered"
-                                        : "the boxes never showed new fares");
+            state.SkipWithError(
+                painted ? "the call was never answered" : "the boxes never showed new fares");
             return;
         }
         if (pending.isError()) {
@@ -351,8 +350,7 @@ class Watcher : public QObject
 public:
     explicit Watcher(QDBusConnection bus)
         : m_bus(bus)
-    {
-    }
+    { }
     bool subscribe()
     {
         if (!m_bus.connect(Service, Path, QStringLiteral("org.freedesktop.DBus.Properties"),
@@ -387,8 +385,8 @@ public slots:
 private:
     std::optional<QVariantMap> getAll()
     {
-        QDBusMessage all = QDBusMessage::createMethodCall(
-            Service, Path, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("GetAll"));
+        QDBusMessage all = QDBusMessage::createMethodCall(Service, Path,
+            QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("GetAll"));
         all << Interface;
         // The program answers on this thread, so the call must not block it.
         QDBusPendingCall pending = m_bus.asyncCall(all, 10000);
@@ -457,8 +455,8 @@ void BM_DBusHundredChangesASecondWatched(benchmark::State &state)
     for (auto _ : state) {
         const int notifiedBefore = watcher.notifications;
         int changesBefore = 0;
-        const QMetaObject::Connection counting = QObject::connect(&program.actions(),
-            &PanelActions::stateChanged, [&changesBefore] { ++changesBefore; });
+        const QMetaObject::Connection counting = QObject::connect(
+            &program.actions(), &PanelActions::stateChanged, [&changesBefore] { ++changesBefore; });
         std::vector<std::unique_ptr<QDBusPendingCallWatcher>> calls;
         bool lateNight = program.actions().state().lateNight;
         QTimer tick;
@@ -476,8 +474,8 @@ void BM_DBusHundredChangesASecondWatched(benchmark::State &state)
                 lateNight = !lateNight;
                 m = methodCall(QStringLiteral("SetLateNight"), {lateNight});
             }
-            auto call = std::make_unique<QDBusPendingCallWatcher>(
-                program.caller.asyncCall(m, 30000));
+            auto call
+                = std::make_unique<QDBusPendingCallWatcher>(program.caller.asyncCall(m, 30000));
             QObject::connect(call.get(), &QDBusPendingCallWatcher::finished,
                 [&answered, &refused](QDBusPendingCallWatcher *w) {
                     ++answered;
@@ -523,10 +521,10 @@ void BM_DBusHundredChangesASecondWatched(benchmark::State &state)
     if (answered != Changes)
         state.SkipWithError("not every call was answered");
     else if (!lost.isEmpty())
-        state.SkipWithError(("the watcher lost the last state of: "
-            + lost.join(QStringLiteral(", ")))
-                                .toStdString()
-                                .c_str());
+        state.SkipWithError(
+            ("the watcher lost the last state of: " + lost.join(QStringLiteral(", ")))
+                .toStdString()
+                .c_str());
 }
 BENCHMARK(BM_DBusHundredChangesASecondWatched)
     ->ArgName("stepping")
