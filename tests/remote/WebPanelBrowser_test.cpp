@@ -159,3 +159,41 @@ TEST_F(WebPanelBrowserTest, OverlayPictureIsTheBoardsOwnAtItsScale)
     EXPECT_EQ(qAlpha(shot.pixel(shot.width() / 2, shot.height() / 2)), 255);
     EXPECT_TRUE(browser.console().isEmpty()) << browser.console().join(QLatin1Char('\n')).toStdString();
 }
+
+// With the network allowed, a new browser is asked for the code on the
+// screen; once it is typed, the page is paired, keeps its token and works.
+TEST_F(WebPanelBrowserTest, PageAsksForThePairingCodeAndWorksOnceItIsTyped)
+{
+    startServer(true);
+    ASSERT_TRUE(browser.navigate(url(QStringLiteral("/"))));
+    ASSERT_TRUE(browser.waitFor(QStringLiteral("!document.getElementById('pairing').hidden")))
+        << browser.console().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(faresOnPage().isEmpty());
+    press(QStringLiteral("forward"));
+    QTest::qWait(300);
+    EXPECT_EQ(actions().state().stop, 1);
+
+    press(QStringLiteral("code"));
+    browser.call(QStringLiteral("Input.insertText"), {{QStringLiteral("text"), server().pairingCode()}});
+    browser.call(QStringLiteral("Input.dispatchKeyEvent"),
+        {{QStringLiteral("type"), QStringLiteral("keyDown")}, {QStringLiteral("key"), QStringLiteral("Enter")},
+            {QStringLiteral("code"), QStringLiteral("Enter")}, {QStringLiteral("windowsVirtualKeyCode"), 13},
+            {QStringLiteral("text"), QStringLiteral("\r")}});
+    browser.call(QStringLiteral("Input.dispatchKeyEvent"),
+        {{QStringLiteral("type"), QStringLiteral("keyUp")}, {QStringLiteral("key"), QStringLiteral("Enter")},
+            {QStringLiteral("code"), QStringLiteral("Enter")}, {QStringLiteral("windowsVirtualKeyCode"), 13}});
+    const QStringList fares = actions().state().fares;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return faresOnPage() == fares; }, 10000))
+        << browser.evaluate(QStringLiteral("document.getElementById('message').textContent")).toString().toStdString();
+    EXPECT_TRUE(browser.evaluate(QStringLiteral("document.getElementById('pairing').hidden")).toBool());
+    EXPECT_EQ(browser.evaluate(QStringLiteral("localStorage.getItem('kirevoToken')")).toString().size(), 32);
+
+    // The token outlives the page: loaded again, it is not asked for a code.
+    ASSERT_TRUE(browser.navigate(url(QStringLiteral("/"))));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return faresOnPage() == fares; }, 10000));
+    EXPECT_TRUE(browser.evaluate(QStringLiteral("document.getElementById('pairing').hidden")).toBool());
+    press(QStringLiteral("lateNight"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return actions().state().lateNight; }, 10000));
+    EXPECT_TRUE(browser.waitFor(
+        QStringLiteral("document.getElementById('lateNight').getAttribute('aria-pressed') === 'true'")));
+}
