@@ -60,6 +60,7 @@ constexpr Page Pages[] = {
     {"/panel.js", ":/web/panel.js", "text/javascript; charset=utf-8"},
     {"/overlay.js", ":/web/overlay.js", "text/javascript; charset=utf-8"},
     {"/style.css", ":/web/style.css", "text/css; charset=utf-8"},
+    {"/overlay.css", ":/web/overlay.css", "text/css; charset=utf-8"},
 };
 
 QByteArray resource(const char *name)
