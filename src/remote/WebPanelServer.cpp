@@ -81,12 +81,17 @@ bool take(double &tokens, qint64 &at, qint64 now, double burst, double perSecond
     return true;
 }
 
+// Quality 80 is zlib's fastest level: the board's flat colours pack well
+// even so, and the picture goes out within a frame of the press. (Quality 1
+// is the slowest level, which took 25 ms and more for each picture.)
+constexpr int PngQuality = 80;
+
 QByteArray png(const QImage &image)
 {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG", 1);
+    image.save(&buffer, "PNG", PngQuality);
     return bytes;
 }
 
@@ -100,8 +105,8 @@ QString hostOf(const QHostAddress &a)
 }
 
 // Every answer's common safety: nothing of ours is framed, sniffed or cached.
-void send(QHttpServerResponder &responder, Status status, const QByteArray &type,
-    const QByteArray &body)
+void send(
+    QHttpServerResponder &responder, Status status, const QByteArray &type, const QByteArray &body)
 {
     responder.writeStatusLine(status);
     responder.writeHeader("Content-Type", type);
@@ -123,8 +128,7 @@ class WebPanelServer::Http : public QAbstractHttpServer
 public:
     explicit Http(WebPanelServer &owner)
         : m_owner(owner)
-    {
-    }
+    { }
     using QAbstractHttpServer::makeResponder;
 
 protected:
@@ -261,8 +265,8 @@ void WebPanelServer::forgetPairings()
 
 void WebPanelServer::newCode()
 {
-    m_code = QStringLiteral("%1").arg(QRandomGenerator::system()->bounded(1000000), 6, 10,
-        QLatin1Char('0'));
+    m_code = QStringLiteral("%1").arg(
+        QRandomGenerator::system()->bounded(1000000), 6, 10, QLatin1Char('0'));
     m_wrongCodes = 0;
     emit pairingCodeChanged(m_code);
 }
@@ -466,13 +470,11 @@ void WebPanelServer::onMessage(Client &client, const QString &text)
     const auto answer = [socket](const QString &action, const PanelActions::Result &r) {
         if (!socket)
             return;
-        socket->sendTextMessage(QString::fromUtf8(
-            QJsonDocument(QJsonObject {{QStringLiteral("type"), QStringLiteral("reply")},
-                              {QStringLiteral("action"), action},
-                              {QStringLiteral("done"), r.done},
-                              {QStringLiteral("message"), r.message},
-                              {QStringLiteral("detail"), r.detail}})
-                .toJson(QJsonDocument::Compact)));
+        socket->sendTextMessage(QString::fromUtf8(QJsonDocument(
+            QJsonObject {{QStringLiteral("type"), QStringLiteral("reply")},
+                {QStringLiteral("action"), action}, {QStringLiteral("done"), r.done},
+                {QStringLiteral("message"), r.message},
+                {QStringLiteral("detail"), r.detail}}).toJson(QJsonDocument::Compact)));
     };
     if (!take(client.tokens, client.at, m_clock.elapsed(), MessageBurst, MessagesPerSecond)) {
         answer(QString(), {false, QStringLiteral("操作が速すぎます。"), {}});
@@ -483,9 +485,8 @@ void WebPanelServer::onMessage(Client &client, const QString &text)
     const QJsonObject o = QJsonDocument::fromJson(text.toUtf8()).object();
     const QString action = o.value(QStringLiteral("action")).toString();
     const QJsonValue on = o.value(QStringLiteral("on"));
-    const PanelActions::Reply reply = [answer, action](const PanelActions::Result &r) {
-        answer(action, r);
-    };
+    const PanelActions::Reply reply
+        = [answer, action](const PanelActions::Result &r) { answer(action, r); };
     const auto flag = [&](auto call) {
         if (!on.isBool())
             return answer(action, {false, QStringLiteral("on がありません。"), {}});
@@ -545,8 +546,11 @@ void WebPanelServer::sendState(Client &client)
 
 void WebPanelServer::pushState()
 {
-    for (const auto &c : m_clients)
+    // Out at once, ahead of the pictures that are drawn and packed next.
+    for (const auto &c : m_clients) {
         sendState(*c);
+        c->socket->flush();
+    }
 }
 
 void WebPanelServer::pushPictures(bool force)

@@ -6,6 +6,7 @@
 // program under test lives in the same process.
 
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -15,6 +16,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QWebSocket>
 
 #include <unistd.h>
@@ -34,7 +36,8 @@ public:
             // Asked to close, the browser ends its helpers and is done
             // writing its profile before it exits.
             if (m_browser.socket.state() == QAbstractSocket::ConnectedState) {
-                m_browser.socket.sendTextMessage(QStringLiteral(R"({"id":0,"method":"Browser.close"})"));
+                m_browser.socket.sendTextMessage(
+                    QStringLiteral(R"({"id":0,"method":"Browser.close"})"));
                 m_browser.socket.flush();
             }
             if (!m_process.waitForFinished(10000)) {
@@ -76,7 +79,8 @@ public:
                 QFile f(portFile);
                 if (!f.open(QIODevice::ReadOnly))
                     return false;
-                lines = QString::fromLatin1(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+                lines
+                    = QString::fromLatin1(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
                 return lines.size() >= 2;
             },
             30000);
@@ -85,13 +89,14 @@ public:
         m_port = lines[0].toInt();
         if (!connectTo(m_browser, QStringLiteral("ws://127.0.0.1:%1%2").arg(m_port).arg(lines[1])))
             return QStringLiteral("no DevTools connection to the browser");
-        const QJsonObject target = call(m_browser,
-            QStringLiteral("Target.createTarget"), {{QStringLiteral("url"), QStringLiteral("about:blank")}});
+        const QJsonObject target = call(m_browser, QStringLiteral("Target.createTarget"),
+            {{QStringLiteral("url"), QStringLiteral("about:blank")}});
         const QString id = target.value(QStringLiteral("targetId")).toString();
         if (id.isEmpty())
             return QStringLiteral("chromium made no page");
         m_page = std::make_unique<Link>();
-        if (!connectTo(*m_page, QStringLiteral("ws://127.0.0.1:%1/devtools/page/%2").arg(m_port).arg(id)))
+        if (!connectTo(
+                *m_page, QStringLiteral("ws://127.0.0.1:%1/devtools/page/%2").arg(m_port).arg(id)))
             return QStringLiteral("no DevTools connection to the page");
         return {};
     }
@@ -117,8 +122,9 @@ public:
                 {QStringLiteral("awaitPromise"), true}},
             timeoutMs);
         if (r.contains(QStringLiteral("exceptionDetails"))) {
-            m_error = QString::fromUtf8(QJsonDocument(r.value(QStringLiteral("exceptionDetails")).toObject())
-                                            .toJson(QJsonDocument::Compact));
+            m_error = QString::fromUtf8(
+                QJsonDocument(r.value(QStringLiteral("exceptionDetails")).toObject())
+                    .toJson(QJsonDocument::Compact));
             return {};
         }
         return r.value(QStringLiteral("result")).toObject().value(QStringLiteral("value"));
@@ -136,8 +142,8 @@ public:
             {{QStringLiteral("format"), QStringLiteral("png")},
                 {QStringLiteral("clip"),
                     QJsonObject {{QStringLiteral("x"), clip.x()}, {QStringLiteral("y"), clip.y()},
-                        {QStringLiteral("width"), clip.width()}, {QStringLiteral("height"), clip.height()},
-                        {QStringLiteral("scale"), 1}}}});
+                        {QStringLiteral("width"), clip.width()},
+                        {QStringLiteral("height"), clip.height()}, {QStringLiteral("scale"), 1}}}});
         return QImage::fromData(
             QByteArray::fromBase64(r.value(QStringLiteral("data")).toString().toLatin1()), "PNG");
     }
@@ -153,26 +159,35 @@ private:
         int next = 1;
         QHash<int, QJsonObject> answers;
         QStringList events;
+        // The wait for one answer, ended as soon as it comes.
+        QEventLoop *waiting = nullptr;
+        int awaited = 0;
     };
 
     bool connectTo(Link &link, const QString &url)
     {
         link.socket.setMaxAllowedIncomingMessageSize(64 * 1024 * 1024);
-        QObject::connect(&link.socket, &QWebSocket::textMessageReceived, [&link](const QString &text) {
-            const QJsonObject o = QJsonDocument::fromJson(text.toUtf8()).object();
-            if (o.contains(QStringLiteral("id"))) {
-                link.answers.insert(o.value(QStringLiteral("id")).toInt(), o);
-                return;
-            }
-            const QString method = o.value(QStringLiteral("method")).toString();
-            if (method == QLatin1String("Runtime.exceptionThrown")
-                || method == QLatin1String("Runtime.consoleAPICalled")
-                || method == QLatin1String("Log.entryAdded"))
-                link.events.append(QString::fromUtf8(
-                    QJsonDocument(o.value(QStringLiteral("params")).toObject()).toJson(QJsonDocument::Compact)));
-        });
+        QObject::connect(
+            &link.socket, &QWebSocket::textMessageReceived, [&link](const QString &text) {
+                const QJsonObject o = QJsonDocument::fromJson(text.toUtf8()).object();
+                if (o.contains(QStringLiteral("id"))) {
+                    const int id = o.value(QStringLiteral("id")).toInt();
+                    link.answers.insert(id, o);
+                    if (link.waiting && id == link.awaited)
+                        link.waiting->quit();
+                    return;
+                }
+                const QString method = o.value(QStringLiteral("method")).toString();
+                if (method == QLatin1String("Runtime.exceptionThrown")
+                    || method == QLatin1String("Runtime.consoleAPICalled")
+                    || method == QLatin1String("Log.entryAdded"))
+                    link.events.append(QString::fromUtf8(
+                        QJsonDocument(o.value(QStringLiteral("params")).toObject())
+                            .toJson(QJsonDocument::Compact)));
+            });
         link.socket.open(QUrl(url));
-        if (!QTest::qWaitFor([&] { return link.socket.state() == QAbstractSocket::ConnectedState; }, 10000))
+        if (!QTest::qWaitFor(
+                [&] { return link.socket.state() == QAbstractSocket::ConnectedState; }, 10000))
             return false;
         if (&link != &m_browser) {
             call(link, QStringLiteral("Runtime.enable"));
@@ -182,15 +197,24 @@ private:
         return true;
     }
 
-    QJsonObject call(Link &link, const QString &method, const QJsonObject &params = {},
-        int timeoutMs = 10000)
+    QJsonObject call(
+        Link &link, const QString &method, const QJsonObject &params = {}, int timeoutMs = 10000)
     {
         const int id = link.next++;
-        link.socket.sendTextMessage(QString::fromUtf8(
-            QJsonDocument(QJsonObject {{QStringLiteral("id"), id}, {QStringLiteral("method"), method},
-                              {QStringLiteral("params"), params}})
-                .toJson(QJsonDocument::Compact)));
-        if (!QTest::qWaitFor([&] { return link.answers.contains(id); }, timeoutMs)) {
+        link.socket.sendTextMessage(QString::fromUtf8(QJsonDocument(
+            QJsonObject {{QStringLiteral("id"), id}, {QStringLiteral("method"), method},
+                {QStringLiteral("params"), params}}).toJson(QJsonDocument::Compact)));
+        // An event loop of its own rather than QTest::qWaitFor, whose naps of
+        // 10 ms between looks would hold the program's answers back too.
+        if (!link.answers.contains(id)) {
+            QEventLoop loop;
+            QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+            link.waiting = &loop;
+            link.awaited = id;
+            loop.exec();
+            link.waiting = nullptr;
+        }
+        if (!link.answers.contains(id)) {
             m_error = method + QStringLiteral(": no answer");
             return {};
         }

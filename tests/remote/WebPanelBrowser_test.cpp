@@ -58,25 +58,28 @@ protected:
     // A press as a finger makes it: down and up at the middle of the element.
     void press(const QString &id)
     {
-        const QJsonObject r = browser
-                                  .evaluate(QStringLiteral("(() => { const r = document.getElementById('%1')"
-                                                           ".getBoundingClientRect(); return {x: r.x + r.width / 2,"
-                                                           " y: r.y + r.height / 2}; })()")
-                                          .arg(id))
-                                  .toObject();
+        const QJsonObject r
+            = browser
+                  .evaluate(QStringLiteral("(() => { const r = document.getElementById('%1')"
+                                           ".getBoundingClientRect(); return {x: r.x + r.width / 2,"
+                                           " y: r.y + r.height / 2}; })()")
+                                .arg(id))
+                  .toObject();
         ASSERT_FALSE(r.isEmpty()) << browser.lastError().toStdString();
         for (const char *type : {"mousePressed", "mouseReleased"}) {
             browser.call(QStringLiteral("Input.dispatchMouseEvent"),
-                {{QStringLiteral("type"), QLatin1String(type)}, {QStringLiteral("x"), r.value(QStringLiteral("x"))},
+                {{QStringLiteral("type"), QLatin1String(type)},
+                    {QStringLiteral("x"), r.value(QStringLiteral("x"))},
                     {QStringLiteral("y"), r.value(QStringLiteral("y"))},
-                    {QStringLiteral("button"), QStringLiteral("left")}, {QStringLiteral("clickCount"), 1}});
+                    {QStringLiteral("button"), QStringLiteral("left")},
+                    {QStringLiteral("clickCount"), 1}});
         }
     }
 
     QStringList faresOnPage()
     {
-        return strings(browser.evaluate(
-            QStringLiteral("[...document.querySelectorAll('#fares li')].map((li) => li.textContent)")));
+        return strings(browser.evaluate(QStringLiteral(
+            "[...document.querySelectorAll('#fares li')].map((li) => li.textContent)")));
     }
 
     HeadlessChromium browser;
@@ -93,7 +96,8 @@ TEST_F(WebPanelBrowserTest, PageShowsTheFaresAndItsForwardButtonMovesTheBoard)
     ASSERT_TRUE(QTest::qWaitFor([&] { return faresOnPage() == atFirst; }, 10000))
         << faresOnPage().join(QLatin1Char(' ')).toStdString() << " | "
         << browser.console().join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(browser.evaluate(QStringLiteral("document.getElementById('board').naturalWidth")).toInt(),
+    EXPECT_EQ(
+        browser.evaluate(QStringLiteral("document.getElementById('board').naturalWidth")).toInt(),
         app->board().width());
 
     press(QStringLiteral("forward"));
@@ -103,9 +107,11 @@ TEST_F(WebPanelBrowserTest, PageShowsTheFaresAndItsForwardButtonMovesTheBoard)
     ASSERT_NE(atSecond, atFirst);
     EXPECT_TRUE(QTest::qWaitFor([&] { return faresOnPage() == atSecond; }, 10000))
         << faresOnPage().join(QLatin1Char(' ')).toStdString();
-    EXPECT_EQ(browser.evaluate(QStringLiteral("document.getElementById('message').textContent")).toString(),
+    EXPECT_EQ(browser.evaluate(QStringLiteral("document.getElementById('message').textContent"))
+                  .toString(),
         QString());
-    EXPECT_TRUE(browser.console().isEmpty()) << browser.console().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(browser.console().isEmpty())
+        << browser.console().join(QLatin1Char('\n')).toStdString();
 }
 
 // The overlay page's picture, as a streaming program's browser source takes
@@ -124,11 +130,12 @@ TEST_F(WebPanelBrowserTest, OverlayPictureIsTheBoardsOwnAtItsScale)
             {QStringLiteral("deviceScaleFactor"), 1}, {QStringLiteral("mobile"), false}});
     browser.call(QStringLiteral("Emulation.setDefaultBackgroundColorOverride"),
         {{QStringLiteral("color"),
-            QJsonObject {{QStringLiteral("r"), 0}, {QStringLiteral("g"), 0}, {QStringLiteral("b"), 0},
-                {QStringLiteral("a"), 0}}}});
+            QJsonObject {{QStringLiteral("r"), 0}, {QStringLiteral("g"), 0},
+                {QStringLiteral("b"), 0}, {QStringLiteral("a"), 0}}}});
     ASSERT_TRUE(browser.navigate(url(QStringLiteral("/overlay?scale=%1").arg(scale))));
-    ASSERT_TRUE(browser.waitFor(QStringLiteral(
-        "(() => { const b = document.getElementById('board'); return b.complete && b.naturalWidth > 0; })()")))
+    ASSERT_TRUE(
+        browser.waitFor(QStringLiteral("(() => { const b = document.getElementById('board'); "
+                                       "return b.complete && b.naturalWidth > 0; })()")))
         << browser.console().join(QLatin1Char('\n')).toStdString();
     const QImage shot = browser.screenshot(QRect(QPoint(0, 0), expected.size()))
                             .convertToFormat(QImage::Format_ARGB32);
@@ -157,7 +164,8 @@ TEST_F(WebPanelBrowserTest, OverlayPictureIsTheBoardsOwnAtItsScale)
     // Both corners are outside the rounded outline, the middle inside.
     EXPECT_EQ(qAlpha(shot.pixel(0, 0)), 0);
     EXPECT_EQ(qAlpha(shot.pixel(shot.width() / 2, shot.height() / 2)), 255);
-    EXPECT_TRUE(browser.console().isEmpty()) << browser.console().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(browser.console().isEmpty())
+        << browser.console().join(QLatin1Char('\n')).toStdString();
 }
 
 // With the network allowed, a new browser is asked for the code on the
@@ -174,26 +182,37 @@ TEST_F(WebPanelBrowserTest, PageAsksForThePairingCodeAndWorksOnceItIsTyped)
     EXPECT_EQ(actions().state().stop, 1);
 
     press(QStringLiteral("code"));
-    browser.call(QStringLiteral("Input.insertText"), {{QStringLiteral("text"), server().pairingCode()}});
+    browser.call(
+        QStringLiteral("Input.insertText"), {{QStringLiteral("text"), server().pairingCode()}});
     browser.call(QStringLiteral("Input.dispatchKeyEvent"),
-        {{QStringLiteral("type"), QStringLiteral("keyDown")}, {QStringLiteral("key"), QStringLiteral("Enter")},
-            {QStringLiteral("code"), QStringLiteral("Enter")}, {QStringLiteral("windowsVirtualKeyCode"), 13},
+        {{QStringLiteral("type"), QStringLiteral("keyDown")},
+            {QStringLiteral("key"), QStringLiteral("Enter")},
+            {QStringLiteral("code"), QStringLiteral("Enter")},
+            {QStringLiteral("windowsVirtualKeyCode"), 13},
             {QStringLiteral("text"), QStringLiteral("\r")}});
     browser.call(QStringLiteral("Input.dispatchKeyEvent"),
-        {{QStringLiteral("type"), QStringLiteral("keyUp")}, {QStringLiteral("key"), QStringLiteral("Enter")},
-            {QStringLiteral("code"), QStringLiteral("Enter")}, {QStringLiteral("windowsVirtualKeyCode"), 13}});
+        {{QStringLiteral("type"), QStringLiteral("keyUp")},
+            {QStringLiteral("key"), QStringLiteral("Enter")},
+            {QStringLiteral("code"), QStringLiteral("Enter")},
+            {QStringLiteral("windowsVirtualKeyCode"), 13}});
     const QStringList fares = actions().state().fares;
     ASSERT_TRUE(QTest::qWaitFor([&] { return faresOnPage() == fares; }, 10000))
-        << browser.evaluate(QStringLiteral("document.getElementById('message').textContent")).toString().toStdString();
-    EXPECT_TRUE(browser.evaluate(QStringLiteral("document.getElementById('pairing').hidden")).toBool());
-    EXPECT_EQ(browser.evaluate(QStringLiteral("localStorage.getItem('kirevoToken')")).toString().size(), 32);
+        << browser.evaluate(QStringLiteral("document.getElementById('message').textContent"))
+               .toString()
+               .toStdString();
+    EXPECT_TRUE(
+        browser.evaluate(QStringLiteral("document.getElementById('pairing').hidden")).toBool());
+    EXPECT_EQ(
+        browser.evaluate(QStringLiteral("localStorage.getItem('kirevoToken')")).toString().size(),
+        32);
 
     // The token outlives the page: loaded again, it is not asked for a code.
     ASSERT_TRUE(browser.navigate(url(QStringLiteral("/"))));
     ASSERT_TRUE(QTest::qWaitFor([&] { return faresOnPage() == fares; }, 10000));
-    EXPECT_TRUE(browser.evaluate(QStringLiteral("document.getElementById('pairing').hidden")).toBool());
+    EXPECT_TRUE(
+        browser.evaluate(QStringLiteral("document.getElementById('pairing').hidden")).toBool());
     press(QStringLiteral("lateNight"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return actions().state().lateNight; }, 10000));
-    EXPECT_TRUE(browser.waitFor(
-        QStringLiteral("document.getElementById('lateNight').getAttribute('aria-pressed') === 'true'")));
+    EXPECT_TRUE(browser.waitFor(QStringLiteral(
+        "document.getElementById('lateNight').getAttribute('aria-pressed') === 'true'")));
 }
