@@ -40,6 +40,10 @@ bool moveHome(const QTemporaryDir &home)
     qputenv("XDG_STATE_HOME", path + "/state");
     // Where SeamedTest puts the configuration folder back after each test.
     qputenv("KIREVO_TEST_CONFIG_HOME", path + "/config");
+    // No test reaches the desktop's session bus: a program under test would
+    // take the user's names on it. The tests that need a bus start their own.
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    qputenv("XDG_RUNTIME_DIR", path);
     return true;
 }
 
