@@ -58,13 +58,20 @@ protected:
     // A press as a finger makes it: down and up at the middle of the element.
     void press(const QString &id)
     {
-        const QJsonObject r
-            = browser
-                  .evaluate(QStringLiteral("(() => { const r = document.getElementById('%1')"
-                                           ".getBoundingClientRect(); return {x: r.x + r.width / 2,"
-                                           " y: r.y + r.height / 2}; })()")
-                                .arg(id))
-                  .toObject();
+        const QString where = QStringLiteral("(() => { const r = document.getElementById('%1')"
+                                             ".getBoundingClientRect(); return {x: r.x + r.width / 2,"
+                                             " y: r.y + r.height / 2}; })()")
+                                  .arg(id);
+        // The page moves once the board's first picture comes in: press the
+        // button where it stands when two looks a little apart agree.
+        QJsonObject r = browser.evaluate(where).toObject();
+        for (int look = 0; look < 50; ++look) {
+            QTest::qWait(50);
+            const QJsonObject again = browser.evaluate(where).toObject();
+            if (again == r)
+                break;
+            r = again;
+        }
         ASSERT_FALSE(r.isEmpty()) << browser.lastError().toStdString();
         for (const char *type : {"mousePressed", "mouseReleased"}) {
             browser.call(QStringLiteral("Input.dispatchMouseEvent"),

@@ -21,6 +21,7 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include <cstdio>
 #include <optional>
 
 namespace {
@@ -283,8 +284,17 @@ int run(const QStringList &args)
 
 } // namespace
 
+// The tool speaks in its own one-line messages; the bus library's own
+// warnings (a reply's type it does not know) are no news to its user.
+static void quietLibraryWarnings(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+}
+
 int main(int argc, char **argv)
 {
+    qInstallMessageHandler(quietLibraryWarnings);
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     if (ToolOutput::asksForHelp(args))
