@@ -1,6 +1,7 @@
 // The pages of a long route on the running board, turned by the page
 // turner's own timer: the board shows a page only while a passenger on
 // board can hold one of its ticket numbers.
+#include "BoardMenu.h"
 #include "Hy3Bytes.h"
 #include "PanelKeypad.h"
 #include "TestSeams.h"
@@ -76,21 +77,7 @@ protected:
     Form1 &board() { return app->board(); }
     frmCtl &panel() { return app->panel(); }
 
-    QAction *entry(const QString &name)
-    {
-        for (QAction *a : board().actions()) {
-            if (a->objectName() == name)
-                return a;
-            if (a->menu()) {
-                for (QAction *inner : a->menu()->actions()) {
-                    if (inner->objectName() == name)
-                        return inner;
-                }
-            }
-        }
-        ADD_FAILURE() << "no entry " << name.toStdString();
-        return nullptr;
-    }
+    QAction *entry(const QString &name) { return boardMenuEntry(board(), name); }
 
     void stepTo(int stop)
     {

@@ -1,6 +1,7 @@
 // The IC and child fares on the running board: which fare stands in which
 // row or turn of which box, with the late-night fare, the pages and the
 // larger models, chosen through the board's own menu.
+#include "BoardMenu.h"
 #include "Hy3Bytes.h"
 #include "PanelKeypad.h"
 #include "TestSeams.h"
@@ -123,21 +124,7 @@ protected:
     Form1 &board() { return app->board(); }
     frmCtl &panel() { return app->panel(); }
 
-    QAction *entry(const QString &name)
-    {
-        for (QAction *a : board().actions()) {
-            if (a->objectName() == name)
-                return a;
-            if (a->menu()) {
-                for (QAction *inner : a->menu()->actions()) {
-                    if (inner->objectName() == name)
-                        return inner;
-                }
-            }
-        }
-        ADD_FAILURE() << "no entry " << name.toStdString();
-        return nullptr;
-    }
+    QAction *entry(const QString &name) { return boardMenuEntry(board(), name); }
     void choose(const QString &name)
     {
         QAction *a = entry(name);

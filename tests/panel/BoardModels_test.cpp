@@ -1,3 +1,4 @@
+#include "BoardMenu.h"
 #include "Hy3Bytes.h"
 #include "PanelKeypad.h"
 #include "TestSeams.h"
@@ -144,21 +145,7 @@ protected:
     }
 
     // The entry of the board's right-button menu by its name, as a user picks it.
-    QAction *entry(const QString &name)
-    {
-        for (QAction *a : board().actions()) {
-            if (a->objectName() == name)
-                return a;
-            if (a->menu()) {
-                for (QAction *inner : a->menu()->actions()) {
-                    if (inner->objectName() == name)
-                        return inner;
-                }
-            }
-        }
-        ADD_FAILURE() << "no entry " << name.toStdString();
-        return nullptr;
-    }
+    QAction *entry(const QString &name) { return boardMenuEntry(board(), name); }
     void chooseModel(Id id) { entry(u"actModel_"_s + BoardModel::of(id).key())->trigger(); }
 
     // What the turner's timer does when the clock reaches `ms` from now.
