@@ -1,3 +1,4 @@
+#include "PrivateBus.h"
 #include "Hy3Bytes.h"
 #include "TestSeams.h"
 #include "speech/FakeSpeech.h"
@@ -43,53 +44,9 @@ const QString Service = QLatin1String(DBusNames::Service);
 const QString Path = QLatin1String(DBusNames::Path);
 const QString Interface = QLatin1String(DBusNames::Interface);
 
-// A session bus of the test's own: a dbus-daemon that allows everything on
-// a socket in a temporary folder, for the whole test program.
-class PrivateBus
-{
-public:
-    static PrivateBus &instance()
-    {
-        static PrivateBus bus;
-        return bus;
-    }
-    QString address;
-
-private:
-    PrivateBus()
-    {
-        QFile config(dir.filePath(QStringLiteral("bus.conf")));
-        config.open(QIODevice::WriteOnly);
-        config.write(QStringLiteral(
-            "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\" "
-            "\"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-            "<busconfig><type>session</type><listen>unix:dir=%1</listen>"
-            "<policy context=\"default\"><allow send_destination=\"*\"/>"
-            "<allow receive_sender=\"*\"/><allow own=\"*\"/>"
-            "</policy></busconfig>\n")
-                         .arg(dir.path())
-                         .toUtf8());
-        config.close();
-        daemon.start(QStringLiteral("dbus-daemon"),
-            {QStringLiteral("--config-file=") + config.fileName(), QStringLiteral("--print-address"),
-                QStringLiteral("--nofork")});
-        daemon.waitForReadyRead(10000);
-        address = QString::fromUtf8(daemon.readLine()).trimmed();
-        // The program under test finds it as a desktop's bus.
-        qputenv("DBUS_SESSION_BUS_ADDRESS", address.toUtf8());
-    }
-    ~PrivateBus()
-    {
-        daemon.terminate();
-        daemon.waitForFinished(5000);
-    }
-    QTemporaryDir dir;
-    QProcess daemon;
-};
-
 QDBusConnection client()
 {
-    return QDBusConnection::connectToBus(PrivateBus::instance().address, QStringLiteral("client"));
+    return connection(QStringLiteral("client"));
 }
 
 // A call from another program; the event loop runs while it waits.
