@@ -103,9 +103,14 @@ TEST_F(WebPanelBrowserTest, PageShowsTheFaresAndItsForwardButtonMovesTheBoard)
     ASSERT_TRUE(QTest::qWaitFor([&] { return faresOnPage() == atFirst; }, 10000))
         << faresOnPage().join(QLatin1Char(' ')).toStdString() << " | "
         << browser.console().join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(
-        browser.evaluate(QStringLiteral("document.getElementById('board').naturalWidth")).toInt(),
-        app->board().width());
+    // The state comes first and the picture right after it.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return browser.evaluate(QStringLiteral("document.getElementById('board').naturalWidth"))
+                       .toInt()
+                == app->board().width();
+        },
+        10000));
 
     press(QStringLiteral("forward"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return actions().state().stop == 2; }, 10000))
